@@ -1,0 +1,31 @@
+# The two commands of the README: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find console dialogue expansion platform tests bench -name '*.cpp' -o -name '*.h')
+
+.PHONY: run test build format check-format clean
+
+run: build/release/klasmata
+	./build/release/klasmata
+
+build/release/klasmata: FORCE
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build/release -j $(JOBS) --target klasmata
+
+test: check-format
+	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake --build build/debug -j $(JOBS)
+	cd build/debug && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKLASMATA_SANITIZE=ON >/dev/null
+	cmake --build build/sanitize -j $(JOBS)
+	cd build/sanitize && ctest --output-on-failure -j $(JOBS)
+
+format:
+	clang-format -i $(SOURCES)
+
+check-format:
+	clang-format --dry-run --Werror $(SOURCES)
+
+clean:
+	rm -rf build
+
+FORCE:

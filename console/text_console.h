@@ -1,0 +1,47 @@
+// The 25 x 80 text screen the program writes on: a cursor, a scrolling window
+// of rows 1-24, the line-fit rule for items, the beep and the timed pause.
+#pragma once
+
+#include "console/cp737.h"
+#include "console/numeric_rules.h"
+#include "platform/platform.h"
+
+#include <source_location>
+#include <string_view>
+
+/// The console's screen: every cell, the cursor, the pending scroll.
+struct TextConsole {
+  platform::Screen screen;
+  bool scrollPending = false;
+};
+
+/// The console of the program.
+TextConsole& console();
+
+/// Takes the screen over as the host shows it: attribute 7, cursor hidden.
+void startConsole();
+
+/// All 25 rows blank; cursor to row 1, column 1.
+void clearScreen();
+/// Cursor to a cell; outside 1..25 / 1..80 is run-time error 5.
+void moveCursor(Integer row, Integer column, std::source_location where = std::source_location::current());
+/// A text item, placed by the line-fit rule. A break request is acted on
+/// before it is written.
+void writeText(std::string_view text);
+/// printForm(value), written like a text item.
+void writeNumber(Working value);
+/// Spaces up to `column`, on a new line if the cursor is past it.
+void tabTo(Integer column);
+/// Ends the line: column 1 of the next row, scrolling at the window's bottom.
+void endLine();
+/// Starts the beep tone and returns at once.
+void beep();
+/// Waits the given time in clock ticks; outside 0..86400 is run-time error 5.
+void pauseSeconds(Working seconds, std::source_location where = std::source_location::current());
+/// `count` copies of the first character of `text`.
+Text repeatChar(Integer count, std::string_view text,
+                std::source_location where = std::source_location::current());
+
+/// Writes characters at the cursor as the console's character output does,
+/// control codes acted on, without the line-fit rule (prompts, echo, reports).
+void writeCharacters(std::string_view characters);

@@ -1,0 +1,46 @@
+// Numbered text files in the current directory, written item by item with no
+// buffer of the program's own; lines end in CR LF.
+//
+// Every failure ends the run with a run-time error.
+#pragma once
+
+#include "console/cp737.h"
+#include "console/numeric_rules.h"
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+/// The name handed to the file system: cut to 255 bytes, a-z raised to A-Z.
+Text preparedFileName(std::string_view name);
+
+/// Opens a file for reading and writing without truncating it; creates it
+/// empty when it does not exist.
+void openProbe(Integer number, std::string_view name,
+               std::source_location where = std::source_location::current());
+
+/// The file's length in bytes now, as the file system has it.
+std::int64_t fileLength(Integer number, std::source_location where = std::source_location::current());
+
+/// Creates the file, or empties an existing one, for sequential writing.
+void openForWriting(Integer number, std::string_view name,
+                    std::source_location where = std::source_location::current());
+
+/// Appends the bytes of a text, as they are.
+void fileWriteText(Integer number, std::string_view text,
+                   std::source_location where = std::source_location::current());
+
+/// Appends printForm(value).
+void fileWriteNumber(Integer number, Working value,
+                     std::source_location where = std::source_location::current());
+
+/// Appends fieldForm4(value).
+void fileWriteField4(Integer number, Working value,
+                     std::source_location where = std::source_location::current());
+
+/// Appends the line end 0Dh 0Ah.
+void fileEndLine(Integer number, std::source_location where = std::source_location::current());
+
+/// Closes every open file, earliest opened first. Failures of the close are
+/// ignored; the table is always left empty.
+void closeAll();

@@ -1,0 +1,21 @@
+// The spine of the program: the opening screens, the denominator, the run over
+// the radixes 2 to 10, the start-over when results exist, the end.
+#pragma once
+
+#include "expansion/period_finder.h"
+
+/// The whole run, from the first statement to "Τέλος" and the program's end.
+void runProgram();
+
+/// The denominator prompt, the range check and the refusal loop.
+Denominator askDenominator();
+
+enum class BaseOutcome { finished, resultsExist };
+
+/// One radix: its results file and one screen line per fraction.
+BaseOutcome runBase(Denominator denominator, Radix radix);
+
+/// Runs the program to its end, however it ends (normal end, run-time error,
+/// break request), and returns the process's exit status: 0 after the normal
+/// end or a break, 1 after a run-time error.
+int runProgramToEnd();

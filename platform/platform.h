@@ -1,0 +1,74 @@
+// The host under the program: keys in, cells out, clock ticks, tone, break
+// flag. Two implementations, chosen at link time: terminal.cpp (a real
+// terminal) and scripted.cpp (tests: a key script, a virtual clock).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+constexpr int screenRows = 25;
+constexpr int screenColumns = 80;
+
+/// One cell of the text screen: a code-page-737 character and its attribute.
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 7;
+};
+
+/// The screen as the console keeps it. Rows and columns count from 1.
+struct Screen {
+  std::array<std::array<Cell, screenColumns>, screenRows> cells{};
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  bool cursorVisible = false;
+};
+
+/// One key from the keyboard.
+struct Key {
+  enum class Kind {
+    character,    ///< a key that gives a character code 1 .. 255
+    leftArrow,    ///< the Left arrow key
+    noCharacter,  ///< any other key that gives no character
+  };
+  Kind kind = Kind::character;
+  std::uint8_t code = 0;  ///< the character code, for Kind::character
+};
+
+/// Takes the host over: called once before anything is shown.
+void startPlatform();
+/// Gives the host back as it was: the cursor shown, the terminal restored.
+/// Safe to call more than once.
+void stopPlatform();
+
+/// The console's screen, which the host shows; it stays owned by the console.
+void attachScreen(const Screen& screen);
+/// The screen has changed; the host may show it now or a little later.
+void screenChanged();
+/// Shows the screen as it is now, before the program waits.
+void showScreenNow();
+
+/// The next key, typed ahead or awaited. Empty when the break request is set
+/// while waiting.
+std::optional<Key> waitForKey();
+/// Drops every key typed ahead.
+void discardTypeAhead();
+
+/// The system clock's tick counter (1 193 180 / 65 536 ticks a second).
+std::uint32_t clockTicks();
+/// Waits until the tick counter differs from `ticks`.
+void waitForTickChange(std::uint32_t ticks);
+
+/// Queues one beep tone (about 800 Hz, 0.247 s); returns at once unless 32
+/// tones are already waiting.
+void soundTone();
+/// Waits until every queued tone has played, then silences the speaker.
+void finishTones();
+
+/// Set the moment the user asks to stop the run; acted on at fixed points.
+bool breakRequested();
+void clearBreakRequest();
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// Controls of the scripted host, for tests: the keys the user will type, a
+// break request at a chosen moment, and what reached the speaker.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace scripted {
+
+/// Empties the script, the virtual clock, the tones and the break flag.
+void reset();
+
+/// Appends keys that give characters: each byte of `bytes` one key (code
+/// page 737), "\r" for Enter.
+void typeKeys(std::string_view bytes);
+/// Appends one key.
+void typeKey(platform::Key key);
+/// Appends a break request: it is set when the script reaches it.
+void typeBreak();
+/// Sets the break request once the screen has changed `updates` more times.
+void breakAfterScreenUpdates(std::uint64_t updates);
+
+/// Keys still waiting in the script.
+std::size_t keysLeft();
+/// The virtual clock: ticks passed since reset.
+std::uint32_t ticksElapsed();
+/// The tick at which each tone was asked for, in order.
+std::vector<std::uint32_t> tonesSounded();
+/// The screen the console attached.
+const platform::Screen& screen();
+
+}  // namespace scripted
