@@ -76,7 +76,7 @@ struct Utf8Literal {
 
 /// Decodes one UTF-8 character starting at `at`; advances `at` past it.
 /// Malformed input is not a constant expression and so does not compile.
-consteval char32_t decodeUtf8(const char* text, std::size_t& at) {
+constexpr char32_t decodeUtf8(const char* text, std::size_t& at) {
   unsigned char lead = static_cast<unsigned char>(text[at++]);
   if (lead < 0x80) return lead;
   int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
