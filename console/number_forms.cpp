@@ -74,7 +74,9 @@ DecimalDigits checkedDigits(Working value, std::source_location where) {
   return decimalDigits(value);
 }
 
-Text printText(const DecimalDigits& d) { return (d.negative ? "-" : " ") + digitText(d) + " "; }
+Text printText(const DecimalDigits& d) {
+  return (d.negative ? "-" : " ") + digitText(d) + " ";
+}
 
 }  // namespace
 

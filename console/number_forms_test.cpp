@@ -97,8 +97,7 @@ TEST(NumberForms, LastCharactersOfSignedFormGiveNamesAndDigits) {
 }
 
 TEST(NumberForms, ResultsFileLinesRead) {
-  EXPECT_EQ(Text(cp737Text<"ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ:">) + printForm(7),
-            cp737Text<"ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ: 7 ">);
+  EXPECT_EQ(Text(cp737Text<"ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ:">) + printForm(7), cp737Text<"ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ: 7 ">);
   EXPECT_EQ(Text(cp737Text<"ΚΛΑΣΜΑ = ">) + fieldForm4(1) + "/" + fieldForm4(7),
             cp737Text<"ΚΛΑΣΜΑ =    1/   7">);
 }

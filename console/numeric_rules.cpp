@@ -72,4 +72,6 @@ void resetArithmetic() {
   pendingFault = 0;
 }
 
-void raiseSubscriptError(std::source_location where) { raiseRunTimeError(9, where); }
+void raiseSubscriptError(std::source_location where) {
+  raiseRunTimeError(9, where);
+}

@@ -42,19 +42,19 @@ struct IntegerCase {
 
 TEST_F(NumericRules, CheckedIntegerOperations) {
   const IntegerCase sums[] = {
-      {32767, 1, {}}, {32766, 1, 32767}, {-32768, -1, {}},  {-32767, -1, -32768},
+      {32767, 1, {}},      {32766, 1, 32767},  {-32768, -1, {}},         {-32767, -1, -32768},
       {-32768, 32767, -1}, {16384, 16384, {}}, {-16384, -16384, -32768},
   };
   const IntegerCase differences[] = {
-      {-32768, 1, {}}, {-32767, 1, -32768}, {0, -32768, {}}, {-1, -32768, 32767},
-      {32767, -1, {}}, {-1, 32767, -32768},
+      {-32768, 1, {}},     {-32767, 1, -32768}, {0, -32768, {}},
+      {-1, -32768, 32767}, {32767, -1, {}},     {-1, 32767, -32768},
   };
   const IntegerCase products[] = {
-      {3277, 10, {}}, {3276, 10, 32760},  {-32768, -1, {}}, {-32768, 1, -32768},
-      {181, 181, 32761}, {182, 182, {}}, {-256, 128, -32768}, {256, 128, {}}, {0, -32768, 0},
+      {3277, 10, {}}, {3276, 10, 32760},   {-32768, -1, {}}, {-32768, 1, -32768}, {181, 181, 32761},
+      {182, 182, {}}, {-256, 128, -32768}, {256, 128, {}},   {0, -32768, 0},
   };
-  auto check = [](const IntegerCase& c, Integer (*operation)(Integer, Integer,
-                                                               std::source_location)) {
+  auto check = [](const IntegerCase& c,
+                  Integer (*operation)(Integer, Integer, std::source_location)) {
     SCOPED_TRACE(testing::Message() << c.a << ", " << c.b);
     std::optional<Integer> got;
     std::optional<int> error = errorOf([&] { got = operation(c.a, c.b, {}); });
@@ -154,8 +154,8 @@ TEST_F(NumericRules, RoundToSingleTiesToEvenAndOverflows) {
 
 TEST_F(NumericRules, FloorToIntegerRoundsDownOnce) {
   const Working cases[][2] = {
-      {25.5L, 25}, {-0.5L, -1}, {7, 7},   {-7, -7},   {0.999L, 0},
-      {-25.5L, -26}, {1e30L, 1e30L}, {1e18L + 0.5L, 1e18L}, {-1e-4000L, -1},
+      {25.5L, 25},    {-0.5L, -1},           {7, 7},          {-7, -7}, {0.999L, 0}, {-25.5L, -26},
+      {1e30L, 1e30L}, {1e18L + 0.5L, 1e18L}, {-1e-4000L, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(floorToInteger(c[0]), c[1]) << static_cast<double>(c[0]);
