@@ -3,6 +3,7 @@
 #include "console/scratch_directory.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,10 +59,23 @@ TEST_F(TextFiles, ProbeGivesTheLengthAndLeavesTheContentsAlone) {
 }
 
 TEST_F(TextFiles, ProbeOfAReadOnlyFileIsAccessRefused) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   writeWholeFile("LOCKED.TXT", "data");
-  fs::permissions("LOCKED.TXT", fs::perms::owner_read);
-  EXPECT_EQ(runTimeErrorOf([] { openProbe(2, "locked.txt"); }), 75);
+  fs::permissions("LOCKED.TXT",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  pid_t child = fork();
+  if (child == 0) {
+    // Permissions do not stop the superuser: probe as an ordinary user.
+    if (geteuid() == 0) {
+      fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
+    }
+    _exit(runTimeErrorOf([] { openProbe(2, "locked.txt"); }));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 75);
   EXPECT_EQ(readWholeFile("LOCKED.TXT"), "data");
 }
 
