@@ -20,7 +20,8 @@ void openProbe(Integer number, std::string_view name,
                std::source_location where = std::source_location::current());
 
 /// The file's length in bytes now, as the file system has it.
-std::int64_t fileLength(Integer number, std::source_location where = std::source_location::current());
+std::int64_t fileLength(Integer number,
+                        std::source_location where = std::source_location::current());
 
 /// Creates the file, or empties an existing one, for sequential writing.
 void openForWriting(Integer number, std::string_view name,
