@@ -11,7 +11,9 @@ namespace {
 constexpr int windowBottom = 24;
 constexpr std::uint8_t normalAttribute = 7;
 
-platform::Screen& screen() { return console().screen; }
+platform::Screen& screen() {
+  return console().screen;
+}
 
 void blankRow(int row) {
   for (platform::Cell& cell : screen().cells[static_cast<std::size_t>(row - 1)]) {
@@ -186,7 +188,9 @@ void endLine() {
   platform::screenChanged();
 }
 
-void beep() { platform::soundTone(); }
+void beep() {
+  platform::soundTone();
+}
 
 void pauseSeconds(Working seconds, std::source_location where) {
   if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(5, where);

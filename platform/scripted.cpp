@@ -44,7 +44,9 @@ namespace platform {
 void startPlatform() {}
 void stopPlatform() {}
 
-void attachScreen(const Screen& screen) { attached = &screen; }
+void attachScreen(const Screen& screen) {
+  attached = &screen;
+}
 
 void screenChanged() {
   if (updatesBeforeBreak && --*updatesBeforeBreak == 0) {
@@ -68,7 +70,9 @@ void discardTypeAhead() {
   while (!script.empty() && script.front()) script.pop_front();
 }
 
-std::uint32_t clockTicks() { return ticks; }
+std::uint32_t clockTicks() {
+  return ticks;
+}
 
 void waitForTickChange(std::uint32_t from) {
   if (ticks == from) ++ticks;
@@ -98,7 +102,9 @@ bool breakRequested() {
   return breakFlag;
 }
 
-void clearBreakRequest() { breakFlag = false; }
+void clearBreakRequest() {
+  breakFlag = false;
+}
 
 }  // namespace platform
 
@@ -115,13 +121,18 @@ void reset() {
 
 void typeKeys(std::string_view bytes) {
   for (char byte : bytes) {
-    script.push_back(platform::Key{platform::Key::Kind::character, static_cast<std::uint8_t>(byte)});
+    script.push_back(
+        platform::Key{platform::Key::Kind::character, static_cast<std::uint8_t>(byte)});
   }
 }
 
-void typeKey(platform::Key key) { script.push_back(key); }
+void typeKey(platform::Key key) {
+  script.push_back(key);
+}
 
-void typeBreak() { script.push_back(std::nullopt); }
+void typeBreak() {
+  script.push_back(std::nullopt);
+}
 
 void breakAfterScreenUpdates(std::uint64_t updates) {
   if (updates == 0) {
@@ -138,9 +149,13 @@ std::size_t keysLeft() {
   return count;
 }
 
-std::uint32_t ticksElapsed() { return ticks; }
+std::uint32_t ticksElapsed() {
+  return ticks;
+}
 
-std::vector<std::uint32_t> tonesSounded() { return tones; }
+std::vector<std::uint32_t> tonesSounded() {
+  return tones;
+}
 
 const platform::Screen& screen() {
   static const platform::Screen blank{};
