@@ -1,5 +1,7 @@
 #include "console/run_control.h"
 
+#include "platform/platform.h"
+
 #include <string_view>
 
 namespace {
@@ -34,4 +36,11 @@ std::uint16_t errorPosition(std::source_location where) {
 
 void raiseRunTimeError(int number, std::source_location where) {
   throw RunTimeError{number, errorPosition(where)};
+}
+
+void checkBreakRequest() {
+  if (platform::breakRequested()) {
+    platform::discardTypeAhead();
+    throw BreakRequest{};
+  }
 }
