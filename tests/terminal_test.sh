@@ -10,8 +10,8 @@ command -v tmux >/dev/null || { echo "FAIL: tmux is needed" >&2; exit 1; }
 
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
-socket="klasmata-terminal-$$-$RANDOM"
-tm() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
+# A private server, its socket inside the work folder.
+tm() { tmux -u -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null
   rm -rf "$work"
