@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr std::string_view creditLine = cp737Text<KLASMATA_CREDIT_LINE>;
-static_assert(creditLine.size() == 29, "the credit line has 29 characters");
-constexpr std::string_view contactLine = cp737Text<KLASMATA_CONTACT_LINE>;
-static_assert(contactLine.size() == 27, "the contact line has 27 characters");
+constexpr std::string_view builtCreditLine = cp737Text<KLASMATA_CREDIT_LINE>;
+static_assert(builtCreditLine.size() == 29, "the credit line has 29 characters");
+constexpr std::string_view builtContactLine = cp737Text<KLASMATA_CONTACT_LINE>;
+static_assert(builtContactLine.size() == 27, "the contact line has 27 characters");
 
 // The title screen, rows 6 to 13.
 constexpr std::string_view titleRows[] = {
@@ -136,6 +136,9 @@ void writeRows(const std::string_view (&rows)[N]) {
 }
 
 }  // namespace
+
+const std::string_view creditLine = builtCreditLine;
+const std::string_view contactLine = builtContactLine;
 
 Integer creditColumn(std::size_t length) {
   Real x = roundToSingle(static_cast<Working>(length));

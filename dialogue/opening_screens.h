@@ -4,6 +4,12 @@
 #include "console/numeric_rules.h"
 
 #include <cstddef>
+#include <string_view>
+
+/// The credit line and the contact line of the title screen, as set when the
+/// program is built (code page 737).
+extern const std::string_view creditLine;
+extern const std::string_view contactLine;
 
 /// Title screen and its pause, theory screen and its pause, information
 /// screen; returns with the cursor at column 1 of row 18.
