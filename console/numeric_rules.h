@@ -18,9 +18,12 @@ using Working = long double;
 
 /// Sum, difference and product of two integers; a result outside
 /// -32768..32767 is run-time error 6 at once.
-Integer checkedAdd(Integer a, Integer b, std::source_location where = std::source_location::current());
-Integer checkedSub(Integer a, Integer b, std::source_location where = std::source_location::current());
-Integer checkedMul(Integer a, Integer b, std::source_location where = std::source_location::current());
+Integer checkedAdd(Integer a, Integer b,
+                   std::source_location where = std::source_location::current());
+Integer checkedSub(Integer a, Integer b,
+                   std::source_location where = std::source_location::current());
+Integer checkedMul(Integer a, Integer b,
+                   std::source_location where = std::source_location::current());
 
 /// Rounds to single precision, to nearest with ties to even. A value too large
 /// for single precision is an overflow: pending fault 6.

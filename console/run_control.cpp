@@ -48,9 +48,10 @@ void raiseRunTimeError(int number, std::source_location where) {
 }
 
 void checkBreakRequest() {
-  if (!platform::breakRequested()) return;
-  platform::discardTypeAhead();
-  throw BreakRequest{};
+  if (platform::breakRequested()) {
+    platform::discardTypeAhead();
+    throw BreakRequest{};
+  }
 }
 
 void programStart() {

@@ -24,7 +24,8 @@ void startConsole();
 /// All 25 rows blank; cursor to row 1, column 1.
 void clearScreen();
 /// Cursor to a cell; outside 1..25 / 1..80 is run-time error 5.
-void moveCursor(Integer row, Integer column, std::source_location where = std::source_location::current());
+void moveCursor(Integer row, Integer column,
+                std::source_location where = std::source_location::current());
 /// A text item, placed by the line-fit rule. A break request is acted on
 /// before it is written.
 void writeText(std::string_view text);

@@ -20,7 +20,8 @@ void openProbe(Integer number, std::string_view name,
                std::source_location where = std::source_location::current());
 
 /// The file's length in bytes now, as the file system has it.
-std::int64_t fileLength(Integer number, std::source_location where = std::source_location::current());
+std::int64_t fileLength(Integer number,
+                        std::source_location where = std::source_location::current());
 
 /// Creates the file, or empties an existing one, for sequential writing.
 void openForWriting(Integer number, std::string_view name,
@@ -41,6 +42,18 @@ void fileWriteField4(Integer number, Working value,
 /// Appends the line end 0Dh 0Ah.
 void fileEndLine(Integer number, std::source_location where = std::source_location::current());
 
+/// Brings the file's bytes written so far to the disk.
+void fileSync(Integer number, std::source_location where = std::source_location::current());
+
+/// Gives the closed file `from` the name `to`, replacing any file of that
+/// name, and brings the directory's change to the disk. Both names are
+/// prepared like every file name.
+void renameFile(std::string_view from, std::string_view to,
+                std::source_location where = std::source_location::current());
+
 /// Closes every open file, earliest opened first. Failures of the close are
 /// ignored; the table is always left empty.
 void closeAll();
+
+/// The run-time error number of a failure the file system reports by errno.
+int fileErrorNumber(int error);

@@ -18,12 +18,15 @@ void reset();
 void typeKeys(std::string_view bytes);
 /// Appends one key.
 void typeKey(platform::Key key);
-/// Appends a break request: it is set when the script reaches it.
+/// Appends a break request: it is set when the script reaches it, that is
+/// once every key before it has been taken. The keys after it count as typed
+/// later: discardTypeAhead drops only the keys before the next break request.
 void typeBreak();
 /// Sets the break request once the screen has changed `updates` more times.
 void breakAfterScreenUpdates(std::uint64_t updates);
 
-/// Keys still waiting in the script.
+/// Keys still waiting in the script. When the program waits for a key and
+/// none is left, waitForKey throws std::runtime_error("key script exhausted").
 std::size_t keysLeft();
 /// The virtual clock: ticks passed since reset.
 std::uint32_t ticksElapsed();

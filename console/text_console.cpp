@@ -1,0 +1,211 @@
+#include "console/text_console.h"
+
+#include "console/number_forms.h"
+#include "console/run_control.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int windowBottom = 24;
+constexpr std::uint8_t normalAttribute = 7;
+
+platform::Screen& screen() {
+  return console().screen;
+}
+
+void blankRow(int row) {
+  for (platform::Cell& cell : screen().cells[static_cast<std::size_t>(row - 1)]) {
+    cell = platform::Cell{' ', normalAttribute};
+  }
+}
+
+/// Rows 2-24 move up one row, row 24 becomes blank; row 25 stays.
+void scrollWindow() {
+  auto& cells = screen().cells;
+  for (std::size_t row = 0; row + 1 < windowBottom; ++row) cells[row] = cells[row + 1];
+  blankRow(windowBottom);
+}
+
+void clearCells() {
+  for (int row = 1; row <= platform::screenRows; ++row) blankRow(row);
+  screen().cursorRow = 1;
+  screen().cursorColumn = 1;
+  console().scrollPending = false;
+}
+
+/// Column 1 of the next row; from the window's last row (or row 25) the
+/// window scrolls, at once or, when nothing more of the write follows, later.
+void nextRow(bool moreFollows) {
+  platform::Screen& s = screen();
+  s.cursorColumn = 1;
+  if (s.cursorRow < windowBottom) {
+    ++s.cursorRow;
+    return;
+  }
+  s.cursorRow = windowBottom;
+  if (moreFollows) {
+    scrollWindow();
+  } else {
+    console().scrollPending = true;
+  }
+}
+
+/// Stores one character in the cell under the cursor and advances.
+void storeCharacter(std::uint8_t character, bool moreFollows) {
+  platform::Screen& s = screen();
+  s.cells[static_cast<std::size_t>(s.cursorRow - 1)][static_cast<std::size_t>(s.cursorColumn - 1)] =
+      platform::Cell{character, normalAttribute};
+  if (++s.cursorColumn > platform::screenColumns) nextRow(moreFollows);
+}
+
+/// The console's character output: one write of a run of characters, control
+/// codes acted on.
+void writeRun(std::string_view characters) {
+  if (characters.empty()) return;
+  TextConsole& c = console();
+  platform::Screen& s = c.screen;
+  if (c.scrollPending) {
+    c.scrollPending = false;
+    scrollWindow();
+    s.cursorRow = windowBottom;
+    s.cursorColumn = 1;
+  }
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const bool moreFollows = i + 1 < characters.size();
+    const auto character = static_cast<std::uint8_t>(characters[i]);
+    switch (character) {
+      case 7:
+        platform::soundTone();
+        break;
+      case 9:
+        for (int spaces = 8 - (s.cursorColumn - 1) % 8; spaces > 0; --spaces) {
+          storeCharacter(' ', moreFollows || spaces > 1);
+        }
+        break;
+      case 10:
+      case 13:
+        nextRow(true);
+        break;
+      case 11:
+        s.cursorRow = 1;
+        s.cursorColumn = 1;
+        break;
+      case 12:
+        clearCells();
+        break;
+      case 28:
+        if (s.cursorColumn < platform::screenColumns) {
+          ++s.cursorColumn;
+        } else if (s.cursorRow < windowBottom) {
+          ++s.cursorRow;
+          s.cursorColumn = 1;
+        }
+        break;
+      case 29:
+        if (s.cursorColumn > 1) {
+          --s.cursorColumn;
+        } else if (s.cursorRow > 1) {
+          --s.cursorRow;
+          s.cursorColumn = platform::screenColumns;
+        }
+        break;
+      case 30:
+        if (s.cursorRow > 1) --s.cursorRow;
+        break;
+      case 31:
+        if (s.cursorRow < windowBottom) ++s.cursorRow;
+        break;
+      default:
+        storeCharacter(character, moreFollows);
+        break;
+    }
+  }
+}
+
+/// A text or number item: placed on a new line first when it does not fit
+/// in the rest of this one (items longer than a row just wrap).
+void writeItem(std::string_view item) {
+  if (item.empty()) return;
+  const std::size_t length = item.size();
+  if (static_cast<std::size_t>(screen().cursorColumn) + length - 1 > platform::screenColumns &&
+      length <= platform::screenColumns) {
+    writeRun("\r");
+  }
+  writeRun(item);
+  platform::screenChanged();
+}
+
+}  // namespace
+
+TextConsole& console() {
+  static TextConsole theConsole;
+  return theConsole;
+}
+
+void startConsole() {
+  screen().cursorVisible = false;
+  platform::attachScreen(screen());
+}
+
+void clearScreen() {
+  clearCells();
+  platform::screenChanged();
+}
+
+void moveCursor(Integer row, Integer column, std::source_location where) {
+  if (row < 1 || row > platform::screenRows || column < 1 || column > platform::screenColumns) {
+    raiseRunTimeError(5, where);
+  }
+  screen().cursorRow = row;
+  screen().cursorColumn = column;
+  console().scrollPending = false;
+  platform::screenChanged();
+}
+
+void writeText(std::string_view text) {
+  checkBreakRequest();
+  writeItem(text);
+}
+
+void writeNumber(Working value) {
+  checkBreakRequest();
+  writeItem(printForm(value));
+}
+
+void tabTo(Integer column) {
+  const int target = column >= 1 && column <= 256 ? (column - 1) % platform::screenColumns + 1 : 1;
+  if (target < screen().cursorColumn) writeRun("\r");
+  if (target > screen().cursorColumn) {
+    writeRun(Text(static_cast<std::size_t>(target - screen().cursorColumn), ' '));
+  }
+  platform::screenChanged();
+}
+
+void endLine() {
+  writeRun("\r");
+  platform::screenChanged();
+}
+
+void beep() {
+  platform::soundTone();
+}
+
+void pauseSeconds(Working seconds, std::source_location where) {
+  if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(5, where);
+  // 1 193 180 / 65 536 ticks a second, rounded to nearest, ties to even.
+  const long ticks = std::lrint(seconds * 18.20648193359375L);
+  platform::showScreenNow();
+  for (long tick = 0; tick < ticks; ++tick) platform::waitForTickChange(platform::clockTicks());
+}
+
+Text repeatChar(Integer count, std::string_view text, std::source_location where) {
+  if (count < 0 || text.empty()) raiseRunTimeError(5, where);
+  return Text(static_cast<std::size_t>(count), text.front());
+}
+
+void writeCharacters(std::string_view characters) {
+  writeRun(characters);
+  platform::screenChanged();
+}

@@ -1,0 +1,207 @@
+#include "console/text_files.h"
+
+#include "console/number_forms.h"
+#include "console/run_control.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace {
+
+enum class FileMode { probe, writing };
+
+/// One open file.
+struct OpenFile {
+  Integer number;
+  FileMode mode;
+  int handle;
+  std::uint32_t position;
+};
+
+/// The open files, earliest opened first.
+std::vector<OpenFile> openFiles;
+
+/// How the file system's failures map onto the run-time errors.
+struct ErrnoMapping {
+  int error;
+  int number;
+};
+
+constexpr ErrnoMapping errnoMappings[] = {
+    {ENOSPC, 61}, {EFBIG, 61}, {EDQUOT, 61}, {EACCES, 75},  {EPERM, 75},
+    {EISDIR, 75}, {EROFS, 70}, {ENOENT, 76}, {ENOTDIR, 76}, {EMFILE, 67},
+    {ENFILE, 67}, {ENOMEM, 7}, {EIO, 72},    {ENXIO, 57},   {ENODEV, 57},
+};
+
+/// The error number for a full medium, or a file that takes no more bytes.
+constexpr int mediumFull = 61;
+
+constexpr mode_t newFileMode = 0666;
+
+[[noreturn]] void raiseFileError(int error, std::source_location where) {
+  raiseRunTimeError(fileErrorNumber(error), where);
+}
+
+OpenFile* findFile(Integer number) {
+  for (OpenFile& file : openFiles)
+    if (file.number == number) return &file;
+  return nullptr;
+}
+
+OpenFile& lookUp(Integer number, std::source_location where) {
+  OpenFile* file = findFile(number);
+  if (file == nullptr) raiseRunTimeError(52, where);
+  return *file;
+}
+
+/// The checks before an open; hands back the prepared name.
+Text prepareOpen(Integer number, std::string_view name, std::source_location where) {
+  if (name.empty()) raiseRunTimeError(64, where);
+  Text prepared = preparedFileName(name);
+  if (findFile(number) != nullptr) raiseRunTimeError(55, where);
+  return prepared;
+}
+
+/// Enters a file opened as `handle` in the table; the handle is closed again
+/// when no room can be had for the entry.
+void enterFile(Integer number, FileMode mode, int handle, std::source_location where) {
+  try {
+    openFiles.push_back(OpenFile{number, mode, handle, 0});
+  } catch (const std::bad_alloc&) {
+    close(handle);
+    raiseRunTimeError(14, where);
+  }
+}
+
+int openRetrying(const Text& name, int flags) {
+  int handle;
+  do {
+    handle = open(name.c_str(), flags | O_CLOEXEC, newFileMode);
+  } while (handle < 0 && errno == EINTR);
+  return handle;
+}
+
+/// The file of that number, which must be open for writing.
+OpenFile& writableFile(Integer number, std::source_location where) {
+  OpenFile& file = lookUp(number, where);
+  if (file.mode == FileMode::probe) raiseRunTimeError(54, where);
+  return file;
+}
+
+/// Appends `bytes` at the file's position: one write request, continued only
+/// while the file system takes part of it and retried when a signal cuts it
+/// off before any byte. Bytes that reached the file stay there on a failure.
+void writeBytes(OpenFile& file, std::string_view bytes, std::source_location where) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t count = write(file.handle, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && written == 0) raiseFileError(errno, where);
+    if (count <= 0) raiseRunTimeError(mediumFull, where);
+    written += static_cast<std::size_t>(count);
+    file.position += static_cast<std::uint32_t>(count);
+  }
+}
+
+/// Makes the file end at its handle's position: nothing lies beyond it.
+bool endAtPosition(int handle) {
+  off_t position = lseek(handle, 0, SEEK_CUR);
+  return position >= 0 && ftruncate(handle, position) == 0;
+}
+
+}  // namespace
+
+int fileErrorNumber(int error) {
+  for (const ErrnoMapping& mapping : errnoMappings)
+    if (mapping.error == error) return mapping.number;
+  return 51;
+}
+
+Text preparedFileName(std::string_view name) {
+  Text prepared(name.substr(0, 255));
+  for (char& byte : prepared)
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 'a' + 'A');
+  return prepared;
+}
+
+void openProbe(Integer number, std::string_view name, std::source_location where) {
+  Text prepared = prepareOpen(number, name, where);
+  int handle = openRetrying(prepared, O_RDWR);
+  if (handle < 0 && errno == ENOENT) handle = openRetrying(prepared, O_RDWR | O_CREAT);
+  if (handle < 0) raiseFileError(errno, where);
+  enterFile(number, FileMode::probe, handle, where);
+}
+
+std::int64_t fileLength(Integer number, std::source_location where) {
+  const OpenFile& file = lookUp(number, where);
+  off_t position = lseek(file.handle, 0, SEEK_CUR);
+  if (position < 0) raiseFileError(errno, where);
+  off_t end = lseek(file.handle, 0, SEEK_END);
+  if (end < 0) raiseFileError(errno, where);
+  if (lseek(file.handle, position, SEEK_SET) < 0) raiseFileError(errno, where);
+  return std::int64_t{end};
+}
+
+void openForWriting(Integer number, std::string_view name, std::source_location where) {
+  Text prepared = prepareOpen(number, name, where);
+  int handle = openRetrying(prepared, O_WRONLY | O_CREAT | O_TRUNC);
+  if (handle < 0) raiseFileError(errno, where);
+  enterFile(number, FileMode::writing, handle, where);
+}
+
+void fileWriteText(Integer number, std::string_view text, std::source_location where) {
+  writeBytes(writableFile(number, where), text, where);
+}
+
+void fileWriteNumber(Integer number, Working value, std::source_location where) {
+  OpenFile& file = writableFile(number, where);
+  writeBytes(file, printForm(value, where), where);
+}
+
+void fileWriteField4(Integer number, Working value, std::source_location where) {
+  OpenFile& file = writableFile(number, where);
+  writeBytes(file, fieldForm4(value, where), where);
+}
+
+void fileEndLine(Integer number, std::source_location where) {
+  writeBytes(writableFile(number, where), "\r\n", where);
+}
+
+void fileSync(Integer number, std::source_location where) {
+  const OpenFile& file = lookUp(number, where);
+  while (fsync(file.handle) < 0)
+    if (errno != EINTR) raiseFileError(errno, where);
+}
+
+void renameFile(std::string_view from, std::string_view to, std::source_location where) {
+  if (from.empty() || to.empty()) raiseRunTimeError(64, where);
+  Text source = preparedFileName(from);
+  Text target = preparedFileName(to);
+  if (rename(source.c_str(), target.c_str()) < 0) raiseFileError(errno, where);
+  int directory = openRetrying(".", O_RDONLY | O_DIRECTORY);
+  if (directory < 0) raiseFileError(errno, where);
+  int synced;
+  do {
+    synced = fsync(directory);
+  } while (synced < 0 && errno == EINTR);
+  int error = errno;
+  close(directory);
+  if (synced < 0) raiseFileError(error, where);
+}
+
+void closeAll() {
+  while (!openFiles.empty()) {
+    OpenFile file = openFiles.front();
+    openFiles.erase(openFiles.begin());
+    if (file.mode == FileMode::writing) static_cast<void>(endAtPosition(file.handle));
+    close(file.handle);
+  }
+}

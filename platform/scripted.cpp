@@ -1,0 +1,165 @@
+// The scripted host: keys come from a script, time from a virtual clock that
+// moves only when the program waits, and tones are only recorded.
+
+#include "platform/scripted.h"
+
+#include <deque>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+/// One entry of the key script: a key, or a break request (empty).
+using ScriptEntry = std::optional<platform::Key>;
+
+/// A beep lasts 4.5 clock ticks; the tone queue is kept in half ticks.
+constexpr std::uint64_t toneHalfTicks = 9;
+constexpr std::size_t toneQueueSize = 32;
+
+std::deque<ScriptEntry> script;
+std::uint32_t ticks = 0;
+bool breakFlag = false;
+std::optional<std::uint64_t> updatesBeforeBreak;
+std::vector<std::uint32_t> tones;
+std::deque<std::uint64_t> toneEnds;  // half ticks, of the tones not yet played out
+const platform::Screen* attached = nullptr;
+
+/// A break request at the head of the script is reached once every key
+/// before it has been taken.
+void reachBreaks() {
+  while (!script.empty() && !script.front()) {
+    script.pop_front();
+    breakFlag = true;
+  }
+}
+
+void dropPlayedTones() {
+  while (!toneEnds.empty() && toneEnds.front() <= std::uint64_t{ticks} * 2) toneEnds.pop_front();
+}
+
+}  // namespace
+
+namespace platform {
+
+void startPlatform() {}
+void stopPlatform() {}
+
+void attachScreen(const Screen& screen) {
+  attached = &screen;
+}
+
+void screenChanged() {
+  if (updatesBeforeBreak && --*updatesBeforeBreak == 0) {
+    updatesBeforeBreak.reset();
+    breakFlag = true;
+  }
+}
+
+void showScreenNow() {}
+
+std::optional<Key> waitForKey() {
+  reachBreaks();
+  if (breakFlag) return std::nullopt;
+  if (script.empty()) throw std::runtime_error("key script exhausted");
+  Key key = *script.front();
+  script.pop_front();
+  return key;
+}
+
+void discardTypeAhead() {
+  while (!script.empty() && script.front()) script.pop_front();
+}
+
+std::uint32_t clockTicks() {
+  return ticks;
+}
+
+void waitForTickChange(std::uint32_t from) {
+  if (ticks == from) ++ticks;
+}
+
+void soundTone() {
+  tones.push_back(ticks);
+  dropPlayedTones();
+  while (toneEnds.size() >= toneQueueSize) {
+    ++ticks;
+    dropPlayedTones();
+  }
+  std::uint64_t start = toneEnds.empty() ? std::uint64_t{ticks} * 2 : toneEnds.back();
+  toneEnds.push_back(start + toneHalfTicks);
+}
+
+void finishTones() {
+  dropPlayedTones();
+  while (!toneEnds.empty()) {
+    ++ticks;
+    dropPlayedTones();
+  }
+}
+
+bool breakRequested() {
+  reachBreaks();
+  return breakFlag;
+}
+
+void clearBreakRequest() {
+  breakFlag = false;
+}
+
+}  // namespace platform
+
+namespace scripted {
+
+void reset() {
+  script.clear();
+  ticks = 0;
+  breakFlag = false;
+  updatesBeforeBreak.reset();
+  tones.clear();
+  toneEnds.clear();
+}
+
+void typeKeys(std::string_view bytes) {
+  for (char byte : bytes) {
+    script.push_back(
+        platform::Key{platform::Key::Kind::character, static_cast<std::uint8_t>(byte)});
+  }
+}
+
+void typeKey(platform::Key key) {
+  script.push_back(key);
+}
+
+void typeBreak() {
+  script.push_back(std::nullopt);
+}
+
+void breakAfterScreenUpdates(std::uint64_t updates) {
+  if (updates == 0) {
+    breakFlag = true;
+    updatesBeforeBreak.reset();
+  } else {
+    updatesBeforeBreak = updates;
+  }
+}
+
+std::size_t keysLeft() {
+  std::size_t count = 0;
+  for (const ScriptEntry& entry : script) count += entry ? 1 : 0;
+  return count;
+}
+
+std::uint32_t ticksElapsed() {
+  return ticks;
+}
+
+std::vector<std::uint32_t> tonesSounded() {
+  return tones;
+}
+
+const platform::Screen& screen() {
+  static const platform::Screen blank{};
+  return attached ? *attached : blank;
+}
+
+}  // namespace scripted
