@@ -268,4 +268,71 @@ TEST_F(WholeProgram, AnErrorWhileWritingEndsTheRunWithTheReport) {
   EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
 }
 
+TEST_F(WholeProgram, ABreakDuringTheListingEndsTheRunKeepingThePartialFile) {
+  // The complete radix-2 file of B = 50, made in a folder of its own.
+  fs::create_directory("complete");
+  fs::current_path("complete");
+  scripted::typeKeys(openingKeys("50"));
+  scripted::typeBreak();
+  EXPECT_EQ(runWholeProgram(), 0);
+  const std::string complete = fileBytes("0050_02.TXT");
+  ASSERT_GT(complete.size(), 0u);
+  fs::current_path(folder_);
+  fs::remove_all("complete");
+
+  // The same run, stopped part of the way through the listing of radix 2.
+  scripted::reset();
+  int descriptorsBefore = harness::openDescriptors();
+  scripted::typeKeys(openingKeys("50"));
+  scripted::breakAfterScreenUpdates(300);
+  EXPECT_EQ(runWholeProgram(), 0);
+
+  ASSERT_TRUE(fs::exists("0050_02.TXT.PART"));
+  EXPECT_EQ(fs::file_size("0050_02.TXT"), 0u);
+  EXPECT_EQ(folderContents(), (std::vector<std::string>{"0050_02.TXT", "0050_02.TXT.PART"}));
+  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+
+  // The last whole line on the screen is that of fraction k; the file holds
+  // every record before k + 1 and the heading of k + 1, whose screen line the
+  // break cut short; no message follows.
+  const int cursorRow = scripted::screen().cursorRow;
+  const std::string lastLine = harness::rowText(cursorRow - 1);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(lastLine, match, std::regex("^ ([0-9]+) / 50 =\\.\\.\\. ")))
+      << lastLine;
+  const int k = std::stoi(match[1]);
+  ASSERT_GT(k, 1);
+  ASSERT_LT(k, 48);
+  const std::string part = fileBytes("0050_02.TXT.PART");
+  EXPECT_TRUE(complete.starts_with(part));
+  EXPECT_TRUE(part.ends_with(
+      harness::cp737Of("ΚΛΑΣΜΑ = " + harness::field4(k + 1) + "/" + harness::field4(50) + "\r\n")));
+  std::string cutLine = harness::rowText(cursorRow);
+  cutLine.erase(cutLine.find_last_not_of(' ') + 1);
+  const std::string wholeLine = " " + std::to_string(k + 1) + " / 50 =...  Πλήθος ψηφίων περιόδου";
+  EXPECT_TRUE(wholeLine.starts_with(cutLine)) << cutLine;
+  for (int row = cursorRow + 1; row <= 25; ++row)
+    EXPECT_EQ(harness::rowText(row), harness::padded(""));
+}
+
+TEST_F(WholeProgram, AFailedWriteEndsTheRunWithFilesClosed) {
+  // Radix 3's lines go to a device that is always full.
+  fs::create_symlink("/dev/full", "0003_03.TXT.PART");
+  int descriptorsBefore = harness::openDescriptors();
+  scripted::typeKeys(openingKeys("3") + "\r");
+  EXPECT_EQ(runWholeProgram(), 1);
+
+  // The first write fails: the report follows the entry line of radix 2's
+  // pause after one empty row.
+  Rows rows = openingRows("3");
+  append(rows, radixRows(3, 2, 2));
+  rows.insert(rows.end(), {"", "(report)"});
+  expectWindow(rows, /*lastRowAside=*/true);
+  std::string report = harness::rowText(scripted::screen().cursorRow);
+  EXPECT_TRUE(std::regex_match(report, std::regex("Error 61  at pgm-ctr: [0-9]+ +"))) << report;
+  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+  EXPECT_EQ(fs::file_size("0003_03.TXT"), 0u);
+  EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+}
+
 }  // namespace
