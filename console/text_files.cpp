@@ -62,23 +62,23 @@ OpenFile& lookUp(Integer number, std::source_location where) {
   return *file;
 }
 
-/// The checks before an open; hands back the prepared name.
+/// The checks before an open, and room for its entry; hands back the
+/// prepared name.
 Text prepareOpen(Integer number, std::string_view name, std::source_location where) {
   if (name.empty()) raiseRunTimeError(64, where);
   Text prepared = preparedFileName(name);
   if (findFile(number) != nullptr) raiseRunTimeError(55, where);
+  try {
+    openFiles.reserve(openFiles.size() + 1);
+  } catch (const std::bad_alloc&) {
+    raiseRunTimeError(14, where);
+  }
   return prepared;
 }
 
-/// Enters a file opened as `handle` in the table; the handle is closed again
-/// when no room can be had for the entry.
-void enterFile(Integer number, FileMode mode, int handle, std::source_location where) {
-  try {
-    openFiles.push_back(OpenFile{number, mode, handle, 0});
-  } catch (const std::bad_alloc&) {
-    close(handle);
-    raiseRunTimeError(14, where);
-  }
+/// Enters a file opened as `handle` in the table, in the room prepareOpen made.
+void enterFile(Integer number, FileMode mode, int handle) {
+  openFiles.push_back(OpenFile{number, mode, handle, 0});
 }
 
 int openRetrying(const Text& name, int flags) {
@@ -96,9 +96,11 @@ OpenFile& writableFile(Integer number, std::source_location where) {
   return file;
 }
 
-/// Appends `bytes` at the file's position: one write request, continued only
-/// while the file system takes part of it and retried when a signal cuts it
-/// off before any byte. Bytes that reached the file stay there on a failure.
+/// Appends `bytes` at the file's position: one write request, retried when a
+/// signal cuts it off before any byte and continued while the file system
+/// takes part of it. A request that fails before any byte is the failure's
+/// error; one that stops after some bytes is cut short: error 61. Bytes that
+/// reached the file stay there.
 void writeBytes(OpenFile& file, std::string_view bytes, std::source_location where) {
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -137,7 +139,7 @@ void openProbe(Integer number, std::string_view name, std::source_location where
   int handle = openRetrying(prepared, O_RDWR);
   if (handle < 0 && errno == ENOENT) handle = openRetrying(prepared, O_RDWR | O_CREAT);
   if (handle < 0) raiseFileError(errno, where);
-  enterFile(number, FileMode::probe, handle, where);
+  enterFile(number, FileMode::probe, handle);
 }
 
 std::int64_t fileLength(Integer number, std::source_location where) {
@@ -154,7 +156,7 @@ void openForWriting(Integer number, std::string_view name, std::source_location 
   Text prepared = prepareOpen(number, name, where);
   int handle = openRetrying(prepared, O_WRONLY | O_CREAT | O_TRUNC);
   if (handle < 0) raiseFileError(errno, where);
-  enterFile(number, FileMode::writing, handle, where);
+  enterFile(number, FileMode::writing, handle);
 }
 
 void fileWriteText(Integer number, std::string_view text, std::source_location where) {

@@ -37,6 +37,9 @@ using RemainderTable = IntegerArray<10000>;
 /// Sets slots 0 .. last of the remainder table to 0.
 void clearRemainderTable(Integer last);
 
+/// The program's one remainder table, as the last findPeriod left it.
+const RemainderTable& remainderTable();
+
 /// Expands n/B in `radix`; requires 3 <= B <= 9999, 1 <= n <= B-1,
 /// 2 <= radix <= 10.
 FractionExpansion findPeriod(Integer n, Denominator denominator, Radix radix);

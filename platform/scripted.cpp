@@ -21,7 +21,8 @@ std::uint32_t ticks = 0;
 bool breakFlag = false;
 std::optional<std::uint64_t> updatesBeforeBreak;
 std::vector<std::uint32_t> tones;
-std::deque<std::uint64_t> toneEnds;  // half ticks, of the tones not yet played out
+std::deque<std::uint64_t> toneEnds;
+std::vector<bool> cursorAtKeys;  // half ticks, of the tones not yet played out
 const platform::Screen* attached = nullptr;
 
 /// A break request at the head of the script is reached once every key
@@ -63,6 +64,7 @@ std::optional<Key> waitForKey() {
   if (script.empty()) throw std::runtime_error("key script exhausted");
   Key key = *script.front();
   script.pop_front();
+  cursorAtKeys.push_back(attached != nullptr && attached->cursorVisible);
   return key;
 }
 
@@ -117,6 +119,7 @@ void reset() {
   updatesBeforeBreak.reset();
   tones.clear();
   toneEnds.clear();
+  cursorAtKeys.clear();
 }
 
 void typeKeys(std::string_view bytes) {
@@ -155,6 +158,10 @@ std::uint32_t ticksElapsed() {
 
 std::vector<std::uint32_t> tonesSounded() {
   return tones;
+}
+
+std::vector<bool> cursorVisibleAtKeys() {
+  return cursorAtKeys;
 }
 
 const platform::Screen& screen() {

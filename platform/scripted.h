@@ -32,6 +32,9 @@ std::size_t keysLeft();
 std::uint32_t ticksElapsed();
 /// The tick at which each tone was asked for, in order.
 std::vector<std::uint32_t> tonesSounded();
+/// For each key taken since reset, whether the attached screen showed the
+/// cursor at that moment.
+std::vector<bool> cursorVisibleAtKeys();
 /// The screen the console attached.
 const platform::Screen& screen();
 

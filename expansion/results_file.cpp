@@ -1,0 +1,96 @@
+#include "expansion/results_file.h"
+
+#include "console/number_forms.h"
+#include "console/text_files.h"
+
+namespace {
+
+/// The file number of the results file.
+constexpr Integer resultsFile = 2;
+
+constexpr std::string_view headerText = cp737Text<"ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ:">;
+static_assert(headerText.size() == 15);
+constexpr std::string_view fractionText = cp737Text<"ΚΛΑΣΜΑ = ">;
+static_assert(fractionText.size() == 9);
+constexpr std::string_view periodText = cp737Text<"Πλήθος ψηφίων περιόδου ">;
+static_assert(periodText.size() == 23);
+constexpr std::string_view terminatingPeriodText = cp737Text<"Πλήθος ψηφίων περιόδου    1">;
+static_assert(terminatingPeriodText.size() == 27);
+constexpr std::string_view digitsText = cp737Text<"ΑΚΟΛΟΥΘΟΥΝ ΤΑ ΜΕΤΑ ΤΗΝ ΥΠΟΔΙΑΣΤΟΛΗ ΨΗΦΙΑ :">;
+static_assert(digitsText.size() == 42);
+constexpr std::string_view rotationText =
+    cp737Text<"Η περίοδος αυτού του κλάσματος αρχίζει από τη θέση">;
+static_assert(rotationText.size() == 50);
+constexpr std::string_view firstFractionText = cp737Text<"της περιόδου του 1ου κλάσματος">;
+static_assert(firstFractionText.size() == 30);
+
+/// The final name of the file being written.
+Text finalName;
+
+/// The name the lines are written under until the file is complete.
+Text temporaryName(std::string_view name) {
+  return preparedFileName(name) + ".PART";
+}
+
+/// The last `count` characters of signedForm(value).
+Text lastDigits(Integer value, std::size_t count) {
+  Text form = signedForm(value);
+  return form.substr(form.size() - count);
+}
+
+}  // namespace
+
+Text resultsFileName(Denominator denominator, Radix radix) {
+  return lastDigits(checkedAdd(denominator, 10000), 4) + "_" +
+         lastDigits(checkedAdd(radix, 100), 2) + ".txt";
+}
+
+bool resultsExist(std::string_view name) {
+  openProbe(resultsFile, name);
+  return fileLength(resultsFile) != 0;
+}
+
+void beginResultsFile(std::string_view name, Radix radix) {
+  closeAll();
+  finalName = Text(name);
+  openForWriting(resultsFile, temporaryName(name));
+  fileWriteText(resultsFile, headerText);
+  fileWriteNumber(resultsFile, radix);
+  fileEndLine(resultsFile);
+}
+
+void writeFractionHeading(Integer n, Denominator denominator) {
+  fileEndLine(resultsFile);
+  fileWriteText(resultsFile, fractionText);
+  fileWriteField4(resultsFile, n);
+  fileWriteText(resultsFile, "/");
+  fileWriteField4(resultsFile, denominator);
+  fileEndLine(resultsFile);
+}
+
+void writeFractionBody(const FractionExpansion& expansion, const std::vector<Integer>& positions) {
+  if (expansion.terminating) {
+    fileWriteText(resultsFile, terminatingPeriodText);
+  } else {
+    fileWriteText(resultsFile, periodText);
+    fileWriteField4(resultsFile, expansion.periodLength);
+  }
+  fileEndLine(resultsFile);
+  fileWriteText(resultsFile, digitsText);
+  fileEndLine(resultsFile);
+  fileWriteText(resultsFile, expansion.digits);
+  fileEndLine(resultsFile);
+  for (Integer position : positions) {
+    fileWriteText(resultsFile, rotationText);
+    fileWriteNumber(resultsFile, position);
+    fileEndLine(resultsFile);
+    fileWriteText(resultsFile, firstFractionText);
+    fileEndLine(resultsFile);
+  }
+}
+
+void endResultsFile() {
+  fileSync(resultsFile);
+  closeAll();
+  renameFile(temporaryName(finalName), finalName);
+}

@@ -1,0 +1,306 @@
+#include "expansion/results_file.h"
+
+#include "console/scratch_directory.h"
+#include "console/text_files.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ResultsFile = ScratchDirectory;
+namespace fs = std::filesystem;
+
+TEST(ResultsFileName, IsTheDenominatorInFourDigitsAndTheRadixInTwo) {
+  struct Case {
+    Denominator denominator;
+    Radix radix;
+    const char* name;
+  };
+  const Case cases[] = {
+      {941, 7, "0941_07.txt"}, {7, 10, "0007_10.txt"},  {9999, 2, "9999_02.txt"},
+      {3, 2, "0003_02.txt"},   {941, 2, "0941_02.txt"}, {941, 10, "0941_10.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resultsFileName(c.denominator, c.radix), c.name);
+}
+
+// The lines of a results file, spelled out as the file format gives them.
+std::string line(std::string_view items) {
+  return std::string(items) + "\r\n";
+}
+
+constexpr std::string_view header = cp737Text<"ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ:">;
+constexpr std::string_view fraction = cp737Text<"ΚΛΑΣΜΑ = ">;
+constexpr std::string_view periodOf = cp737Text<"Πλήθος ψηφίων περιόδου ">;
+constexpr std::string_view terminatingPeriod = cp737Text<"Πλήθος ψηφίων περιόδου    1">;
+constexpr std::string_view digitsFollow = cp737Text<"ΑΚΟΛΟΥΘΟΥΝ ΤΑ ΜΕΤΑ ΤΗΝ ΥΠΟΔΙΑΣΤΟΛΗ ΨΗΦΙΑ :">;
+constexpr std::string_view rotationAt =
+    cp737Text<"Η περίοδος αυτού του κλάσματος αρχίζει από τη θέση">;
+constexpr std::string_view ofTheFirst = cp737Text<"της περιόδου του 1ου κλάσματος">;
+
+/// One fraction's record: the values handed to the writer and, beside them,
+/// the number fields as the file must spell them.
+struct Record {
+  Integer n;
+  const char* nField;
+  bool terminating;
+  Integer periodLength;
+  const char* periodField;
+  const char* digits;
+  std::vector<std::pair<Integer, const char*>> positions;
+};
+
+struct RadixFile {
+  const char* name;
+  Denominator denominator;
+  const char* denominatorField;
+  Radix radix;
+  const char* radixForm;
+  std::vector<Record> records;
+};
+
+std::string expectedBytes(const RadixFile& file) {
+  std::string bytes = line(std::string(header) + file.radixForm);
+  for (const Record& record : file.records) {
+    bytes += line("");
+    bytes += line(std::string(fraction) + record.nField + "/" + file.denominatorField);
+    bytes += line(record.terminating ? std::string(terminatingPeriod)
+                                     : std::string(periodOf) + record.periodField);
+    bytes += line(digitsFollow);
+    bytes += line(record.digits);
+    for (const auto& [position, form] : record.positions) {
+      bytes += line(std::string(rotationAt) + form);
+      bytes += line(ofTheFirst);
+    }
+  }
+  return bytes;
+}
+
+/// A whole radix as the run drives it, from the records' values.
+void writeRadix(const RadixFile& file) {
+  ASSERT_FALSE(resultsExist(file.name));
+  closeAll();
+  beginResultsFile(file.name, file.radix);
+  for (const Record& record : file.records) {
+    writeFractionHeading(record.n, file.denominator);
+    FractionExpansion expansion{record.digits, record.terminating, record.periodLength};
+    std::vector<Integer> positions;
+    for (const auto& position : record.positions) positions.push_back(position.first);
+    writeFractionBody(expansion, positions);
+  }
+  endResultsFile();
+}
+
+std::size_t lineCount(const std::string& bytes) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+       at = bytes.find("\r\n", at + 2))
+    ++count;
+  return count;
+}
+
+const RadixFile three{
+    "0003_02.txt",
+    3,
+    "   3",
+    2,
+    " 2 ",
+    {{1, "   1", false, 2, "   2", "01", {}}, {2, "   2", false, 2, "   2", "10", {{2, " 2 "}}}}};
+
+const RadixFile seven{"0007_10.txt",
+                      7,
+                      "   7",
+                      10,
+                      " 10 ",
+                      {{1, "   1", false, 6, "   6", "142857", {}},
+                       {2, "   2", false, 6, "   6", "285714", {{3, " 3 "}}},
+                       {3, "   3", false, 6, "   6", "428571", {{2, " 2 "}}},
+                       {4, "   4", false, 6, "   6", "571428", {{5, " 5 "}}},
+                       {5, "   5", false, 6, "   6", "714285", {{6, " 6 "}}},
+                       {6, "   6", false, 6, "   6", "857142", {{4, " 4 "}}}}};
+
+const RadixFile four{"0004_10.txt",
+                     4,
+                     "   4",
+                     10,
+                     " 10 ",
+                     {{1, "   1", true, 0, "", "250", {}},
+                      {2, "   2", true, 0, "", "50", {}},
+                      {3, "   3", true, 0, "", "750", {}}}};
+
+TEST_F(ResultsFile, ThreeInRadixTwoIsThirteenLinesOf305Bytes) {
+  writeRadix(three);
+  std::string written = readWholeFile("0003_02.TXT");
+  EXPECT_EQ(written, expectedBytes(three));
+  EXPECT_EQ(written.size(), 305u);
+  EXPECT_EQ(lineCount(written), 13u);
+  EXPECT_TRUE(written.ends_with(std::string(ofTheFirst) + "\r\n"));
+}
+
+TEST_F(ResultsFile, SevenInRadixTenIsFortyOneLinesOf1074Bytes) {
+  writeRadix(seven);
+  std::string written = readWholeFile("0007_10.TXT");
+  EXPECT_EQ(written, expectedBytes(seven));
+  EXPECT_EQ(written.size(), 1074u);
+  EXPECT_EQ(lineCount(written), 41u);
+}
+
+TEST_F(ResultsFile, FourInRadixTenHasNoRotationLines) {
+  writeRadix(four);
+  std::string written = readWholeFile("0004_10.TXT");
+  EXPECT_EQ(written, expectedBytes(four));
+  EXPECT_EQ(lineCount(written), 1u + 3 * 5);
+  EXPECT_EQ(written.find(rotationAt), std::string::npos);
+}
+
+TEST_F(ResultsFile, ALongDigitLineIsWrittenWholeOnOneLine) {
+  const std::string digits(9998, '9');
+  const RadixFile large{"9999_10.txt", 9999,
+                        "9999",        10,
+                        " 10 ",        {{9998, "9998", false, 9998, "9998", digits.c_str(), {}}}};
+  writeRadix(large);
+  EXPECT_EQ(readWholeFile("9999_10.TXT"), expectedBytes(large));
+}
+
+TEST_F(ResultsFile, TheProbeCreatesAnAbsentFileAndCountsOneByteAsResults) {
+  struct Case {
+    const char* what;
+    bool present;
+    std::string contents;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"absent", false, "", false},
+      {"empty", true, "", false},
+      {"one byte", true, "\x1a", true},
+      {"a complete file", true, expectedBytes(three), true},
+  };
+  for (const Case& c : cases) {
+    fs::remove("0003_02.TXT");
+    if (c.present) writeWholeFile("0003_02.TXT", c.contents);
+    EXPECT_EQ(resultsExist("0003_02.txt"), c.exists) << c.what;
+    // The file stays open until the next closeAll.
+    EXPECT_EQ(fileLength(2), std::int64_t(c.contents.size())) << c.what;
+    closeAll();
+    EXPECT_TRUE(fs::is_regular_file("0003_02.TXT")) << c.what;
+    EXPECT_EQ(readWholeFile("0003_02.TXT"), c.contents) << c.what;
+  }
+}
+
+TEST_F(ResultsFile, TheFinalNameStaysEmptyUntilTheRadixEnds) {
+  ASSERT_FALSE(resultsExist("0003_02.txt"));
+  beginResultsFile("0003_02.txt", 2);
+  writeFractionHeading(1, 3);
+  EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
+  EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), line(std::string(header) + " 2 ") + line("") +
+                                                   line(std::string(fraction) + "   1/   3"));
+  writeFractionBody(FractionExpansion{"01", false, 2}, {});
+  writeFractionHeading(2, 3);
+  writeFractionBody(FractionExpansion{"10", false, 2}, {2});
+  EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
+  EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), expectedBytes(three));
+  endResultsFile();
+  EXPECT_EQ(readWholeFile("0003_02.TXT"), expectedBytes(three));
+  EXPECT_FALSE(fs::exists("0003_02.TXT.PART"));
+  EXPECT_TRUE(resultsExist("0003_02.txt"));
+}
+
+/// The bytes of three's file up to the end of its first record.
+std::string threeFirstRecord() {
+  std::string whole = expectedBytes(three);
+  return whole.substr(0, whole.find(line("") + std::string(fraction) + "   2"));
+}
+
+TEST_F(ResultsFile, ARadixEndedHalfWayIsRedoneByTheNextRun) {
+  ASSERT_FALSE(resultsExist("0003_02.txt"));
+  beginResultsFile("0003_02.txt", 2);
+  writeFractionHeading(1, 3);
+  writeFractionBody(FractionExpansion{"01", false, 2}, {});
+  closeAll();  // as the end of a run after a break or a run-time error
+  EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
+  EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), threeFirstRecord());
+
+  writeRadix(three);
+  EXPECT_EQ(readWholeFile("0003_02.TXT"), expectedBytes(three));
+  EXPECT_FALSE(fs::exists("0003_02.TXT.PART"));
+}
+
+/// Runs `action` in a child process; hands back its exit status, or the
+/// negated signal that ended it.
+template <typename Action>
+int inChild(Action action) {
+  pid_t child = fork();
+  if (child == 0) {
+    action();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST_F(ResultsFile, AKilledRunLeavesTheFinalNameEmptyAndThePartialBeside) {
+  int ending = inChild([] {
+    if (resultsExist("0003_02.txt")) _exit(1);
+    beginResultsFile("0003_02.txt", 2);
+    writeFractionHeading(1, 3);
+    writeFractionBody(FractionExpansion{"01", false, 2}, {});
+    raise(SIGKILL);
+  });
+  EXPECT_EQ(ending, -SIGKILL);
+  EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
+  EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), threeFirstRecord());
+}
+
+TEST_F(ResultsFile, AFullDiskEndsTheRadixWith61AndKeepsEveryByteThatFitted) {
+  for (rlim_t limit : {rlim_t{0}, rlim_t{17}, rlim_t{200}, rlim_t{304}}) {
+    int number = inChild([limit] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit bound{};
+      getrlimit(RLIMIT_FSIZE, &bound);
+      bound.rlim_cur = limit;
+      if (setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(200);
+      _exit(runTimeErrorOf([] { writeRadix(three); }));
+    });
+    EXPECT_EQ(number, 61) << limit;
+    EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u) << limit;
+    EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), expectedBytes(three).substr(0, limit)) << limit;
+    fs::remove("0003_02.TXT.PART");
+  }
+}
+
+TEST_F(ResultsFile, ADirectoryOfTheResultsFilesNameIsAccessRefused) {
+  fs::create_directory("0003_02.TXT");
+  EXPECT_EQ(runTimeErrorOf([] { static_cast<void>(resultsExist("0003_02.txt")); }), 75);
+  EXPECT_TRUE(fs::is_directory("0003_02.TXT"));
+  EXPECT_FALSE(fs::exists("0003_02.TXT.PART"));
+}
+
+TEST_F(ResultsFile, ADirectoryOfTheTemporaryNameIsAccessRefused) {
+  fs::create_directory("0003_02.TXT.PART");
+  ASSERT_FALSE(resultsExist("0003_02.txt"));
+  EXPECT_EQ(runTimeErrorOf([] { beginResultsFile("0003_02.txt", 2); }), 75);
+  EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
+}
+
+TEST_F(ResultsFile, ARenameThatFailsIsAnErrorAndKeepsTheLines) {
+  ASSERT_FALSE(resultsExist("0003_02.txt"));
+  beginResultsFile("0003_02.txt", 2);
+  writeFractionHeading(1, 3);
+  writeFractionBody(FractionExpansion{"01", false, 2}, {});
+  // Something else takes the final name while the radix is written.
+  fs::remove("0003_02.TXT");
+  fs::create_directories("0003_02.TXT/taken");
+  EXPECT_EQ(runTimeErrorOf([] { endResultsFile(); }), 75);
+  EXPECT_TRUE(fs::is_directory("0003_02.TXT/taken"));
+  EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), threeFirstRecord());
+}
+
+}  // namespace
