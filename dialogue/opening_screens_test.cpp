@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 using harness::expectRows;
@@ -25,8 +27,8 @@ class OpeningScreens : public harness::InFreshFolder {
 };
 
 TEST_F(OpeningScreens, TitleScreenWaitsAfterItsPromptWithNoQueryMark) {
-  scripted::typeBreak();
-  EXPECT_THROW(showTitleScreen(), BreakRequest);
+  // No key is typed: the title screen waits at its prompt.
+  EXPECT_THROW(showTitleScreen(), std::runtime_error);
   expectRows(1, harness::titleScreen());
   EXPECT_EQ(scripted::screen().cursorRow, 21);
   EXPECT_EQ(scripted::screen().cursorColumn, 54);

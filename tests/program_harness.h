@@ -4,6 +4,7 @@
 
 #include "console/cp737.h"
 #include "console/text_console.h"
+#include "console/text_files.h"
 #include "dialogue/opening_screens.h"
 #include "dialogue/run_driver.h"
 #include "platform/platform.h"
@@ -213,6 +214,17 @@ inline int runWholeProgram() {
   int status = runProgramToEnd();
   platform::stopPlatform();
   return status;
+}
+
+/// The whole program on the scripted host until it waits for a key that the
+/// script does not hold; the screen then shows that prompt. The files it left
+/// open are closed.
+inline void runUntilKeysRunOut() {
+  platform::startPlatform();
+  startConsole();
+  EXPECT_THROW(runProgramToEnd(), std::runtime_error);
+  closeAll();
+  platform::stopPlatform();
 }
 
 /// The bytes of a file, or an empty string when it cannot be read.

@@ -111,7 +111,7 @@ TEST_F(WholeProgram, ExpectedFilesMatchTheirKnownSizes) {
 }
 
 TEST_F(WholeProgram, DenominatorThreeShowsEveryRowAtEachPause) {
-  // Stopping the run at the pause after radix 2, 3, ... shows every row the
+  // Seen at the pause after radix 2, 3, ... the screen shows every row the
   // run writes, before the next radix scrolls it away.
   for (int answered = 0; answered <= 8; ++answered) {
     SCOPED_TRACE("pauses answered: " + std::to_string(answered));
@@ -119,8 +119,7 @@ TEST_F(WholeProgram, DenominatorThreeShowsEveryRowAtEachPause) {
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     scripted::reset();
     scripted::typeKeys(openingKeys("3") + std::string(static_cast<std::size_t>(answered), '\r'));
-    scripted::typeBreak();
-    EXPECT_EQ(runWholeProgram(), 0);
+    harness::runUntilKeysRunOut();
     Rows rows = openingRows("3");
     for (int radix = 2; radix <= 2 + answered; ++radix)
       append(rows, radixRows(3, radix, periodsOf3.at(radix)));
@@ -160,7 +159,7 @@ TEST_F(WholeProgram, DenominatorSevenEndsAfterRadixTenWithTheEnd) {
   // naming 0007_10.txt, two empty rows, the pause, "Τέλος", and the cursor
   // at column 1 of the row below it.
   harness::expectRows(
-      14, {" 6 / 7 =...  Πλήθος ψηφίων περιόδου 6 ", "", "",
+      15, {" 6 / 7 =...  Πλήθος ψηφίων περιόδου 6 ", "", "",
            "Τα αποτελέσματα έχουν βρεθεί και βρίσκονται", "στο αρχείο με όνομα 0007_10.txt", "", "",
            "Πάτησε ΕΝΤΕΡ για συνέχιση ? ", "Τέλος", ""});
   EXPECT_EQ(scripted::screen().cursorRow, 24);
@@ -188,8 +187,7 @@ TEST_F(WholeProgram, RefusedEntriesAreAskedAgainUntilOneFits) {
     }
     rows.push_back(denominatorPrompt);
     scripted::typeKeys(keys);
-    scripted::typeBreak();
-    EXPECT_EQ(runWholeProgram(), 0);
+    harness::runUntilKeysRunOut();
     expectWindow(rows);
     EXPECT_EQ(scripted::tonesSounded().size(), count);
     EXPECT_GE(scripted::ticksElapsed(), 36u * count);
@@ -200,8 +198,7 @@ TEST_F(WholeProgram, RefusedEntriesAreAskedAgainUntilOneFits) {
   std::string keys = "\r\r";
   for (const std::string& entry : refused) keys += entry + "\r";
   scripted::typeKeys(keys + "3\r");
-  scripted::typeBreak();
-  EXPECT_EQ(runWholeProgram(), 0);
+  harness::runUntilKeysRunOut();
   Rows tail = {denominatorPrompt + "3"};
   append(tail, radixRows(3, 2, 2));
   harness::expectRows(24 - static_cast<int>(tail.size()) + 1, tail);
@@ -211,8 +208,7 @@ TEST_F(WholeProgram, RefusedEntriesAreAskedAgainUntilOneFits) {
 TEST_F(WholeProgram, ExistingResultsStopTheRunAndItStartsOver) {
   std::ofstream("0003_05.TXT") << "x";
   scripted::typeKeys(openingKeys("3") + "\r\r\r");
-  scripted::typeBreak();
-  EXPECT_EQ(runWholeProgram(), 0);
+  harness::runUntilKeysRunOut();
 
   Rows rows = openingRows("3");
   for (int radix = 2; radix <= 4; ++radix) append(rows, radixRows(3, radix, periodsOf3.at(radix)));
@@ -230,8 +226,7 @@ TEST_F(WholeProgram, ExistingResultsStopTheRunAndItStartsOver) {
 TEST_F(WholeProgram, AfterTheRestartPromptTheTitleScreenComesBack) {
   std::ofstream("0003_05.TXT") << "x";
   scripted::typeKeys(openingKeys("3") + "\r\r\r" + "\r");
-  scripted::typeBreak();
-  EXPECT_EQ(runWholeProgram(), 0);
+  harness::runUntilKeysRunOut();
   harness::expectRows(1, harness::titleScreen());
   EXPECT_EQ(scripted::screen().cursorRow, 21);
   EXPECT_EQ(scripted::screen().cursorColumn, 54);
@@ -240,8 +235,7 @@ TEST_F(WholeProgram, AfterTheRestartPromptTheTitleScreenComesBack) {
 TEST_F(WholeProgram, TheSameDenominatorAgainGoesStraightToTheRestart) {
   std::ofstream("0003_05.TXT") << "x";
   scripted::typeKeys(openingKeys("3") + "\r\r\r" + "\r" + openingKeys("3"));
-  scripted::typeBreak();
-  EXPECT_EQ(runWholeProgram(), 0);
+  harness::runUntilKeysRunOut();
   Rows rows = openingRows("3");
   append(rows, {"", "", "Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται", "σε αρχεία", "", "",
                 restartPrompt});
@@ -268,13 +262,23 @@ TEST_F(WholeProgram, AnErrorWhileWritingEndsTheRunWithTheReport) {
   EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
 }
 
+TEST_F(WholeProgram, ABreakAtAPromptEndsTheRunLeavingTheTypedText) {
+  scripted::typeKeys("\r\r12");
+  scripted::typeBreak();
+  scripted::typeKeys("\r\r");
+  EXPECT_EQ(runWholeProgram(), 0);
+  expectWindow(openingRows("12"));
+  EXPECT_EQ(scripted::screen().cursorColumn, 45);
+  EXPECT_EQ(scripted::keysLeft(), 0u);
+  EXPECT_TRUE(folderContents().empty());
+}
+
 TEST_F(WholeProgram, ABreakDuringTheListingEndsTheRunKeepingThePartialFile) {
   // The complete radix-2 file of B = 50, made in a folder of its own.
   fs::create_directory("complete");
   fs::current_path("complete");
   scripted::typeKeys(openingKeys("50"));
-  scripted::typeBreak();
-  EXPECT_EQ(runWholeProgram(), 0);
+  harness::runUntilKeysRunOut();
   const std::string complete = fileBytes("0050_02.TXT");
   ASSERT_GT(complete.size(), 0u);
   fs::current_path(folder_);
