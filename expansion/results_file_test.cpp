@@ -169,6 +169,36 @@ TEST_F(ResultsFile, ALongDigitLineIsWrittenWholeOnOneLine) {
   EXPECT_EQ(readWholeFile("9999_10.TXT"), expectedBytes(large));
 }
 
+// Every fraction of B = 6 in radix 2, from the division itself: only a
+// fraction whose whole digit string is its period gets a rotation position.
+TEST_F(ResultsFile, SixInRadixTwoGivesPositionsOnlyToPurelyPeriodicFractions) {
+  const RadixFile six{"0006_02.txt",
+                      6,
+                      "   6",
+                      2,
+                      " 2 ",
+                      {{1, "   1", false, 2, "   2", "001", {}},
+                       {2, "   2", false, 2, "   2", "01", {{1, " 1 "}}},
+                       {3, "   3", true, 0, "", "10", {}},
+                       {4, "   4", false, 2, "   2", "10", {{2, " 2 "}}},
+                       {5, "   5", false, 2, "   2", "110", {}}}};
+  ASSERT_FALSE(resultsExist(six.name));
+  beginResultsFile(six.name, six.radix);
+  FirstPeriod first;
+  for (Integer n = 1; n < six.denominator; ++n) {
+    writeFractionHeading(n, six.denominator);
+    FractionExpansion expansion = findPeriod(n, six.denominator, six.radix);
+    std::vector<Integer> positions;
+    if (n == 1)
+      first = keepFirstPeriod(expansion);
+    else
+      positions = findRotationStarts(expansion, first);
+    writeFractionBody(expansion, positions);
+  }
+  endResultsFile();
+  EXPECT_EQ(readWholeFile("0006_02.TXT"), expectedBytes(six));
+}
+
 TEST_F(ResultsFile, TheProbeCreatesAnAbsentFileAndCountsOneByteAsResults) {
   struct Case {
     const char* what;
