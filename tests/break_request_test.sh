@@ -64,7 +64,7 @@ for way in hangup sigterm quit-key; do
   expect_files "$run" "0097_02.TXT" "$case"
   cmp -s "$run/0097_02.TXT" "$reference/0097_02.TXT" || fail "$case: radix 2 is not complete"
   if [ "$way" != hangup ]; then
-    screen "$case" | grep -qE '^Πάτησε ΕΝΤΕΡ για συνέχιση \? 12 *$' ||
+    screen "$case" | grep -E '^Πάτησε ΕΝΤΕΡ για συνέχιση \? 12 *$' >/dev/null ||
       fail "$case: the typed answer is not left on the screen"
   fi
   terminal_checks "$case" "$way"

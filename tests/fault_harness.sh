@@ -10,6 +10,8 @@
 # seconds and a fault can be dealt half-way through it; the program's bytes
 # and cells are the same as without it.
 
+# Under pipefail a reader that stops early (grep -q) can fail the pipeline
+# through the writer's SIGPIPE: the pipelines here let grep read to the end.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 program=$build/klasmata
@@ -128,7 +130,7 @@ pid_of() { cat "$work/$1/pid"; }
 wait_for() {
   local deadline=$((SECONDS + ${3:-30}))
   while ((SECONDS < deadline)); do
-    screen "$1" | grep -qF -- "$2" && return 0
+    screen "$1" | grep -F -- "$2" >/dev/null && return 0
     sleep 0.05
   done
   fail "$1: no row shows '$2'; the pane:"
@@ -234,7 +236,7 @@ item_ends() {
 
 # whole_items PART WHOLE: PART is a prefix of WHOLE that ends after an item.
 whole_items() {
-  is_prefix "$1" "$2" && item_ends "$2" | grep -qx "$(stat -c %s "$1")"
+  is_prefix "$1" "$2" && item_ends "$2" | grep -x "$(stat -c %s "$1")" >/dev/null
 }
 
 # same_files FOLDER REFERENCE WHAT: FOLDER holds exactly the reference files.
