@@ -10,7 +10,8 @@
 // screen the earlier lines left, and then checked: the line never holds more
 // than 255 bytes, it holds what the keys made of it, the cursor stays inside
 // the screen and is hidden again, every cell keeps attribute 7, and both item
-// readers stay within the line.
+// readers stay within the line. Key by key, the standard library's subscript
+// checks of the fuzz build stop any write to a cell off the screen.
 
 #include "console/line_entry.h"
 #include "console/text_console.h"
