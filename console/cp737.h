@@ -61,7 +61,7 @@ inline constexpr std::array<char32_t, 256> glyphs = [] {
 constexpr int byteOf(char32_t character) {
   if (character >= 32 && character < 127) return int(character);
   for (int code = 128; code < 256; ++code)
-    if (glyphs[code] == character) return code;
+    if (glyphs[static_cast<std::size_t>(code)] == character) return code;
   return -1;
 }
 
