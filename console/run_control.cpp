@@ -1,7 +1,16 @@
 #include "console/run_control.h"
 
+#include "console/cp737.h"
+#include "console/number_forms.h"
+#include "console/numeric_rules.h"
+#include "console/text_console.h"
+#include "console/text_files.h"
 #include "platform/platform.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -43,4 +52,58 @@ void checkBreakRequest() {
     platform::discardTypeAhead();
     throw BreakRequest{};
   }
+}
+
+void programStart() {
+  checkBreakRequest();
+  closeAll();
+  resetArithmetic();
+}
+
+void programEnd() {
+  platform::finishTones();
+  closeAll();
+  console().screen.cursorVisible = true;
+  platform::screenChanged();
+  platform::showScreenNow();
+}
+
+void errorReport(const RunTimeError& error) {
+  platform::finishTones();
+  endLine();
+  writeCharacters("Error");
+  writeCharacters(printForm(error.number));
+  writeCharacters(" at pgm-ctr:");
+  writeCharacters(printForm(error.errorPosition));
+  platform::showScreenNow();
+}
+
+namespace {
+
+/// Reserves `bytes` of memory, backed now, and gives it back.
+bool memoryCanBeHad(std::size_t bytes) {
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (block == MAP_FAILED) return false;
+  munmap(block, bytes);
+  return true;
+}
+
+void refuse(std::string_view message) {
+  std::fwrite(message.data(), 1, message.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+bool startupCheck(std::size_t workingMemory) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    refuse("Requires DOS #2.XX/3.XX");
+    return false;
+  }
+  if (!memoryCanBeHad(workingMemory)) {
+    refuse("Program too big to fit in memory");
+    return false;
+  }
+  return true;
 }

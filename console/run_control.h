@@ -7,6 +7,7 @@
 // unwinds the same way as a BreakRequest, with no report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <source_location>
 
@@ -44,3 +45,13 @@ void programEnd();
 /// The one-row report of a run-time error, written at the cursor on a new row:
 /// "Error", the number, " at pgm-ctr:", the position.
 void errorReport(const RunTimeError& error);
+
+/// The working memory the program makes sure of before its first statement.
+inline constexpr std::size_t programMemoryBytes = std::size_t{1} << 20;
+
+/// The checks before the first statement: standard input and standard output
+/// must be a terminal ("Requires DOS #2.XX/3.XX"), and `workingMemory` bytes
+/// must be had ("Program too big to fit in memory"). A refusal writes its
+/// message to standard output, with no line end, and returns false; the
+/// process then ends with exit status 1.
+bool startupCheck(std::size_t workingMemory = programMemoryBytes);

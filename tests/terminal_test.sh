@@ -10,8 +10,8 @@ command -v tmux >/dev/null || { echo "FAIL: tmux is needed" >&2; exit 1; }
 
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
-socket="klasmata-terminal-$$-$RANDOM"
-tm() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
+# A private server, its socket inside the work folder.
+tm() { tmux -u -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null
   rm -rf "$work"
@@ -104,21 +104,22 @@ wait_for entry "Γράψε κάτι ?" || exit 1
 [ "$(row entry 3)" = "☺←⌂♫" ] || fail "cells holding control codes: '$(row entry 3)'"
 [ "$(cursor entry)" = "13 3 1" ] || fail "cursor while waiting: $(cursor entry)"
 
-# Left arrow and Backspace each remove the last character.
-tm send-keys -t entry -l abcx
-tm send-keys -t entry Left
-tm send-keys -t entry -l de
-tm send-keys -t entry BSpace Enter
+# Left arrow, Backspace (DEL) and Ctrl+H each remove the last character.
+tm send-keys -t entry -l abcxyz
+tm send-keys -t entry Left BSpace C-h
+tm send-keys -t entry -l d
+tm send-keys -t entry Enter
 wait_for entry "[abcd] 97  98  99  100"
 [ "$(row entry 4)" = "Γράψε κάτι ? abcd" ] || fail "entry row: '$(row entry 4)'"
 
+# Greek letters typed; LF (Ctrl+J) is Enter too.
 tm send-keys -t entry -l 'αβ'
-tm send-keys -t entry Enter
+tm send-keys -t entry C-j
 wait_for entry "[αβ] 152  153"
 
 # Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q are characters; other keys give none.
-tm send-keys -t entry C-c C-z C-s C-q Home F5 M-x Up Enter
-wait_for entry "] 3  26  19  17  0  0  0  0"
+tm send-keys -t entry C-c C-z C-s C-q Home End F5 F12 IC DC PPage NPage M-x Up Enter
+wait_for entry "] 3  26  19  17  0  0  0  0  0  0  0  0  0  0"
 
 # Esc alone clears the line.
 tm send-keys -t entry -l xyz
@@ -209,7 +210,7 @@ while [ "$(wc -c <"$work/listing.bytes")" != "$size" ]; do
   sleep 0.2
 done
 echo "frame cost: $size bytes sent to the terminal for a 10000-line listing"
-# Drawn line by line it would be about 450 000 bytes.
+# Its text alone, in UTF-8, is about 629 000 bytes.
 ((size < 250000)) || fail "the listing cost $size bytes"
 
 if ((failures > 0)); then

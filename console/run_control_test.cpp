@@ -1,0 +1,176 @@
+#include "console/run_control.h"
+
+#include "console/numeric_rules.h"
+#include "console/text_console.h"
+#include "console/text_files.h"
+#include "platform/scripted.h"
+#include "tests/program_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+class RunControl : public harness::InFreshFolder {
+ protected:
+  void SetUp() override {
+    InFreshFolder::SetUp();
+    platform::startPlatform();
+    startConsole();
+    clearScreen();
+  }
+  void TearDown() override {
+    closeAll();
+    platform::stopPlatform();
+    InFreshFolder::TearDown();
+  }
+};
+
+TEST_F(RunControl, ReportStartsOnANewRowLeavingAnEmptyRowAfterALineEnd) {
+  writeText("abc");
+  endLine();
+  errorReport(RunTimeError{6, 1143});
+  harness::expectRows(1, {"abc", "", "Error 6  at pgm-ctr: 1143 ", ""});
+  EXPECT_EQ(scripted::screen().cursorRow, 3);
+  EXPECT_EQ(scripted::screen().cursorColumn, 27);
+}
+
+TEST_F(RunControl, ReportAfterTextOnTheRowGoesToTheNextRow) {
+  writeText("abc");
+  errorReport(RunTimeError{75, 0});
+  harness::expectRows(1, {"abc", "Error 75  at pgm-ctr: 0 "});
+}
+
+TEST_F(RunControl, ReportOnTheLastRowOfTheWindowScrollsItFirst) {
+  moveCursor(24, 1);
+  writeText("last");
+  errorReport(RunTimeError{61, 65535});
+  harness::expectRows(23, {"last", "Error 61  at pgm-ctr: 65535 ", ""});
+  EXPECT_EQ(scripted::screen().cursorRow, 24);
+}
+
+TEST_F(RunControl, RaisedErrorCarriesItsNumberAndTheCallersPlace) {
+  std::source_location here = std::source_location::current();
+  try {
+    raiseRunTimeError(14, here);
+    FAIL() << "no error raised";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.number, 14);
+    EXPECT_EQ(error.errorPosition, errorPosition(here));
+  }
+  EXPECT_NE(errorPosition(here), errorPosition(std::source_location::current()));
+}
+
+TEST_F(RunControl, BreakRequestEndsTheRunAtStartAndDropsTheKeysTypedAhead) {
+  scripted::typeBreak();
+  scripted::typeKeys("abc\r");
+  EXPECT_FALSE(platform::waitForKey().has_value());
+  ASSERT_TRUE(platform::breakRequested());
+  EXPECT_THROW(programStart(), BreakRequest);
+  EXPECT_EQ(scripted::keysLeft(), 0u);
+}
+
+TEST_F(RunControl, WithoutABreakRequestTheChecksPassAndKeepTheKeys) {
+  scripted::typeKeys("abc\r");
+  EXPECT_NO_THROW(checkBreakRequest());
+  EXPECT_NO_THROW(programStart());
+  EXPECT_EQ(scripted::keysLeft(), 4u);
+}
+
+TEST_F(RunControl, StartClearsAPendingFaultAndClosesFiles) {
+  openForWriting(2, "A.TXT");
+  recordFault(6);
+  programStart();
+  EXPECT_NO_THROW(checkPendingFault());
+  EXPECT_NO_THROW(openForWriting(2, "B.TXT"));
+}
+
+TEST_F(RunControl, EndClosesFilesKeepingTheirDataAndShowsTheCursor) {
+  int descriptorsBefore = harness::openDescriptors();
+  openForWriting(2, "A.TXT");
+  fileWriteText(2, "abc");
+  writeText("x");
+  programEnd();
+  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+  EXPECT_EQ(harness::fileBytes("A.TXT"), "abc");
+  EXPECT_TRUE(scripted::screen().cursorVisible);
+  harness::expectRows(1, {"x"});
+  EXPECT_EQ(scripted::screen().cursorColumn, 2);
+}
+
+/// Runs startupCheck with standard input and output on `in` and `out`;
+/// returns its result and what reached `reader`.
+std::pair<bool, std::string> checkWith(int in, int out, int reader, std::size_t memory) {
+  std::fflush(stdout);
+  int savedIn = dup(STDIN_FILENO);
+  int savedOut = dup(STDOUT_FILENO);
+  dup2(in, STDIN_FILENO);
+  dup2(out, STDOUT_FILENO);
+  bool passed = startupCheck(memory);
+  std::fflush(stdout);
+  dup2(savedIn, STDIN_FILENO);
+  dup2(savedOut, STDOUT_FILENO);
+  close(savedIn);
+  close(savedOut);
+
+  std::string written;
+  pollfd ready{reader, POLLIN, 0};
+  while (poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN)) {
+    char buffer[256];
+    ssize_t count = read(reader, buffer, sizeof buffer);
+    if (count <= 0) break;
+    written.append(buffer, static_cast<std::size_t>(count));
+  }
+  return {passed, written};
+}
+
+TEST(StartupCheck, RefusesWhenNotOnATerminal) {
+  int input[2], output[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(output), 0);
+  auto [passed, written] = checkWith(input[0], output[1], output[0], programMemoryBytes);
+  EXPECT_FALSE(passed);
+  EXPECT_EQ(written, "Requires DOS #2.XX/3.XX");
+  for (int fd : {input[0], input[1], output[0], output[1]}) close(fd);
+}
+
+class OnATerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+  }
+  void TearDown() override {
+    close(slave_);
+    close(master_);
+  }
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST_F(OnATerminal, RefusesWhenTheMemoryCannotBeHad) {
+  auto [passed, written] =
+      checkWith(slave_, slave_, master_, std::numeric_limits<std::size_t>::max() / 2);
+  EXPECT_FALSE(passed);
+  EXPECT_EQ(written, "Program too big to fit in memory");
+}
+
+TEST_F(OnATerminal, PassesSilently) {
+  auto [passed, written] = checkWith(slave_, slave_, master_, programMemoryBytes);
+  EXPECT_TRUE(passed);
+  EXPECT_EQ(written, "");
+}
+
+}  // namespace

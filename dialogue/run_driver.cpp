@@ -1,0 +1,162 @@
+#include "dialogue/run_driver.h"
+
+#include "console/cp737.h"
+#include "console/line_entry.h"
+#include "console/numeric_rules.h"
+#include "console/run_control.h"
+#include "console/text_console.h"
+#include "console/text_files.h"
+#include "dialogue/opening_screens.h"
+#include "expansion/period_finder.h"
+#include "expansion/results_file.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view denominatorPrompt =
+    cp737Text<"Δώσε τον παρονομαστή (από 3 μέχρι 9999) ">;
+static_assert(denominatorPrompt.size() == 40);
+constexpr std::string_view outOfRange = cp737Text<"Ο αριθμός είναι έξω από τα επιτρεπτά όρια">;
+static_assert(outOfRange.size() == 41);
+constexpr std::string_view fractionBar = cp737Text<"/">;
+static_assert(fractionBar.size() == 1);
+constexpr std::string_view equalsDots = cp737Text<"=... ">;
+static_assert(equalsDots.size() == 5);
+constexpr std::string_view periodDigits = cp737Text<" Πλήθος ψηφίων περιόδου">;
+static_assert(periodDigits.size() == 23);
+constexpr std::string_view periodDigitsOne = cp737Text<" Πλήθος ψηφίων περιόδου    1">;
+static_assert(periodDigitsOne.size() == 28);
+constexpr std::string_view resultsFound =
+    cp737Text<"Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται">;
+static_assert(resultsFound.size() == 48);
+constexpr std::string_view inFiles = cp737Text<"σε αρχεία">;
+static_assert(inFiles.size() == 9);
+constexpr std::string_view restartPrompt = cp737Text<"Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ">;
+static_assert(restartPrompt.size() == 38);
+constexpr std::string_view radixDone = cp737Text<"Τα αποτελέσματα έχουν βρεθεί και βρίσκονται">;
+static_assert(radixDone.size() == 43);
+constexpr std::string_view inFileNamed = cp737Text<"στο αρχείο με όνομα ">;
+static_assert(inFileNamed.size() == 20);
+constexpr std::string_view continuePrompt = cp737Text<"Πάτησε ΕΝΤΕΡ για συνέχιση ">;
+static_assert(continuePrompt.size() == 26);
+constexpr std::string_view theEnd = cp737Text<"Τέλος">;
+static_assert(theEnd.size() == 5);
+
+constexpr Integer lowestDenominator = 3;
+constexpr Integer highestDenominator = 9999;
+constexpr Radix lowestRadix = 2;
+constexpr Radix highestRadix = 10;
+
+void endLines(int count) {
+  for (int i = 0; i < count; ++i) endLine();
+}
+
+/// The screen line of fraction n/B, up to the period length.
+void writeFractionStart(Integer n, Denominator denominator) {
+  writeNumber(n);
+  writeText(fractionBar);
+  writeNumber(denominator);
+  writeText(equalsDots);
+}
+
+void writePeriodLength(const FractionExpansion& expansion) {
+  if (expansion.terminating) {
+    writeText(periodDigitsOne);
+  } else {
+    writeText(periodDigits);
+    writeNumber(expansion.periodLength);
+  }
+  endLine();
+}
+
+}  // namespace
+
+Denominator askDenominator() {
+  for (;;) {
+    endLines(2);
+    // An entry too large for 16 bits comes back empty and is refused like any
+    // other number out of range.
+    std::optional<Integer> entry = promptInteger(denominatorPrompt, true);
+    if (entry && *entry >= lowestDenominator && *entry <= highestDenominator) return *entry;
+    beep();
+    endLines(2);
+    writeText(outOfRange);
+    endLine();
+    pauseSeconds(2);
+  }
+}
+
+BaseOutcome runBase(Denominator denominator, Radix radix) {
+  Text name = resultsFileName(denominator, radix);
+  if (resultsExist(name)) {
+    endLines(2);
+    writeText(resultsFound);
+    endLine();
+    writeText(inFiles);
+    endLines(3);
+    closeAll();
+    promptLine(restartPrompt, true);
+    return BaseOutcome::resultsExist;
+  }
+
+  beginResultsFile(name, radix);
+  FirstPeriod firstPeriod;
+  Integer last = checkedSub(denominator, 1);
+  for (Integer n = 1; n <= last; n = checkedAdd(n, 1)) {
+    writeFractionHeading(n, denominator);
+    writeFractionStart(n, denominator);
+    FractionExpansion expansion = findPeriod(n, denominator, radix);
+    if (n == 1) firstPeriod = keepFirstPeriod(expansion);
+    writePeriodLength(expansion);
+    std::vector<Integer> positions;
+    if (n != 1) positions = findRotationStarts(expansion, firstPeriod);
+    writeFractionBody(expansion, positions);
+  }
+  endResultsFile();
+
+  endLines(2);
+  writeText(radixDone);
+  endLine();
+  writeText(inFileNamed);
+  writeText(name);
+  endLines(3);
+  promptLine(continuePrompt, true);
+  return BaseOutcome::finished;
+}
+
+void runProgram() {
+  bool startOver = true;
+  while (startOver) {
+    startOver = false;
+    programStart();
+    clearScreen();
+    showOpeningScreens();
+    Denominator denominator = askDenominator();
+    for (Radix radix = lowestRadix; radix <= highestRadix; radix = checkedAdd(radix, 1)) {
+      if (runBase(denominator, radix) == BaseOutcome::resultsExist) {
+        startOver = true;
+        break;
+      }
+    }
+  }
+  writeText(theEnd);
+  endLine();
+  programEnd();
+}
+
+int runProgramToEnd() {
+  try {
+    runProgram();
+    return 0;
+  } catch (const RunTimeError& error) {
+    errorReport(error);
+    programEnd();
+    return 1;
+  } catch (const BreakRequest&) {
+    programEnd();
+    return 0;
+  }
+}

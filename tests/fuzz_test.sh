@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Fuzzing with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer:
+# scanNumber on arbitrary bytes, and the line editor on arbitrary keys.
+# Both targets are built with clang++ straight from the console's sources and
+# the scripted host, then run side by side for a bounded time (60 s each, or
+# KLASMATA_FUZZ_SECONDS), starting from the small corpus in
+# tests/fuzz_corpus/<target>/; new inputs go to a temporary folder, never into
+# the tree. A crash is kept in BUILD_FOLDER/fuzz/ and fails the test.
+#
+# It runs in the sanitizer build only (KLASMATA_SANITIZE): in any other build
+# folder it reports itself skipped (status 77). Without a clang++ that can
+# build and link them, it fails.
+# Usage: fuzz_test.sh BUILD_FOLDER
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source_root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${KLASMATA_FUZZ_SECONDS:-60}
+
+if ! grep -q '^KLASMATA_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "skipped: the fuzzers run in the sanitizer build"
+  exit 77
+fi
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+compiler=${KLASMATA_FUZZ_CXX:-clang++}
+command -v "$compiler" >/dev/null || fail "no $compiler: the fuzzers need clang++ with libFuzzer"
+
+out="$build/fuzz"
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+flags=(-std=c++20 -g -O1 -I"$source_root" -include "$source_root/tests/fuzz_source_location.h"
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+# The console's sources and the scripted host, compiled once for both targets.
+sources=()
+for source in "$source_root"/console/*.cpp "$source_root/platform/scripted.cpp"; do
+  case "$source" in *_test.cpp) continue ;; esac
+  sources+=("$source")
+done
+objects=()
+pids=()
+for source in "${sources[@]}" "$source_root/tests/scan_number_fuzz.cpp" \
+  "$source_root/tests/line_editor_fuzz.cpp"; do
+  object="$out/$(basename "$(dirname "$source")")_$(basename "$source" .cpp).o"
+  "$compiler" "${flags[@]}" -c "$source" -o "$object" 2>"$object.log" &
+  pids+=($!)
+  objects+=("$object")
+done
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    cat "${objects[$i]}.log" >&2
+    fail "$compiler could not compile ${objects[$i]%.o}"
+  fi
+done
+library=("${objects[@]:0:${#sources[@]}}")
+
+targets=(scan_number_fuzz line_editor_fuzz)
+for target in "${targets[@]}"; do
+  "$compiler" "${flags[@]}" "${library[@]}" "$out/tests_$target.o" -o "$out/$target" ||
+    fail "$compiler could not link $target (is the libFuzzer runtime installed?)"
+done
+
+# Each target from its corpus, side by side.
+pids=()
+for target in "${targets[@]}"; do
+  name=${target%_fuzz}
+  mkdir -p "$work/$name"
+  rm -f "$out/$name"-crash-* "$out/$name"-leak-* "$out/$name"-timeout-* "$out/$name"-oom-*
+  "$out/$target" -max_total_time="$seconds" -max_len=600 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$out/$name-" "$work/$name" "$source_root/tests/fuzz_corpus/$name" \
+    >"$work/$name.log" 2>&1 &
+  pids+=($!)
+done
+failures=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  name=${target%_fuzz}
+  status=0
+  wait "${pids[$i]}" || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log")
+  coverage=$(grep -E '^#[0-9]+' "$work/$name.log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' | tail -1)
+  echo "$target: status $status, $runs executions, $coverage, corpus $(ls "$work/$name" | wc -l) new"
+  if [ "$status" -ne 0 ]; then
+    grep -v '^#' "$work/$name.log" | tail -60 >&2
+    echo "FAIL: $target found a fault; the input is kept as $out/$name-*" >&2
+    failures=$((failures + 1))
+  elif [ -z "$runs" ] || [ "$runs" -eq 0 ]; then
+    tail -20 "$work/$name.log" >&2
+    echo "FAIL: $target ran no input" >&2
+    failures=$((failures + 1))
+  fi
+done
+[ "$failures" -eq 0 ] || exit 1
+echo "no crash, no undefined behaviour, every invariant held"

@@ -1,0 +1,342 @@
+// Whole runs of the program on the scripted host, each in a fresh folder.
+#include "console/cp737.h"
+#include "platform/scripted.h"
+#include "tests/program_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::expectWindow;
+using harness::fileBytes;
+using harness::Record;
+using harness::resultsFile;
+using harness::runWholeProgram;
+using Rows = std::vector<std::string>;
+
+const std::string denominatorPrompt = "Δώσε τον παρονομαστή (από 3 μέχρι 9999) ? ";
+const std::string continuePrompt = "Πάτησε ΕΝΤΕΡ για συνέχιση ? ";
+const std::string restartPrompt = "Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ? ";
+
+/// The screen line of fraction n/B; a period length of 0 means it terminates.
+std::string fractionLine(int n, int denominator, int periodLength) {
+  std::string line = " " + std::to_string(n) + " / " + std::to_string(denominator) +
+                     " =...  Πλήθος ψηφίων περιόδου";
+  return line + (periodLength == 0 ? "    1" : " " + std::to_string(periodLength) + " ");
+}
+
+std::string twoDigits(int value) {
+  return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+std::string fourDigits(int value) {
+  std::string digits = std::to_string(value);
+  return std::string(4 - digits.size(), '0') + digits;
+}
+
+/// The name the program shows for a results file, and the one on disk.
+std::string shownName(int denominator, int radix) {
+  return fourDigits(denominator) + "_" + twoDigits(radix) + ".txt";
+}
+std::string diskName(int denominator, int radix) {
+  return fourDigits(denominator) + "_" + twoDigits(radix) + ".TXT";
+}
+
+/// The rows from the information screen to the denominator prompt.
+Rows openingRows(const std::string& entry) {
+  Rows rows = harness::informationScreen();
+  rows.insert(rows.end(), {"", "", denominatorPrompt + entry});
+  return rows;
+}
+
+void append(Rows& rows, const Rows& more) {
+  rows.insert(rows.end(), more.begin(), more.end());
+}
+
+/// One radix of denominator B, from its first fraction line to its pause,
+/// every fraction having the same period length.
+Rows radixRows(int denominator, int radix, int periodLength) {
+  Rows rows;
+  for (int n = 1; n < denominator; ++n) rows.push_back(fractionLine(n, denominator, periodLength));
+  append(rows, {"", "", "Τα αποτελέσματα έχουν βρεθεί και βρίσκονται",
+                "στο αρχείο με όνομα " + shownName(denominator, radix), "", "", continuePrompt});
+  return rows;
+}
+
+/// The period length of every n/3 and of every n/7 in each radix (0: it
+/// terminates).
+const std::map<int, int> periodsOf3 = {{2, 2}, {3, 0}, {4, 1}, {5, 2}, {6, 0},
+                                       {7, 1}, {8, 2}, {9, 0}, {10, 1}};
+const std::map<int, int> periodsOf7 = {{2, 3}, {3, 6}, {4, 3}, {5, 6}, {6, 2},
+                                       {7, 0}, {8, 1}, {9, 3}, {10, 6}};
+
+/// Keys for the two opening pauses and the denominator.
+std::string openingKeys(const std::string& entry) {
+  return "\r\r" + entry + "\r";
+}
+
+const std::string file3Radix2 = resultsFile(2, 3, {{1, 2, "01", {}}, {2, 2, "10", {2}}});
+const std::string file3Radix3 = resultsFile(3, 3, {{1, 0, "10", {}}, {2, 0, "20", {}}});
+const std::string file7Radix10 = resultsFile(10, 7,
+                                             {{1, 6, "142857", {}},
+                                              {2, 6, "285714", {3}},
+                                              {3, 6, "428571", {2}},
+                                              {4, 6, "571428", {5}},
+                                              {5, 6, "714285", {6}},
+                                              {6, 6, "857142", {4}}});
+
+std::vector<std::string> folderContents() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class WholeProgram : public harness::InFreshFolder {};
+
+TEST_F(WholeProgram, ExpectedFilesMatchTheirKnownSizes) {
+  // The byte counts of the examples these tests compare against.
+  EXPECT_EQ(file3Radix2.size(), 305u);
+  EXPECT_EQ(file7Radix10.size(), 1074u);
+}
+
+TEST_F(WholeProgram, DenominatorThreeShowsEveryRowAtEachPause) {
+  // Seen at the pause after radix 2, 3, ... the screen shows every row the
+  // run writes, before the next radix scrolls it away.
+  for (int answered = 0; answered <= 8; ++answered) {
+    SCOPED_TRACE("pauses answered: " + std::to_string(answered));
+    fs::current_path(folder_);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    scripted::reset();
+    scripted::typeKeys(openingKeys("3") + std::string(static_cast<std::size_t>(answered), '\r'));
+    harness::runUntilKeysRunOut();
+    Rows rows = openingRows("3");
+    for (int radix = 2; radix <= 2 + answered; ++radix)
+      append(rows, radixRows(3, radix, periodsOf3.at(radix)));
+    expectWindow(rows);
+    EXPECT_EQ(scripted::screen().cursorColumn, 29);
+  }
+}
+
+TEST_F(WholeProgram, DenominatorThreeWritesAllNineFiles) {
+  scripted::typeKeys(openingKeys("3") + std::string(9, '\r'));
+  EXPECT_EQ(runWholeProgram(), 0);
+
+  Rows rows = openingRows("3");
+  for (int radix = 2; radix <= 10; ++radix) append(rows, radixRows(3, radix, periodsOf3.at(radix)));
+  append(rows, {"Τέλος", ""});
+  expectWindow(rows);
+
+  std::vector<std::string> expected;
+  for (int radix = 2; radix <= 10; ++radix) expected.push_back(diskName(3, radix));
+  EXPECT_EQ(folderContents(), expected);
+  for (int radix = 2; radix <= 10; ++radix)
+    EXPECT_GT(fs::file_size(diskName(3, radix)), 0u) << radix;
+  EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+  EXPECT_EQ(fileBytes("0003_03.TXT"), file3Radix3);
+}
+
+TEST_F(WholeProgram, DenominatorSevenEndsAfterRadixTenWithTheEnd) {
+  int descriptorsBefore = harness::openDescriptors();
+  scripted::typeKeys(openingKeys("7") + std::string(9, '\r'));
+  EXPECT_EQ(runWholeProgram(), 0);
+
+  Rows rows = openingRows("7");
+  for (int radix = 2; radix <= 10; ++radix) append(rows, radixRows(7, radix, periodsOf7.at(radix)));
+  append(rows, {"Τέλος", ""});
+  expectWindow(rows);
+  // The last rows, spelt out: the line of 6/7, two empty rows, the message
+  // naming 0007_10.txt, two empty rows, the pause, "Τέλος", and the cursor
+  // at column 1 of the row below it.
+  harness::expectRows(
+      15, {" 6 / 7 =...  Πλήθος ψηφίων περιόδου 6 ", "", "",
+           "Τα αποτελέσματα έχουν βρεθεί και βρίσκονται", "στο αρχείο με όνομα 0007_10.txt", "", "",
+           "Πάτησε ΕΝΤΕΡ για συνέχιση ? ", "Τέλος", ""});
+  EXPECT_EQ(scripted::screen().cursorRow, 24);
+  EXPECT_EQ(scripted::screen().cursorColumn, 1);
+  EXPECT_TRUE(scripted::screen().cursorVisible);
+
+  EXPECT_EQ(fileBytes("0007_10.TXT"), file7Radix10);
+  EXPECT_EQ(folderContents().size(), 9u);
+  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+}
+
+TEST_F(WholeProgram, RefusedEntriesAreAskedAgainUntilOneFits) {
+  // Too small, too large, too large for 16 bits, not a number, nothing.
+  const std::vector<std::string> refused = {"2", "10000", "40000", "1E10", "abc", ""};
+  for (std::size_t count = 1; count <= refused.size(); ++count) {
+    SCOPED_TRACE("refusals: " + std::to_string(count));
+    scripted::reset();
+    std::string keys = "\r\r";
+    Rows rows = harness::informationScreen();
+    rows.insert(rows.end(), {"", ""});
+    for (std::size_t i = 0; i < count; ++i) {
+      keys += refused[i] + "\r";
+      append(rows, {denominatorPrompt + refused[i], "", "",
+                    "Ο αριθμός είναι έξω από τα επιτρεπτά όρια", "", ""});
+    }
+    rows.push_back(denominatorPrompt);
+    scripted::typeKeys(keys);
+    harness::runUntilKeysRunOut();
+    expectWindow(rows);
+    EXPECT_EQ(scripted::tonesSounded().size(), count);
+    EXPECT_GE(scripted::ticksElapsed(), 36u * count);
+  }
+
+  // After all of them a denominator in range starts the listing at once.
+  scripted::reset();
+  std::string keys = "\r\r";
+  for (const std::string& entry : refused) keys += entry + "\r";
+  scripted::typeKeys(keys + "3\r");
+  harness::runUntilKeysRunOut();
+  Rows tail = {denominatorPrompt + "3"};
+  append(tail, radixRows(3, 2, 2));
+  harness::expectRows(24 - static_cast<int>(tail.size()) + 1, tail);
+  EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+}
+
+TEST_F(WholeProgram, ExistingResultsStopTheRunAndItStartsOver) {
+  std::ofstream("0003_05.TXT") << "x";
+  scripted::typeKeys(openingKeys("3") + "\r\r\r");
+  harness::runUntilKeysRunOut();
+
+  Rows rows = openingRows("3");
+  for (int radix = 2; radix <= 4; ++radix) append(rows, radixRows(3, radix, periodsOf3.at(radix)));
+  append(rows, {"", "", "Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται", "σε αρχεία", "", "",
+                restartPrompt});
+  expectWindow(rows);
+  EXPECT_EQ(folderContents(),
+            (std::vector<std::string>{"0003_02.TXT", "0003_03.TXT", "0003_04.TXT", "0003_05.TXT"}));
+  EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+  EXPECT_EQ(fileBytes("0003_03.TXT"), file3Radix3);
+  EXPECT_GT(fs::file_size("0003_04.TXT"), 0u);
+  EXPECT_EQ(fileBytes("0003_05.TXT"), "x");
+}
+
+TEST_F(WholeProgram, AfterTheRestartPromptTheTitleScreenComesBack) {
+  std::ofstream("0003_05.TXT") << "x";
+  scripted::typeKeys(openingKeys("3") + "\r\r\r" + "\r");
+  harness::runUntilKeysRunOut();
+  harness::expectRows(1, harness::titleScreen());
+  EXPECT_EQ(scripted::screen().cursorRow, 21);
+  EXPECT_EQ(scripted::screen().cursorColumn, 54);
+}
+
+TEST_F(WholeProgram, TheSameDenominatorAgainGoesStraightToTheRestart) {
+  std::ofstream("0003_05.TXT") << "x";
+  scripted::typeKeys(openingKeys("3") + "\r\r\r" + "\r" + openingKeys("3"));
+  harness::runUntilKeysRunOut();
+  Rows rows = openingRows("3");
+  append(rows, {"", "", "Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται", "σε αρχεία", "", "",
+                restartPrompt});
+  expectWindow(rows);
+  EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+}
+
+TEST_F(WholeProgram, AnErrorWhileWritingEndsTheRunWithTheReport) {
+  // A folder where radix 3's results file would go: it cannot be opened.
+  fs::create_directory("0003_03.TXT");
+  int descriptorsBefore = harness::openDescriptors();
+  scripted::typeKeys(openingKeys("3") + "\r");
+  EXPECT_EQ(runWholeProgram(), 1);
+
+  // After the pause's entry line, one empty row, then the report on the
+  // cursor's row.
+  Rows rows = openingRows("3");
+  append(rows, radixRows(3, 2, 2));
+  rows.insert(rows.end(), {"", "(report)"});
+  expectWindow(rows, /*lastRowAside=*/true);
+  std::string report = harness::rowText(scripted::screen().cursorRow);
+  EXPECT_TRUE(std::regex_match(report, std::regex("Error 75  at pgm-ctr: [0-9]+ +"))) << report;
+  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+  EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+}
+
+TEST_F(WholeProgram, ABreakAtAPromptEndsTheRunLeavingTheTypedText) {
+  scripted::typeKeys("\r\r12");
+  scripted::typeBreak();
+  scripted::typeKeys("\r\r");
+  EXPECT_EQ(runWholeProgram(), 0);
+  expectWindow(openingRows("12"));
+  EXPECT_EQ(scripted::screen().cursorColumn, 45);
+  EXPECT_EQ(scripted::keysLeft(), 0u);
+  EXPECT_TRUE(folderContents().empty());
+}
+
+TEST_F(WholeProgram, ABreakDuringTheListingEndsTheRunKeepingThePartialFile) {
+  // The complete radix-2 file of B = 50, made in a folder of its own.
+  fs::create_directory("complete");
+  fs::current_path("complete");
+  scripted::typeKeys(openingKeys("50"));
+  harness::runUntilKeysRunOut();
+  const std::string complete = fileBytes("0050_02.TXT");
+  ASSERT_GT(complete.size(), 0u);
+  fs::current_path(folder_);
+  fs::remove_all("complete");
+
+  // The same run, stopped part of the way through the listing of radix 2.
+  scripted::reset();
+  int descriptorsBefore = harness::openDescriptors();
+  scripted::typeKeys(openingKeys("50"));
+  scripted::breakAfterScreenUpdates(300);
+  EXPECT_EQ(runWholeProgram(), 0);
+
+  ASSERT_TRUE(fs::exists("0050_02.TXT.PART"));
+  EXPECT_EQ(fs::file_size("0050_02.TXT"), 0u);
+  EXPECT_EQ(folderContents(), (std::vector<std::string>{"0050_02.TXT", "0050_02.TXT.PART"}));
+  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+
+  // The last whole line on the screen is that of fraction k; the file holds
+  // every record before k + 1 and the heading of k + 1, whose screen line the
+  // break cut short; no message follows.
+  const int cursorRow = scripted::screen().cursorRow;
+  const std::string lastLine = harness::rowText(cursorRow - 1);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(lastLine, match, std::regex("^ ([0-9]+) / 50 =\\.\\.\\. ")))
+      << lastLine;
+  const int k = std::stoi(match[1]);
+  ASSERT_GT(k, 1);
+  ASSERT_LT(k, 48);
+  const std::string part = fileBytes("0050_02.TXT.PART");
+  EXPECT_TRUE(complete.starts_with(part));
+  EXPECT_TRUE(part.ends_with(
+      harness::cp737Of("ΚΛΑΣΜΑ = " + harness::field4(k + 1) + "/" + harness::field4(50) + "\r\n")));
+  std::string cutLine = harness::rowText(cursorRow);
+  cutLine.erase(cutLine.find_last_not_of(' ') + 1);
+  const std::string wholeLine = " " + std::to_string(k + 1) + " / 50 =...  Πλήθος ψηφίων περιόδου";
+  EXPECT_TRUE(wholeLine.starts_with(cutLine)) << cutLine;
+  for (int row = cursorRow + 1; row <= 25; ++row)
+    EXPECT_EQ(harness::rowText(row), harness::padded(""));
+}
+
+TEST_F(WholeProgram, AFailedWriteEndsTheRunWithFilesClosed) {
+  // Radix 3's lines go to a device that is always full.
+  fs::create_symlink("/dev/full", "0003_03.TXT.PART");
+  int descriptorsBefore = harness::openDescriptors();
+  scripted::typeKeys(openingKeys("3") + "\r");
+  EXPECT_EQ(runWholeProgram(), 1);
+
+  // The first write fails: the report follows the entry line of radix 2's
+  // pause after one empty row.
+  Rows rows = openingRows("3");
+  append(rows, radixRows(3, 2, 2));
+  rows.insert(rows.end(), {"", "(report)"});
+  expectWindow(rows, /*lastRowAside=*/true);
+  std::string report = harness::rowText(scripted::screen().cursorRow);
+  EXPECT_TRUE(std::regex_match(report, std::regex("Error 61  at pgm-ctr: [0-9]+ +"))) << report;
+  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+  EXPECT_EQ(fs::file_size("0003_03.TXT"), 0u);
+  EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+}
+
+}  // namespace
