@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program in a real terminal (tmux, 80 x 25): the three opening screens
-# cell for cell, one whole run of B = 7 with its nine files, the exit status;
-# and the refusal when it is not started on a terminal.
+# cell for cell, one whole run of B = 7 with its nine files, and the exit
+# status after the normal end, a break and a run-time error; and the refusal
+# when it is not started on a terminal.
 # Usage: program_test.sh BUILD_FOLDER
 set -euo pipefail
 
@@ -11,12 +12,15 @@ program="$build/klasmata"
 export LC_ALL=C.UTF-8 TERM=${TERM:-xterm}
 [ "$TERM" = dumb ] && TERM=xterm
 
-work=$(mktemp -d)
-socket="klasmata-test-$$"
-tmx() { tmux -u -L "$socket" -f /dev/null "$@"; }
+# The program runs in a fresh folder of its own; the tmux server's socket and
+# the expected file lie beside it.
+base=$(mktemp -d)
+work="$base/run"
+mkdir "$work"
+tmx() { tmux -u -S "$base/tmux.socket" -f /dev/null "$@"; }
 cleanup() {
   tmx kill-server 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$base"
 }
 trap cleanup EXIT
 failures=0
@@ -40,9 +44,6 @@ rm -f refusal.out
 # --- The real terminal. ------------------------------------------------------
 credit=$(sed -n 's/^KLASMATA_CREDIT_LINE:STRING=//p' "$build/CMakeCache.txt")
 contact=$(sed -n 's/^KLASMATA_CONTACT_LINE:STRING=//p' "$build/CMakeCache.txt")
-
-tmx new-session -d -s run -x 80 -y 25 -c "$work" "$program"
-tmx set-option -t run remain-on-exit on
 
 screen() { tmx capture-pane -p -t run; }
 # Waits until the screen shows the text (up to 30 s).
@@ -73,6 +74,28 @@ expect_screen() {
 }
 cursor() { tmx display-message -p -t run '#{cursor_y} #{cursor_x}'; }
 spaces() { printf '%*s' "$1" ''; }
+# Starts the program in a fresh session; its exit status goes to a file.
+start_program() {
+  rm -f "$base/status"
+  tmx kill-session -t run 2>/dev/null || true
+  tmx new-session -d -s run -x 80 -y 25 -c "$work" "'$program'; echo \$? >'$base/status'"
+  tmx set-option -t run remain-on-exit on
+}
+# Waits until the program has ended and its exit status is known (30 s).
+wait_dead() {
+  local i
+  for i in $(seq 300); do
+    if [ -s "$base/status" ] && [ "$(tmx display-message -p -t run '#{pane_dead}')" = 1 ]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end ($1)"
+  screen
+  return 1
+}
+
+start_program
 
 wide=$(spaces 48)
 wait_for "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
@@ -142,12 +165,8 @@ for radix in 02 03 04 05 06 07 08 09 10; do
   wait_for "στο αρχείο με όνομα 0007_$radix.txt" || break
   tmx send-keys -t run Enter
 done
-for i in $(seq 300); do
-  [ "$(tmx display-message -p -t run '#{pane_dead}')" = 1 ] && break
-  sleep 0.1
-done
-[ "$(tmx display-message -p -t run '#{pane_dead}')" = 1 ] || fail "the program did not end"
-status=$(tmx display-message -p -t run '#{pane_dead_status}')
+wait_dead "normal end"
+status=$(cat "$base/status")
 [ "$status" = 0 ] || fail "exit status $status after the normal end"
 
 # The last rows: the line of 6/7, the message, the pause, "Τέλος".
@@ -168,7 +187,7 @@ expected_names=$(for r in 02 03 04 05 06 07 08 09 10; do echo "0007_$r.TXT"; don
 [ "$(ls "$work")" = "$expected_names" ] || fail "files: $(ls "$work" | tr '\n' ' ')"
 
 # 0007_10.TXT byte for byte.
-expected_file="$work/../expected-0007_10.$$"
+expected_file="$base/expected-0007_10.TXT"
 {
   printf 'ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ: 10 \r\n'
   n=1
@@ -191,6 +210,33 @@ rm -f "$expected_file"
 for r in 02 03 04 05 06 07 08 09; do
   [ -s "$work/0007_$r.TXT" ] || fail "0007_$r.TXT is empty"
 done
+
+# --- A break at the title pause: no message, exit status 0. -----------------
+rm -rf "$work" && mkdir "$work"
+start_program
+wait_for "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+tmx send-keys -t run 'C-\'
+wait_dead break
+status=$(cat "$base/status")
+[ "$status" = 0 ] || fail "exit status $status after a break"
+last=$(screen | grep -v '^Pane is dead' | sed 's/ *$//' | grep -v '^$' | tail -n 1)
+[ "$last" = "$(spaces 24)Πατήστε <ΕΝΤΕΡ> για συνέχιση" ] || fail "after a break the screen ends with: $last"
+
+# --- A results file that cannot be opened: the report, exit status 1. -------
+rm -rf "$work" && mkdir "$work" && mkdir "$work/0007_02.TXT"
+start_program
+wait_for "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+tmx send-keys -t run Enter
+wait_for "Πάτησε ΕΝΤΕΡ για συνέχιση ?"
+tmx send-keys -t run Enter 7 Enter
+wait_dead error
+status=$(cat "$base/status")
+[ "$status" = 1 ] || fail "exit status $status after a run-time error"
+rows=$(screen | grep -v '^Pane is dead' | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')
+printf '%s\n' "$rows" | tail -n 1 | grep -qE '^Error 75  at pgm-ctr: [0-9]+$' ||
+  fail "no error report: $(printf '%s\n' "$rows" | tail -n 1)"
+[ "$(printf '%s\n' "$rows" | tail -n 3 | head -n 2 | tr -d '\n')" = "Δώσε τον παρονομαστή (από 3 μέχρι 9999) ? 7" ] ||
+  fail "the report does not follow the entry line after one empty row"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"

@@ -1,0 +1,265 @@
+# The harness of the fault tests, sourced by them with the build folder as
+# its argument. Each run of the program is one case: a private tmux server
+# (its socket in the case's folder) with one 80 x 25 pane, in which a small
+# shell notes the terminal modes, starts the program in the case's run
+# folder, notes its process id, its exit status and the terminal modes after
+# it, and then keeps the pane open, writing nothing, until the test is done.
+#
+# Some runs are slowed down under strace, every write request delayed by a
+# millisecond or two, so that a radix of a small denominator lasts a few
+# seconds and a fault can be dealt half-way through it; the program's bytes
+# and cells are the same as without it.
+
+# Under pipefail a reader that stops early (grep -q) can fail the pipeline
+# through the writer's SIGPIPE: the pipelines here let grep read to the end.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+program=$build/klasmata
+[ -x "$program" ] || {
+  echo "FAIL: no program at $program" >&2
+  exit 1
+}
+for tool in tmux strace cmp; do
+  command -v "$tool" >/dev/null || {
+    echo "FAIL: $tool is needed" >&2
+    exit 1
+  }
+done
+
+export LC_ALL=C.UTF-8
+[ "${TERM:-dumb}" = dumb ] && export TERM=xterm
+# The leak check cannot run under ptrace.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
+work=$(mktemp -d)
+failures=0
+# Commands the test wants run before the work folder goes (unmounts).
+cleanup_commands=()
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Ends the test: every case's program and server stopped, the work folder
+# removed; the exit status tells whether every check held.
+finish_test() {
+  local status=$?
+  local folder pid
+  for folder in "$work"/*/; do
+    [ -e "$folder/socket" ] || continue
+    touch "$folder/release"
+    pid=$(cat "$folder/pid" 2>/dev/null || true)
+    if [ -n "$pid" ] && [ ! -e "$folder/status" ] && kill -0 "$pid" 2>/dev/null; then
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+    tmux -S "$folder/socket" kill-server 2>/dev/null || true
+  done
+  local command
+  for command in "${cleanup_commands[@]}"; do eval "$command" || true; done
+  rm -rf "$work"
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+  elif [ "$status" -ne 0 ]; then
+    echo "the test stopped at a failed step" >&2
+    exit 1
+  fi
+}
+trap finish_test EXIT
+
+printf 'set -g status off\nset -s escape-time 0\nset -g history-limit 0\n' >"$work/tmux.conf"
+
+cat >"$work/pane.sh" <<'EOF'
+# pane.sh CASE_FOLDER RUN_FOLDER PROGRAM [PREFIX...]: the program, started
+# through the prefix command if any, between two notes of the terminal
+# modes. The shell shares the program's process group, so it outlives the
+# signals meant for the program as an interactive shell would; the program
+# itself starts with the default dispositions.
+control=$1
+run=$2
+program=$3
+shift 3
+trap 'true' HUP INT QUIT TERM
+stty -g >"$control/stty.before" 2>/dev/null
+cd "$run" || exit 1
+"$@" bash -c 'echo $$ >"$0/pid.new" && mv "$0/pid.new" "$0/pid" && exec "$1"' "$control" "$program"
+status=$?
+stty -g >"$control/stty.after" 2>/dev/null
+echo "$status" >"$control/status.new"
+mv "$control/status.new" "$control/status"
+trap 'exit 0' HUP
+for _ in $(seq 1200); do
+  [ -e "$control/release" ] || [ ! -d "$control" ] && exit 0
+  sleep 0.1
+done
+EOF
+
+# launch CASE RUN_FOLDER [PREFIX...]: starts a case: the program, through
+# the prefix command if one is given.
+launch() {
+  local case=$1 run=$2
+  shift 2
+  mkdir -p "$work/$case" "$run"
+  tmux -S "$work/$case/socket" -f "$work/tmux.conf" new-session -d -s run -x 80 -y 25 \
+    -c "$run" bash "$work/pane.sh" "$work/$case" "$run" "$program" "$@"
+}
+
+# launch_slowed CASE RUN_FOLDER MICROSECONDS [COUNT]: the program with every
+# write request delayed, or only the first COUNT of them.
+launch_slowed() {
+  launch "$1" "$2" strace -I never -f -o /dev/null -e trace=write \
+    -e "inject=write:delay_exit=$3${4:+:when=1..$4}"
+}
+
+tmx() {
+  local case=$1
+  shift
+  tmux -S "$work/$case/socket" "$@"
+}
+keys() {
+  local case=$1
+  shift
+  tmx "$case" send-keys -t run "$@"
+}
+screen() { tmx "$1" capture-pane -p -t run; }
+cursor_shown() { tmx "$1" display-message -p -t run '#{cursor_flag}'; }
+pid_of() { cat "$work/$1/pid"; }
+
+# wait_for CASE TEXT [SECONDS]: until a row of the pane holds TEXT.
+wait_for() {
+  local deadline=$((SECONDS + ${3:-30}))
+  while ((SECONDS < deadline)); do
+    screen "$1" | grep -F -- "$2" >/dev/null && return 0
+    sleep 0.05
+  done
+  fail "$1: no row shows '$2'; the pane:"
+  screen "$1" >&2
+  return 1
+}
+
+# wait_file FILE [SECONDS]: until FILE exists and holds more than $3 bytes
+# (default 0).
+wait_file() {
+  local deadline=$((SECONDS + ${2:-30}))
+  while ((SECONDS < deadline)); do
+    [ -f "$1" ] && [ "$(stat -c %s "$1")" -gt "${3:-0}" ] && return 0
+    sleep 0.02
+  done
+  fail "no file $1 of more than ${3:-0} bytes"
+  return 1
+}
+
+# wait_end CASE [SECONDS]: until the program has ended; prints its status.
+wait_end() {
+  local deadline=$((SECONDS + ${2:-60}))
+  while ((SECONDS < deadline)); do
+    if [ -e "$work/$1/status" ]; then
+      cat "$work/$1/status"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "$1: the program did not end"
+  screen "$1" >&2 || true
+  echo none
+  return 1
+}
+
+# release CASE: the pane's shell ends and the server with it.
+release() {
+  touch "$work/$1/release"
+  tmx "$1" kill-server 2>/dev/null || true
+}
+
+# terminal_restored CASE: the modes as before the program, the cursor shown.
+terminal_restored() {
+  if ! cmp -s "$work/$1/stty.before" "$work/$1/stty.after"; then
+    fail "$1: the terminal modes differ after the program: $(cat "$work/$1/stty.before") -> $(cat "$work/$1/stty.after" 2>/dev/null)"
+  fi
+  [ "$(cursor_shown "$1")" = 1 ] || fail "$1: the cursor is hidden after the program"
+}
+
+# The keys that take a run from the title screen to the listing of B.
+to_listing() {
+  keys "$1" Enter
+  wait_for "$1" "Πάτησε ΕΝΤΕΡ για συνέχιση" || return 1
+  keys "$1" Enter
+  wait_for "$1" "Δώσε τον παρονομαστή" || return 1
+  keys "$1" "$2" Enter
+}
+
+# reference_run B FOLDER: the nine files of an uninterrupted run of B, every
+# key typed ahead.
+reference_run() {
+  local case=reference-$1
+  launch "$case" "$2"
+  wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση" || return 1
+  keys "$case" Enter Enter "$1" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
+  local status
+  status=$(wait_end "$case" 120)
+  [ "$status" = 0 ] || fail "reference run of $1: status $status"
+  release "$case"
+  local names
+  names=$(files_in "$2")
+  [ "$(wc -w <<<"$names")" -eq 9 ] || fail "reference run of $1: the files are [$names]"
+}
+
+# is_prefix PART WHOLE: PART holds the first bytes of WHOLE, and fewer.
+is_prefix() {
+  local size
+  size=$(stat -c %s "$1")
+  [ "$size" -lt "$(stat -c %s "$2")" ] && cmp -s -n "$size" "$1" "$2"
+}
+
+# item_ends RESULTS_FILE: the byte offset after every item the results file
+# is written in (text, number, field, line end), one a line. The period
+# line's 23 is listed for the fixed 27-byte text of a terminating fraction
+# too, which has the same bytes.
+item_ends() {
+  LC_ALL=C awk '
+    function item(bytes) { offset += bytes; print offset }
+    BEGIN { RS = "\r\n"; offset = 0; state = "" }
+    {
+      n = length($0)
+      if (NR == 1) { item(15); item(n - 15) }
+      else if (n == 0) state = "heading"
+      else if (state == "heading") { item(9); item(4); item(1); item(4); state = "period" }
+      else if (state == "period") { item(23); item(n - 23); state = "words" }
+      else if (state == "words") { item(n); state = "digits" }
+      else if (state == "digits") { item(n); state = "rotation" }
+      else if (state == "rotation") { item(50); item(n - 50); state = "closing" }
+      else if (state == "closing") { item(n); state = "rotation" }
+      item(2)
+    }' "$1"
+}
+
+# whole_items PART WHOLE: PART is a prefix of WHOLE that ends after an item.
+whole_items() {
+  is_prefix "$1" "$2" && item_ends "$2" | grep -x "$(stat -c %s "$1")" >/dev/null
+}
+
+# same_files FOLDER REFERENCE WHAT: FOLDER holds exactly the reference files.
+same_files() {
+  local name
+  expect_files "$1" "$(files_in "$2")" "$3"
+  for name in $(files_in "$2"); do
+    cmp -s "$1/$name" "$2/$name" || fail "$3: $name differs from the uninterrupted run"
+  done
+}
+
+# files_in FOLDER: the names of its files, on one line.
+files_in() (
+  shopt -s nullglob
+  cd "$1" && names=(*) && echo "${names[*]}"
+)
+
+# expect_files FOLDER "NAMES" WHAT: FOLDER holds exactly these files.
+expect_files() {
+  local listed
+  listed=$(files_in "$1")
+  [ "$listed" = "$2" ] || fail "$3: the files are [$listed], not [$2]"
+}
+
+# size_of FILE: its size in bytes, or "absent".
+size_of() { [ -e "$1" ] && stat -c %s "$1" || echo absent; }

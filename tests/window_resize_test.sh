@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The window shrinks below 80 x 24 during the listing and grows back, twice
+# (one column short, then one row short): each time the notice, then the
+# program's full screen again; at the pause after the radix the screen is the
+# one an undisturbed run shows there, and the files of the whole run are
+# those of an undisturbed run.
+# Usage: window_resize_test.sh BUILD_FOLDER
+source "$(dirname "$0")/fault_harness.sh" "$1"
+
+denominator=97
+notice="Μεγαλώστε το παράθυρο"
+done_row="στο αρχείο με όνομα 0097_02.txt"
+
+# The undisturbed run: its screen at the pause after radix 2, then the rest.
+case=undisturbed
+reference=$work/$case.run
+launch "$case" "$reference"
+wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+to_listing "$case" "$denominator"
+wait_for "$case" "$done_row"
+screen "$case" >"$work/undisturbed.screen"
+keys "$case" Enter Enter Enter Enter Enter Enter Enter Enter Enter
+status=$(wait_end "$case")
+[ "$status" = 0 ] || fail "$case: exit status $status"
+release "$case"
+
+case=resized
+run=$work/$case.run
+launch_slowed "$case" "$run" 2000 2000
+wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+to_listing "$case" "$denominator"
+wait_file "$run/0097_02.TXT.PART" 60 1000
+for size in "79 25" "80 23"; do
+  tmx "$case" resize-window -t run -x "${size% *}" -y "${size#* }"
+  wait_for "$case" "$notice"
+  wait_for "$case" "τουλάχιστον 80 x 24"
+  [ -e "$run/0097_02.TXT.PART" ] || fail "$case: the listing ended before the window was $size"
+  tmx "$case" resize-window -t run -x 80 -y 25
+  # The full screen again: 24 rows of the listing, the notice gone.
+  deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
+    shown=$(screen "$case")
+    if ! grep -qF "$notice" <<<"$shown" &&
+      [ "$(grep -c -E '^ +[0-9]+ / 97 =\.\.\. ' <<<"$shown")" -ge 20 ]; then
+      break
+    fi
+    sleep 0.05
+  done
+  ((SECONDS < deadline)) || {
+    fail "$case: after the window was $size and grew back, the pane shows:"
+    screen "$case" >&2
+  }
+done
+[ -e "$run/0097_02.TXT.PART" ] || fail "$case: the listing ended before the window grew back"
+wait_for "$case" "$done_row" 60
+screen "$case" >"$work/resized.screen"
+cmp -s "$work/undisturbed.screen" "$work/resized.screen" || {
+  fail "$case: the screen at the pause differs from the undisturbed run's"
+  diff "$work/undisturbed.screen" "$work/resized.screen" >&2 || true
+}
+keys "$case" Enter Enter Enter Enter Enter Enter Enter Enter Enter
+status=$(wait_end "$case" 120)
+[ "$status" = 0 ] || fail "$case: exit status $status"
+release "$case"
+same_files "$run" "$reference" "the resized run"
+echo "$case: the notice twice, the full screen after each, the files as undisturbed"
