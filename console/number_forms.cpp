@@ -57,16 +57,17 @@ DecimalDigits decimalDigits(Working value) {
 std::string digitText(const DecimalDigits& d) {
   if (d.exponentForm) {
     std::string text = d.digits.substr(0, 1);
-    if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+    if (d.digits.size() > 1) text.append(1, '.').append(d.digits, 1);
     std::string power = std::to_string(std::abs(d.exponent));
     while (power.size() < 3) power.insert(0, 1, '0');
     return text + "E" + (d.exponent < 0 ? "-" : "+") + power;
   }
   int length = static_cast<int>(d.digits.size());
   if (d.pointAt >= length) return d.digits + std::string(std::size_t(d.pointAt - length), '0');
-  if (d.pointAt <= 0) return "." + std::string(std::size_t(-d.pointAt), '0') + d.digits;
+  if (d.pointAt <= 0)
+    return std::string(1, '.').append(std::size_t(-d.pointAt), '0').append(d.digits);
   std::size_t point = static_cast<std::size_t>(d.pointAt);
-  return d.digits.substr(0, point) + "." + d.digits.substr(point);
+  return d.digits.substr(0, point).append(1, '.').append(d.digits, point);
 }
 
 DecimalDigits checkedDigits(Working value, std::source_location where) {
@@ -75,7 +76,7 @@ DecimalDigits checkedDigits(Working value, std::source_location where) {
 }
 
 Text printText(const DecimalDigits& d) {
-  return (d.negative ? "-" : " ") + digitText(d) + " ";
+  return std::string(1, d.negative ? '-' : ' ').append(digitText(d)).append(1, ' ');
 }
 
 }  // namespace
@@ -112,12 +113,12 @@ Text fieldForm4(Working value, std::source_location where) {
       ++whole[at - 1];
     }
   }
-  if (whole.empty()) whole = "0";
+  if (whole.empty()) whole.push_back('0');
   if (d.negative) whole.insert(0, 1, '-');
   if (whole.size() > 4) {
     Text overflow = printText(d);
     if (overflow.front() == ' ') overflow.erase(0, 1);
-    return "%" + overflow;
+    return overflow.insert(0, 1, '%');
   }
   return std::string(4 - whole.size(), ' ') + whole;
 }

@@ -24,6 +24,8 @@ struct OpenFile {
   FileMode mode;
   int handle;
   std::uint32_t position;
+  /// The bytes before this position are on their way to the disk.
+  std::uint32_t handedToDisk;
 };
 
 /// The open files, earliest opened first.
@@ -78,7 +80,7 @@ Text prepareOpen(Integer number, std::string_view name, std::source_location whe
 
 /// Enters a file opened as `handle` in the table, in the room prepareOpen made.
 void enterFile(Integer number, FileMode mode, int handle) {
-  openFiles.push_back(OpenFile{number, mode, handle, 0});
+  openFiles.push_back(OpenFile{number, mode, handle, 0, 0});
 }
 
 int openRetrying(const Text& name, int flags) {
@@ -96,6 +98,24 @@ OpenFile& writableFile(Integer number, std::source_location where) {
   return file;
 }
 
+/// How many written bytes gather before they are handed to the disk, and the
+/// page size they are handed over in.
+constexpr std::uint32_t writebackStep = 8u << 20;
+constexpr std::uint32_t pageSize = 4096;
+
+/// Starts the disk writing the whole pages the file has gathered, without
+/// waiting for it: so the disk works while the program writes on, and the
+/// final fileSync has little left to wait for. The page still being filled
+/// is left alone, so the next write need not wait for it. Only a request; a
+/// failure of the disk shows at fileSync.
+void handToDisk(OpenFile& file) {
+  std::uint32_t wholePages = file.position / pageSize * pageSize;
+  if (wholePages - file.handedToDisk < writebackStep) return;
+  sync_file_range(file.handle, file.handedToDisk, wholePages - file.handedToDisk,
+                  SYNC_FILE_RANGE_WRITE);
+  file.handedToDisk = wholePages;
+}
+
 /// Appends `bytes` at the file's position: one write request, retried when a
 /// signal cuts it off before any byte and continued while the file system
 /// takes part of it. A request that fails before any byte is the failure's
@@ -111,6 +131,7 @@ void writeBytes(OpenFile& file, std::string_view bytes, std::source_location whe
     written += static_cast<std::size_t>(count);
     file.position += static_cast<std::uint32_t>(count);
   }
+  handToDisk(file);
 }
 
 /// Makes the file end at its handle's position: nothing lies beyond it.

@@ -11,11 +11,24 @@
 
 namespace {
 
+/// The two ways to expand a fraction: step by step, and from the radix's plan.
+struct Expander {
+  const char* name;
+  FractionExpansion (*expand)(Integer, Denominator, Radix);
+  std::vector<Integer> (*rotationStarts)(const FractionExpansion&, const FirstPeriod&);
+};
+
+const Expander expanders[] = {
+    {"long division", divideFraction, searchRotationStarts},
+    {"plan", findPeriod, findRotationStarts},
+};
+
 TEST(PeriodFinder, WorkedExampleOneSeventh) {
-  FractionExpansion expansion = findPeriod(1, 7, 10);
+  FractionExpansion expansion = divideFraction(1, 7, 10);
   EXPECT_EQ(expansion.digits, "142857");
   EXPECT_FALSE(expansion.terminating);
   EXPECT_EQ(expansion.periodLength, 6);
+  EXPECT_EQ(expansion.periodStart, 1);
   // Each remainder holds the position of the digit computed from it.
   const Integer positionOf[7] = {0, 1, 3, 2, 5, 6, 4};
   for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(remainderTable().slots[r], positionOf[r]);
@@ -28,32 +41,46 @@ struct ExpansionCase {
   const char* digits;
   bool terminating;
   Integer periodLength;
+  Integer periodStart;
 };
 
 const ExpansionCase expansionCases[] = {
-    {1, 7, 10, "142857", false, 6},      {1, 6, 10, "16", false, 1},
-    {1, 4, 10, "250", true, 0},          {1, 2, 2, "10", true, 0},
-    {1, 3, 2, "01", false, 2},           {1, 6, 2, "001", false, 2},
-    {9998, 9999, 10, "9998", false, 4},  {1, 9999, 10, "0001", false, 4},
-    {5, 6, 2, "110", false, 2},          {3, 6, 2, "10", true, 0},
-    {4, 6, 2, "10", false, 2},           {1, 8, 2, "0010", true, 0},
-    {7, 8, 10, "8750", true, 0},         {2, 3, 3, "20", true, 0},
-    {1, 12, 6, "030", true, 0},          {4, 24, 3, "01", false, 1},
-    {1, 11, 10, "09", false, 2},         {1, 22, 10, "045", false, 2},
-    {1, 9967, 10, nullptr, false, 9966},
+    {1, 7, 10, "142857", false, 6, 1},
+    {1, 6, 10, "16", false, 1, 4},
+    {1, 4, 10, "250", true, 0, 0},
+    {1, 2, 2, "10", true, 0, 0},
+    {1, 3, 2, "01", false, 2, 1},
+    {1, 6, 2, "001", false, 2, 2},
+    {9998, 9999, 10, "9998", false, 4, 9998},
+    {1, 9999, 10, "0001", false, 4, 1},
+    {5, 6, 2, "110", false, 2, 4},
+    {3, 6, 2, "10", true, 0, 0},
+    {4, 6, 2, "10", false, 2, 4},
+    {1, 8, 2, "0010", true, 0, 0},
+    {7, 8, 10, "8750", true, 0, 0},
+    {2, 3, 3, "20", true, 0, 0},
+    {1, 12, 6, "030", true, 0, 0},
+    {4, 24, 3, "01", false, 1, 12},
+    {1, 11, 10, "09", false, 2, 1},
+    {1, 22, 10, "045", false, 2, 10},
+    {1, 9967, 10, nullptr, false, 9966, 1},
 };
 
 TEST(PeriodFinder, ExpansionsOfFractions) {
-  for (const ExpansionCase& c : expansionCases) {
-    SCOPED_TRACE(testing::Message() << c.n << "/" << c.denominator << " radix " << c.radix);
-    FractionExpansion expansion = findPeriod(c.n, c.denominator, c.radix);
-    if (c.digits) {
-      EXPECT_EQ(expansion.digits, c.digits);
-    } else {
-      EXPECT_EQ(expansion.digits.size(), std::size_t(c.periodLength));
+  for (const Expander& expander : expanders) {
+    for (const ExpansionCase& c : expansionCases) {
+      SCOPED_TRACE(testing::Message()
+                   << expander.name << ": " << c.n << "/" << c.denominator << " radix " << c.radix);
+      FractionExpansion expansion = expander.expand(c.n, c.denominator, c.radix);
+      if (c.digits) {
+        EXPECT_EQ(expansion.digits, c.digits);
+      } else {
+        EXPECT_EQ(expansion.digits.size(), std::size_t(c.periodLength));
+      }
+      EXPECT_EQ(expansion.terminating, c.terminating);
+      EXPECT_EQ(expansion.periodLength, c.periodLength);
+      EXPECT_EQ(expansion.periodStart, c.periodStart);
     }
-    EXPECT_EQ(expansion.terminating, c.terminating);
-    EXPECT_EQ(expansion.periodLength, c.periodLength);
   }
 }
 
@@ -61,12 +88,13 @@ TEST(PeriodFinder, DigitCharactersAreTheLastCharacterOfSignedForm) {
   // q/10 in radix 10 has the single digit q, then the final 0.
   for (Integer q = 1; q <= 9; ++q) {
     Text expected = {signedForm(q).back(), signedForm(0).back()};
+    EXPECT_EQ(divideFraction(q, 10, 10).digits, expected);
     EXPECT_EQ(findPeriod(q, 10, 10).digits, expected);
   }
 }
 
 TEST(PeriodFinder, TableIsClearedUpToTheLastSlotOnly) {
-  findPeriod(1, 9999, 10);  // remainders 1, 10, 100, 1000
+  divideFraction(1, 9999, 10);  // remainders 1, 10, 100, 1000
   EXPECT_EQ(remainderTable().slots[10], 2);
   EXPECT_EQ(remainderTable().slots[1000], 4);
   clearRemainderTable(9);
@@ -87,7 +115,7 @@ TEST(PeriodFinder, TableIsClearedUpToTheLastSlotOnly) {
 TEST(PeriodFinder, LargestRemainderLeavesTheLastSlotUnused) {
   for (Radix radix = 2; radix <= 10; ++radix) {
     for (Integer n : {Integer{1}, Integer{4999}, Integer{9998}}) {
-      findPeriod(n, 9999, radix);
+      divideFraction(n, 9999, radix);
       ASSERT_EQ(remainderTable().slots[9999], 0);
     }
   }
@@ -97,9 +125,11 @@ TEST(PeriodFinder, FirstPeriodIsWrittenTwice) {
   FirstPeriod seventh = keepFirstPeriod(findPeriod(1, 7, 10));
   EXPECT_EQ(seventh.doubledPeriod, "142857142857");
   EXPECT_EQ(seventh.length, 6);
+  EXPECT_EQ(seventh.periodStart, 1);
   FirstPeriod sixth = keepFirstPeriod(findPeriod(1, 6, 10));
   EXPECT_EQ(sixth.doubledPeriod, "66");
   EXPECT_EQ(sixth.length, 1);
+  EXPECT_EQ(sixth.periodStart, 4);
   FirstPeriod quarter = keepFirstPeriod(findPeriod(1, 4, 10));
   EXPECT_EQ(quarter.doubledPeriod, "");
   EXPECT_EQ(quarter.length, 0);
@@ -133,10 +163,106 @@ const RotationCase rotationCases[] = {
 };
 
 TEST(PeriodFinder, RotationStartsOnlyForWholePeriods) {
-  for (const RotationCase& c : rotationCases) {
-    SCOPED_TRACE(testing::Message() << c.n << "/" << c.denominator << " radix " << c.radix);
-    FirstPeriod first = keepFirstPeriod(findPeriod(1, c.denominator, c.radix));
-    EXPECT_EQ(findRotationStarts(findPeriod(c.n, c.denominator, c.radix), first), c.starts);
+  for (const Expander& expander : expanders) {
+    for (const RotationCase& c : rotationCases) {
+      SCOPED_TRACE(testing::Message()
+                   << expander.name << ": " << c.n << "/" << c.denominator << " radix " << c.radix);
+      FirstPeriod first = keepFirstPeriod(expander.expand(1, c.denominator, c.radix));
+      FractionExpansion expansion = expander.expand(c.n, c.denominator, c.radix);
+      EXPECT_EQ(expander.rotationStarts(expansion, first), c.starts);
+    }
+  }
+}
+
+TEST(PeriodFinder, RotationOfADigitStringWithNoKnownStartIsSearched) {
+  FirstPeriod seventh = keepFirstPeriod(findPeriod(1, 7, 10));
+  EXPECT_EQ(findRotationStarts(FractionExpansion{"285714", false, 6}, seventh),
+            std::vector<Integer>{3});
+  EXPECT_EQ(findRotationStarts(FractionExpansion{"285715", false, 6}, seventh),
+            std::vector<Integer>{});
+}
+
+TEST(PeriodFinder, ArgumentsOutsideTheirRangesAreRefused) {
+  struct Arguments {
+    Integer n;
+    Denominator denominator;
+    Radix radix;
+  };
+  for (Arguments a : {Arguments{0, 7, 10}, Arguments{7, 7, 10}, Arguments{1, 1, 10},
+                      Arguments{1, 10000, 10}, Arguments{1, 7, 1}, Arguments{1, 7, 11}}) {
+    try {
+      findPeriod(a.n, a.denominator, a.radix);
+      ADD_FAILURE() << a.n << "/" << a.denominator << " radix " << a.radix;
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.number, 5);
+    }
+  }
+}
+
+/// findPeriod and findRotationStarts against the long division and the
+/// search of every start, for a whole radix of B or for some numerators. The
+/// first period is the one of 1/B, or of another first fraction.
+void expectSameAsLongDivision(Denominator b, Radix radix, const std::vector<Integer>& numerators,
+                              Integer firstNumerator = 1) {
+  FirstPeriod slowFirst = keepFirstPeriod(divideFraction(firstNumerator, b, radix));
+  FirstPeriod fastFirst = keepFirstPeriod(findPeriod(firstNumerator, b, radix));
+  ASSERT_EQ(fastFirst.doubledPeriod, slowFirst.doubledPeriod) << b << " radix " << radix;
+  ASSERT_EQ(fastFirst.length, slowFirst.length) << b << " radix " << radix;
+  ASSERT_EQ(fastFirst.periodStart, slowFirst.periodStart) << b << " radix " << radix;
+  for (Integer n : numerators) {
+    FractionExpansion slow = divideFraction(n, b, radix);
+    FractionExpansion fast = findPeriod(n, b, radix);
+    ASSERT_EQ(fast.digits, slow.digits) << n << "/" << b << " radix " << radix;
+    ASSERT_EQ(fast.terminating, slow.terminating) << n << "/" << b << " radix " << radix;
+    ASSERT_EQ(fast.periodLength, slow.periodLength) << n << "/" << b << " radix " << radix;
+    ASSERT_EQ(fast.periodStart, slow.periodStart) << n << "/" << b << " radix " << radix;
+    ASSERT_EQ(findRotationStarts(fast, fastFirst), searchRotationStarts(slow, slowFirst))
+        << n << "/" << b << " radix " << radix;
+  }
+}
+
+/// Numerators of B to compare: the first and last few, every `stride`-th,
+/// and each divisor of B with its neighbours, so that every reduced
+/// denominator of B comes up.
+std::vector<Integer> someNumerators(int b, int stride) {
+  std::vector<Integer> numerators;
+  for (int n = 1; n < b; ++n) {
+    bool edge = n <= 4 || n >= b - 4 || n % stride == 0;
+    bool nearDivisor = b % n == 0 || (n > 1 && b % (n - 1) == 0) || b % (n + 1) == 0;
+    if (edge || nearDivisor) numerators.push_back(Integer(n));
+  }
+  return numerators;
+}
+
+TEST(PeriodFinder, PlanGivesTheLongDivisionsResultsForSmallDenominators) {
+  for (Denominator b = 3; b <= 300; ++b) {
+    std::vector<Integer> numerators(std::size_t(b - 1));
+    std::iota(numerators.begin(), numerators.end(), Integer{1});
+    if (b > 160) numerators = someNumerators(b, 13);
+    for (Radix radix = 2; radix <= 10; ++radix) expectSameAsLongDivision(b, radix, numerators);
+  }
+}
+
+TEST(PeriodFinder, RotationStartsAgreeForAnyFirstFraction) {
+  // The first period's start may lie anywhere on its cycle.
+  for (Denominator b = 3; b <= 60; ++b) {
+    std::vector<Integer> numerators(std::size_t(b - 1));
+    std::iota(numerators.begin(), numerators.end(), Integer{1});
+    for (Radix radix = 2; radix <= 10; ++radix) {
+      for (Integer first : {Integer(b - 1), Integer(b / 2), Integer(b / 3)}) {
+        expectSameAsLongDivision(b, radix, numerators, first);
+      }
+    }
+  }
+}
+
+TEST(PeriodFinder, PlanGivesTheLongDivisionsResultsForLargeDenominators) {
+  // A prime with 2 a primitive root, 9999 = 9 x 11 x 101, 2 x 4999, 2^13,
+  // 3^8, a prime, and 2^2 x 3 x 7^2 x 17 with pre-periods in most radixes.
+  const Denominator denominators[] = {9907, 9999, 9998, 8192, 6561, 9973, 9996};
+  for (Denominator b : denominators) {
+    std::vector<Integer> numerators = someNumerators(b, 997);
+    for (Radix radix = 2; radix <= 10; ++radix) expectSameAsLongDivision(b, radix, numerators);
   }
 }
 

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The whole program against the disk: klasmata built in Release, run in a real
+# terminal (tmux, 80 x 25) with every key typed ahead, for one denominator,
+# in an empty folder beside the build; then the I/O floor, the same bytes
+# written into the same folder by dd (one file per results file, each of the
+# same size, bs=1M conv=fsync). Prints, for each run and as the median of
+# the runs: the program's wall-clock time from start to exit, the floor's,
+# their ratio, the total bytes, and the program's peak resident memory.
+#
+# Usage: bench/full_run.sh [DENOMINATOR ...]   (default: 9907 97)
+#   RUNS=3       runs per denominator
+#   BUILD=path   the Release build folder (default: build/release)
+#   JOBS=8       build jobs
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$root/build/release}
+runs=${RUNS:-3}
+denominators=("$@")
+[ ${#denominators[@]} -gt 0 ] || denominators=(9907 97)
+
+for tool in tmux /usr/bin/time dd cmake; do
+  command -v "$tool" >/dev/null || { echo "full_run.sh needs $tool"; exit 1; }
+done
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "${JOBS:-8}" --target klasmata >/dev/null
+program="$build/klasmata"
+
+export LC_ALL=C.UTF-8 TERM=${TERM:-xterm}
+[ "$TERM" = dumb ] && TERM=xterm
+
+# Everything lives in one scratch folder inside the build, on the build's disk.
+scratch=$(mktemp -d "$build/full-run.XXXXXX")
+socket="klasmata-bench-$$"
+tmx() { tmux -u -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tmx kill-server 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+now() { date +%s%N; }
+seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# One run of the program for B in an empty folder: sets program_ns, peak_kb,
+# total_bytes and the sizes of the nine files (sizes[]).
+run_program() {
+  local b=$1 folder=$2 meta=$3
+  mkdir -p "$folder" "$meta"
+  # The wrapper times the program from its start to its exit.
+  cat >"$meta/wrapper.sh" <<EOF
+start=\$(date +%s%N)
+/usr/bin/time -v -o "$meta/time.txt" "$program"
+status=\$?
+end=\$(date +%s%N)
+echo "\$status \$start \$end" >"$meta/status.tmp"
+mv "$meta/status.tmp" "$meta/status"
+EOF
+  tmx kill-server 2>/dev/null || true
+  tmx new-session -d -s run -x 80 -y 25 -c "$folder" "bash $meta/wrapper.sh"
+  tmx set-option -t run remain-on-exit on >/dev/null
+  # The keys wait for the title screen, so that the terminal is already raw.
+  local i
+  for i in $(seq 1500); do
+    tmx capture-pane -p -t run | grep -qF "ΕΝΤΕΡ" && break
+    sleep 0.02
+  done
+  local keys=(Enter Enter "$b" Enter)
+  for i in $(seq 9); do keys+=(Enter); done
+  tmx send-keys -t run "${keys[@]}"
+  until [ -f "$meta/status" ]; do sleep 0.02; done
+  local status start end
+  read -r status start end <"$meta/status"
+  if [ "$status" != 0 ]; then
+    echo "klasmata ended with status $status; its last screen:"
+    tmx capture-pane -p -t run
+    exit 1
+  fi
+  tmx capture-pane -p -t run | grep -qF "Τέλος" || { echo "the run did not reach its end"; exit 1; }
+  program_ns=$((end - start))
+  peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$meta/time.txt")
+  cpu_s=$(awk -F': ' '/User time|System time/ { sum += $2 } END { printf "%.2f", sum }' \
+    "$meta/time.txt")
+  sizes=()
+  total_bytes=0
+  local radix name size
+  for radix in 02 03 04 05 06 07 08 09 10; do
+    name=$(printf '%04d_%s.TXT' "$b" "$radix")
+    [ -f "$folder/$name" ] || { echo "no file $name"; exit 1; }
+    size=$(stat -c %s "$folder/$name")
+    sizes+=("$size")
+    total_bytes=$((total_bytes + size))
+  done
+  [ "$(ls "$folder" | wc -l)" -eq 9 ] || { echo "more than the nine files:"; ls "$folder"; exit 1; }
+  checksum=$(cat "$folder"/*.TXT | md5sum | cut -d' ' -f1)
+}
+
+# The I/O floor in the same, emptied folder: one dd per file, each brought to
+# the disk before dd ends. Sets floor_ns.
+run_floor() {
+  local folder=$1 start end i=0 size
+  start=$(now)
+  for size in "${sizes[@]}"; do
+    dd if=/dev/zero of="$folder/floor_$i" bs=1M count="$size" iflag=count_bytes conv=fsync \
+      status=none
+    i=$((i + 1))
+  done
+  end=$(now)
+  floor_ns=$((end - start))
+}
+
+echo "klasmata full run: $program"
+echo "disk of $scratch: $(df -P "$scratch" | awk 'NR == 2 { print $1 }')"
+for b in "${denominators[@]}"; do
+  ratios=() programs=() floors=() peaks=()
+  for run in $(seq "$runs"); do
+    folder="$scratch/run"
+    rm -rf "$folder" "$scratch/meta"
+    run_program "$b" "$folder" "$scratch/meta"
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    run_floor "$folder"
+    rm -rf "$folder"
+    ratio=$(awk -v p="$program_ns" -v f="$floor_ns" 'BEGIN { printf "%.2f", p / f }')
+    printf 'B=%s run %s: program %ss (CPU %ss), floor %ss, ratio %s, %s bytes, peak RSS %s kB, md5 %s\n' \
+      "$b" "$run" "$(seconds "$program_ns")" "$cpu_s" "$(seconds "$floor_ns")" "$ratio" \
+      "$total_bytes" "$peak_kb" "$checksum"
+    ratios+=("$ratio") programs+=("$program_ns") floors+=("$floor_ns") peaks+=("$peak_kb")
+  done
+  printf 'B=%s median of %s: program %ss, floor %ss (9 files, dd bs=1M conv=fsync), ratio %s, %s bytes, peak RSS %s kB\n' \
+    "$b" "$runs" "$(seconds "$(median "${programs[@]}")")" "$(seconds "$(median "${floors[@]}")")" \
+    "$(median "${ratios[@]}")" "$total_bytes" "$(median "${peaks[@]}")"
+done
