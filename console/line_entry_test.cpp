@@ -23,19 +23,10 @@ class LineEntryTest : public ::testing::Test {
     clearScreen();
   }
 
-  static std::string row(int number) {
-    std::string text;
-    for (const platform::Cell& cell :
-         scripted::screen().cells[static_cast<std::size_t>(number - 1)]) {
-      text += static_cast<char>(cell.character);
-    }
-    return text;
-  }
+  static std::string row(int number) { return scripted::rowBytes(number); }
 
   static std::string rowWith(int column, const std::string& text) {
-    std::string expected(80, ' ');
-    expected.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-    return expected;
+    return scripted::rowWith(column, text);
   }
 
   static std::pair<int, int> cursor() {

@@ -164,6 +164,19 @@ std::vector<bool> cursorVisibleAtKeys() {
   return cursorAtKeys;
 }
 
+std::string rowBytes(int row) {
+  std::string text;
+  for (const platform::Cell& cell : screen().cells[static_cast<std::size_t>(row - 1)])
+    text += static_cast<char>(cell.character);
+  return text;
+}
+
+std::string rowWith(int column, std::string_view text) {
+  std::string expected(platform::screenColumns, ' ');
+  expected.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  return expected;
+}
+
 const platform::Screen& screen() {
   static const platform::Screen blank{};
   return attached ? *attached : blank;

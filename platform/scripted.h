@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,5 +38,9 @@ std::vector<std::uint32_t> tonesSounded();
 std::vector<bool> cursorVisibleAtKeys();
 /// The screen the console attached.
 const platform::Screen& screen();
+/// The 80 code-page-737 characters of a screen row (1 .. 25).
+std::string rowBytes(int row);
+/// `text` at `column` (1 .. 80) of an otherwise blank row, as rowBytes gives it.
+std::string rowWith(int column, std::string_view text);
 
 }  // namespace scripted
