@@ -13,9 +13,12 @@
 // key without a character. Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q are the plain
 // characters 3, 26, 19 and 17.
 //
-// The break request: the terminal's quit key Ctrl+\ (SIGQUIT), and SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT sent to the process. A signal handler only sets
-// flags and wakes a waiting poll; the program acts on them at fixed points.
+// The break request: the key Ctrl+\, read like any other key (the terminal
+// sends no signals of its own, so a `make run` around the program is not
+// stopped with it), and SIGINT, SIGTERM, SIGHUP and SIGQUIT sent to the
+// process. Ctrl+\ is noticed as soon as input is read: at every frame and
+// while waiting. A signal handler only sets flags and wakes a waiting poll;
+// the program acts on them at fixed points.
 // A terminal that is gone (hangup, a failed write) counts as a break request
 // and is drawn on no more.
 
@@ -474,6 +477,9 @@ Parsed parseKey(std::string_view bytes, bool timedOut) {
     case 0x7F:
     case 0x08:
       return {1, characterKey(8)};
+    case 0x1C:  // Ctrl+\: the break request; the key itself goes no further
+      breakFlag = 1;
+      return {1, std::nullopt};
     case 0x1B:
       break;
     default:
@@ -658,13 +664,7 @@ void startPlatform() {
     rawModes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR |
                                                ISTRIP | INPCK | BRKINT | PARMRK);
     rawModes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    rawModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-    // ISIG stays for the quit key alone; no flush when it is pressed, so a
-    // frame on its way is not cut short.
-    rawModes.c_lflag |= ISIG | NOFLSH;
-    rawModes.c_cc[VINTR] = _POSIX_VDISABLE;
-    rawModes.c_cc[VQUIT] = 0x1C;
-    rawModes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    rawModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
     rawModes.c_cc[VMIN] = 1;
     rawModes.c_cc[VTIME] = 0;
     tcsetattr(inFd, TCSANOW, &rawModes);
