@@ -21,10 +21,10 @@ trap cleanup EXIT
 printf 'set -g status off\nset -s escape-time 0\nset -g history-limit 100\n' >"$work/tmux.conf"
 # Each session runs one probe between two snapshots of the terminal modes,
 # once the test says go; the shell then writes nothing to the terminal.
-# The shell shares the probe's process group: it ignores the quit key, as an
-# interactive shell would.
+# The shell shares the probe's process group and keeps the default action of
+# every signal, as `make run` does: the quit key must not reach it, or it would
+# die before writing the probe's exit status.
 cat >"$work/run.sh" <<'EOF'
-trap '' QUIT
 name=$1; shift
 while [ ! -e "$WORK/$name.go" ]; do sleep 0.02; done
 stty -g >"$WORK/$name.before"
