@@ -18,6 +18,8 @@ test: check-format
 	cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKLASMATA_SANITIZE=ON >/dev/null
 	cmake --build build/sanitize -j $(JOBS)
 	cd build/sanitize && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build/release -j $(JOBS)
 
 format:
 	clang-format -i $(SOURCES)
