@@ -323,23 +323,17 @@ Prediction predict(int d, int radix) {
   return prediction;
 }
 
-/// The numerators checked for B: every one up to B = 120; beyond, for each
-/// reduced denominator d of n/B, the largest n that gives it, (d-1)/d.
-std::vector<int> numeratorsToCheck(int b) {
-  std::vector<int> numerators;
-  for (int n = 1; n < b; ++n) {
-    int d = b / std::gcd(n, b);
-    if (b <= 120 || n == b - b / d) numerators.push_back(n);
-  }
-  return numerators;
-}
-
 TEST(PeriodFinder, LengthsAgreeWithNumberTheory) {
+  // The prediction depends only on the reduced denominator.
+  std::vector<Prediction> byDenominator[11];
+  for (int radix = 2; radix <= 10; ++radix) {
+    for (int d = 0; d <= 600; ++d)
+      byDenominator[radix].push_back(d < 2 ? Prediction{} : predict(d, radix));
+  }
   for (int b = 3; b <= 600; ++b) {
-    std::vector<int> numerators = numeratorsToCheck(b);
     for (int radix = 2; radix <= 10; ++radix) {
-      for (int n : numerators) {
-        Prediction prediction = predict(b / std::gcd(n, b), radix);
+      for (int n = 1; n < b; ++n) {
+        const Prediction& prediction = byDenominator[radix][std::size_t(b / std::gcd(n, b))];
         FractionExpansion expansion = findPeriod(Integer(n), Integer(b), Integer(radix));
         int length = int(expansion.digits.size());
         if (prediction.period) {
