@@ -4,12 +4,12 @@ SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find console dialogu
 
 .PHONY: run test build format check-format clean
 
-run: build/release/klasmata
-	./build/release/klasmata
+run: build/run/klasmata
+	./build/run/klasmata
 
-build/release/klasmata: FORCE
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build build/release -j $(JOBS) --target klasmata
+build/run/klasmata: FORCE
+	cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DKLASMATA_TESTS=OFF >/dev/null
+	cmake --build build/run -j $(JOBS) --target klasmata
 
 test: check-format
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug >/dev/null
