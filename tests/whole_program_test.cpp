@@ -243,25 +243,6 @@ TEST_F(WholeProgram, TheSameDenominatorAgainGoesStraightToTheRestart) {
   EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
 }
 
-TEST_F(WholeProgram, AnErrorWhileWritingEndsTheRunWithTheReport) {
-  // A folder where radix 3's results file would go: it cannot be opened.
-  fs::create_directory("0003_03.TXT");
-  int descriptorsBefore = harness::openDescriptors();
-  scripted::typeKeys(openingKeys("3") + "\r");
-  EXPECT_EQ(runWholeProgram(), 1);
-
-  // After the pause's entry line, one empty row, then the report on the
-  // cursor's row.
-  Rows rows = openingRows("3");
-  append(rows, radixRows(3, 2, 2));
-  rows.insert(rows.end(), {"", "(report)"});
-  expectWindow(rows, /*lastRowAside=*/true);
-  std::string report = harness::rowText(scripted::screen().cursorRow);
-  EXPECT_TRUE(std::regex_match(report, std::regex("Error 75  at pgm-ctr: [0-9]+ +"))) << report;
-  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
-  EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
-}
-
 TEST_F(WholeProgram, ABreakAtAPromptEndsTheRunLeavingTheTypedText) {
   scripted::typeKeys("\r\r12");
   scripted::typeBreak();
@@ -319,24 +300,44 @@ TEST_F(WholeProgram, ABreakDuringTheListingEndsTheRunKeepingThePartialFile) {
     EXPECT_EQ(harness::rowText(row), harness::padded(""));
 }
 
-TEST_F(WholeProgram, AFailedWriteEndsTheRunWithFilesClosed) {
-  // Radix 3's lines go to a device that is always full.
-  fs::create_symlink("/dev/full", "0003_03.TXT.PART");
-  int descriptorsBefore = harness::openDescriptors();
-  scripted::typeKeys(openingKeys("3") + "\r");
-  EXPECT_EQ(runWholeProgram(), 1);
+TEST_F(WholeProgram, AFileFailureEndsTheRunWithTheReportAndFilesClosed) {
+  struct Case {
+    const char* fault;
+    void (*arrange)();
+    const char* report;
+  };
+  const Case cases[] = {
+      // A folder where radix 3's results file would go: it cannot be opened.
+      {"folder", [] { fs::create_directory("0003_03.TXT"); }, "Error 75  at pgm-ctr: [0-9]+ +"},
+      // Radix 3's lines go to a device that is always full: the first write fails.
+      {"full device", [] { fs::create_symlink("/dev/full", "0003_03.TXT.PART"); },
+       "Error 61  at pgm-ctr: [0-9]+ +"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    fs::current_path(folder_);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    scripted::reset();
+    c.arrange();
+    int descriptorsBefore = harness::openDescriptors();
+    scripted::typeKeys(openingKeys("3") + "\r");
+    EXPECT_EQ(runWholeProgram(), 1);
 
-  // The first write fails: the report follows the entry line of radix 2's
-  // pause after one empty row.
-  Rows rows = openingRows("3");
-  append(rows, radixRows(3, 2, 2));
-  rows.insert(rows.end(), {"", "(report)"});
-  expectWindow(rows, /*lastRowAside=*/true);
-  std::string report = harness::rowText(scripted::screen().cursorRow);
-  EXPECT_TRUE(std::regex_match(report, std::regex("Error 61  at pgm-ctr: [0-9]+ +"))) << report;
-  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
-  EXPECT_EQ(fs::file_size("0003_03.TXT"), 0u);
-  EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+    // After the entry line of radix 2's pause, one empty row, then the report
+    // on the cursor's row.
+    Rows rows = openingRows("3");
+    append(rows, radixRows(3, 2, 2));
+    rows.insert(rows.end(), {"", "(report)"});
+    expectWindow(rows, /*lastRowAside=*/true);
+    std::string report = harness::rowText(scripted::screen().cursorRow);
+    EXPECT_TRUE(std::regex_match(report, std::regex(c.report))) << report;
+    EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+    // The failed radix's final name holds nothing; the radix before is whole.
+    if (fs::is_regular_file("0003_03.TXT")) {
+      EXPECT_EQ(fs::file_size("0003_03.TXT"), 0u);
+    }
+    EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+  }
 }
 
 }  // namespace
