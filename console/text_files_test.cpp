@@ -79,6 +79,30 @@ TEST_F(TextFiles, ProbeOfAReadOnlyFileIsAccessRefused) {
   EXPECT_EQ(readWholeFile("LOCKED.TXT"), "data");
 }
 
+TEST_F(TextFiles, RenameWorksInAFolderThatCanBeWrittenButNotRead) {
+  fs::create_directory("dropbox");
+  writeWholeFile("dropbox/0003_02.TXT.PART", "data");
+  if (geteuid() == 0 && chown("dropbox", 65534, 65534) != 0) FAIL() << "chown";
+  fs::permissions("dropbox", fs::perms::owner_write | fs::perms::owner_exec);
+  pid_t child = fork();
+  if (child == 0) {
+    // Permissions do not stop the superuser: rename as an ordinary user.
+    if (geteuid() == 0) {
+      fs::permissions(".", fs::perms::owner_all | fs::perms::others_exec);
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
+    }
+    if (chdir("dropbox") != 0) _exit(201);
+    _exit(runTimeErrorOf([] { renameFile("0003_02.txt.part", "0003_02.txt"); }));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions("dropbox", fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readWholeFile("dropbox/0003_02.TXT"), "data");
+  EXPECT_FALSE(fs::exists("dropbox/0003_02.TXT.PART"));
+}
+
 TEST_F(TextFiles, ADirectoryOfThatNameIsAccessRefusedForBothOpens) {
   fs::create_directory("0003_02.TXT");
   EXPECT_EQ(runTimeErrorOf([] { openProbe(2, "0003_02.txt"); }), 75);
