@@ -5,13 +5,12 @@
 // changed since the last frame and sent in one write, at most about 60 a
 // second while output streams, and always before the program waits.
 //
-// Keys: Enter is CR (or LF), Backspace is DEL or Ctrl+H, the Left arrow is
-// CSI D or SS3 D, Esc alone is told apart from an escape sequence by a short
-// timeout; any other escape sequence (arrows, Home, End, Page Up/Down, Insert,
-// Delete, F1-F12, Alt+key) is one key without a character. Typed UTF-8
-// characters become their code-page-737 byte; one the code page lacks is a
-// key without a character. Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q are the plain
-// characters 3, 26, 19 and 17.
+// Keys: Enter is CR (Ctrl+J, LF, is the character 10), Backspace is DEL or Ctrl+H, the Left arrow
+// is CSI D or SS3 D, Esc alone is told apart from an escape sequence by a short timeout; any other
+// escape sequence (arrows, Home, End, Page Up/Down, Insert, Delete, F1-F12, Alt+key) is one key
+// without a character. Typed UTF-8 characters become their code-page-737 byte; one the code page
+// lacks is a key without a character. Ctrl+C, Ctrl+Z, Ctrl+S and Ctrl+Q are the plain characters 3,
+// 26, 19 and 17.
 //
 // The break request: the key Ctrl+\, read like any other key (the terminal
 // sends no signals of its own, so a `make run` around the program is not
@@ -472,7 +471,6 @@ Parsed parseKey(std::string_view bytes, bool timedOut) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
   switch (lead) {
     case 0x0D:
-    case 0x0A:
       return {1, characterKey(13)};
     case 0x7F:
     case 0x08:

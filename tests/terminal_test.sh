@@ -112,9 +112,9 @@ tm send-keys -t entry Enter
 wait_for entry "[abcd] 97  98  99  100"
 [ "$(row entry 4)" = "Γράψε κάτι ? abcd" ] || fail "entry row: '$(row entry 4)'"
 
-# Greek letters typed; LF (Ctrl+J) is Enter too.
+# Greek letters typed become their code-page-737 bytes.
 tm send-keys -t entry -l 'αβ'
-tm send-keys -t entry C-j
+tm send-keys -t entry Enter
 wait_for entry "[αβ] 152  153"
 
 # Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q are characters; other keys give none.
@@ -155,6 +155,20 @@ wait_for quit "Γράψε κάτι ? 12"
 tm send-keys -t quit 'C-\'
 check_end quit
 [ "$(row quit 4)" = "Γράψε κάτι ? 12" ] || fail "the typed line did not stay: '$(row quit 4)'"
+
+# ---- Ctrl+J is the character 10, not Enter: stored, its echo a new row ----
+start ctrl-j entry
+go ctrl-j
+wait_for ctrl-j "Γράψε κάτι ?" || exit 1
+tm send-keys -t ctrl-j -l j
+tm send-keys -t ctrl-j C-j
+tm send-keys -t ctrl-j -l k
+tm send-keys -t ctrl-j Enter
+wait_for ctrl-j "] 106  10  107"
+[ "$(row ctrl-j 4)" = "Γράψε κάτι ? j" ] || fail "Ctrl+J entry row: '$(row ctrl-j 4)'"
+[ "$(row ctrl-j 5)" = "k" ] || fail "Ctrl+J did not start a new row: '$(row ctrl-j 5)'"
+tm send-keys -t ctrl-j Enter
+check_end ctrl-j
 
 # ---- Signals while the output streams ----
 for signal in TERM INT HUP QUIT; do
