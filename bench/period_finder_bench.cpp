@@ -10,12 +10,15 @@
 
 namespace {
 
-void wholeRadix(benchmark::State& state, Denominator denominator, Radix radix) {
+/// Every fraction of one radix, expanded by `expand` and its rotation
+/// positions found by `rotations`, as the run driver asks for them.
+template <auto expand, auto rotations>
+void radixOfFractions(benchmark::State& state, Denominator denominator, Radix radix) {
   for (auto _ : state) {
-    FirstPeriod first = keepFirstPeriod(findPeriod(1, denominator, radix));
+    FirstPeriod first = keepFirstPeriod(expand(1, denominator, radix));
     for (Integer n = 2; n < denominator; ++n) {
-      FractionExpansion expansion = findPeriod(n, denominator, radix);
-      std::vector<Integer> starts = findRotationStarts(expansion, first);
+      FractionExpansion expansion = expand(n, denominator, radix);
+      std::vector<Integer> starts = rotations(expansion, first);
       benchmark::DoNotOptimize(expansion.digits.data());
       benchmark::DoNotOptimize(starts.data());
     }
@@ -23,17 +26,12 @@ void wholeRadix(benchmark::State& state, Denominator denominator, Radix radix) {
   }
 }
 
+void wholeRadix(benchmark::State& state, Denominator denominator, Radix radix) {
+  radixOfFractions<findPeriod, findRotationStarts>(state, denominator, radix);
+}
+
 void wholeRadixByLongDivision(benchmark::State& state, Denominator denominator, Radix radix) {
-  for (auto _ : state) {
-    FirstPeriod first = keepFirstPeriod(divideFraction(1, denominator, radix));
-    for (Integer n = 2; n < denominator; ++n) {
-      FractionExpansion expansion = divideFraction(n, denominator, radix);
-      std::vector<Integer> starts = searchRotationStarts(expansion, first);
-      benchmark::DoNotOptimize(expansion.digits.data());
-      benchmark::DoNotOptimize(starts.data());
-    }
-    benchmark::ClobberMemory();
-  }
+  radixOfFractions<divideFraction, searchRotationStarts>(state, denominator, radix);
 }
 
 }  // namespace

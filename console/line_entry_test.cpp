@@ -3,6 +3,7 @@
 #include "console/run_control.h"
 #include "console/text_console.h"
 #include "platform/scripted.h"
+#include "tests/program_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,8 @@ namespace {
 
 using Kind = platform::Key::Kind;
 
-class LineEntryTest : public ::testing::Test {
+class LineEntryTest : public harness::OnScriptedConsole {
  protected:
-  void SetUp() override {
-    scripted::reset();
-    startConsole();
-    clearScreen();
-  }
-
-  static std::string row(int number) { return scripted::rowBytes(number); }
-
-  static std::string rowWith(int column, const std::string& text) {
-    return scripted::rowWith(column, text);
-  }
-
-  static std::pair<int, int> cursor() {
-    return {scripted::screen().cursorRow, scripted::screen().cursorColumn};
-  }
-
   static void typeBackspace() { scripted::typeKeys("\b"); }
   static void typeLeftArrow() { scripted::typeKey({Kind::leftArrow, 0}); }
 };

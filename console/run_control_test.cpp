@@ -19,20 +19,7 @@
 
 namespace {
 
-class RunControl : public harness::InFreshFolder {
- protected:
-  void SetUp() override {
-    InFreshFolder::SetUp();
-    platform::startPlatform();
-    startConsole();
-    clearScreen();
-  }
-  void TearDown() override {
-    closeAll();
-    platform::stopPlatform();
-    InFreshFolder::TearDown();
-  }
-};
+class RunControl : public harness::OnScriptedHost {};
 
 TEST_F(RunControl, ReportStartsOnANewRowLeavingAnEmptyRowAfterALineEnd) {
   writeText("abc");

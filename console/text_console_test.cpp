@@ -2,6 +2,7 @@
 
 #include "console/run_control.h"
 #include "platform/scripted.h"
+#include "tests/program_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -10,24 +11,8 @@
 
 namespace {
 
-class TextConsoleTest : public ::testing::Test {
+class TextConsoleTest : public harness::OnScriptedConsole {
  protected:
-  void SetUp() override {
-    scripted::reset();
-    startConsole();
-    clearScreen();
-  }
-
-  static std::string row(int number) { return scripted::rowBytes(number); }
-
-  static std::string rowWith(int column, const std::string& text) {
-    return scripted::rowWith(column, text);
-  }
-
-  static std::pair<int, int> cursor() {
-    return {scripted::screen().cursorRow, scripted::screen().cursorColumn};
-  }
-
   /// Fills rows 1-25 with a letter each (A for row 1 ...), cursor to row 1.
   static void labelRows() {
     for (Integer r = 1; r <= 25; ++r) {

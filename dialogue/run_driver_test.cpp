@@ -15,19 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RunDriver : public harness::InFreshFolder {
- protected:
-  void SetUp() override {
-    InFreshFolder::SetUp();
-    platform::startPlatform();
-    startConsole();
-    clearScreen();
-  }
-  void TearDown() override {
-    platform::stopPlatform();
-    InFreshFolder::TearDown();
-  }
-};
+class RunDriver : public harness::OnScriptedHost {};
 
 TEST_F(RunDriver, DenominatorsInRangeAreTakenAsRounded) {
   struct Case {

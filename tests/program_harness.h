@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace harness {
@@ -260,6 +261,44 @@ class InFreshFolder : public ::testing::Test {
 
  private:
   std::filesystem::path original_;
+};
+
+/// A fresh folder and the scripted host started, the console on a clear
+/// screen; every file closed and the host stopped at the end.
+class OnScriptedHost : public InFreshFolder {
+ protected:
+  void SetUp() override {
+    InFreshFolder::SetUp();
+    platform::startPlatform();
+    startConsole();
+    clearScreen();
+  }
+  void TearDown() override {
+    closeAll();
+    platform::stopPlatform();
+    InFreshFolder::TearDown();
+  }
+};
+
+/// The console alone on the scripted host, on a clear screen, with its rows
+/// and cursor read back as code-page-737 bytes.
+class OnScriptedConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scripted::reset();
+    startConsole();
+    clearScreen();
+  }
+
+  static std::string row(int number) { return scripted::rowBytes(number); }
+
+  static std::string rowWith(int column, const std::string& text) {
+    return scripted::rowWith(column, text);
+  }
+
+  static std::pair<int, int> cursor() {
+    return {scripted::screen().cursorRow, scripted::screen().cursorColumn};
+  }
 };
 
 }  // namespace harness
