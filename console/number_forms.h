@@ -4,8 +4,7 @@
 
 #include "console/cp737.h"
 #include "console/numeric_rules.h"
-
-#include <source_location>
+#include "console/source_location.h"
 
 /// The sign position (a space, or "-"), the decimal digits, one space:
 /// " 7 ", "-5 ", " 2.5 ", " 6.25E-002 ". A value that is not finite is

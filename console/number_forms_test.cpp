@@ -1,13 +1,13 @@
 #include "console/number_forms.h"
 
 #include "console/run_control.h"
+#include "console/source_location.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <source_location>
 
 namespace {
 

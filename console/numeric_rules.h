@@ -5,9 +5,10 @@
 // checkPendingFault at the end of the statement.
 #pragma once
 
+#include "console/source_location.h"
+
 #include <array>
 #include <cstdint>
-#include <source_location>
 
 /// Signed 16-bit two's complement.
 using Integer = std::int16_t;

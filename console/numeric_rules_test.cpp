@@ -1,6 +1,7 @@
 #include "console/numeric_rules.h"
 
 #include "console/run_control.h"
+#include "console/source_location.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <source_location>
 
 namespace {
 

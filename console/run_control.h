@@ -7,9 +7,10 @@
 // unwinds the same way as a BreakRequest, with no report.
 #pragma once
 
+#include "console/source_location.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 /// A run-time error: its number and the place in the program that raised it.
 struct RunTimeError {

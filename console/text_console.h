@@ -4,9 +4,9 @@
 
 #include "console/cp737.h"
 #include "console/numeric_rules.h"
+#include "console/source_location.h"
 #include "platform/platform.h"
 
-#include <source_location>
 #include <string_view>
 
 /// The console's screen: every cell, the cursor, the pending scroll.

@@ -6,9 +6,9 @@
 
 #include "console/cp737.h"
 #include "console/numeric_rules.h"
+#include "console/source_location.h"
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 /// The name handed to the file system: cut to 255 bytes, a-z raised to A-Z.

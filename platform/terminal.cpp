@@ -672,7 +672,7 @@ void startPlatform() {
     installHandler(number, onSignal, 0);
   }
   for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    installHandler(number, onFatalSignal, SA_RESETHAND | SA_NODEFER);
+    installHandler(number, onFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   }
   signal(SIGPIPE, SIG_IGN);
   std::atexit(stopAtExit);

@@ -1,12 +1,14 @@
-// Included ahead of every source of the fuzz build (fuzz_test.sh). clang++
-// before version 15 has no std::source_location with the GNU standard
-// library: this one gives the same file, line and function through the
-// compiler's own builtins, evaluated at the place of the call. With a
-// compiler that has it, this header adds nothing.
+// std::source_location, or a stand-in where the standard library lacks it
+// (clang++ before version 15 with the GNU standard library, and emscripten's
+// libc++): the same file, line and function through the compiler's own
+// builtins, evaluated at the place of the call. Every source includes this
+// header in place of <source_location>.
 #pragma once
 
 #include <cstdint>
+#if __has_include(<source_location>)
 #include <source_location>
+#endif
 
 #ifndef __cpp_lib_source_location
 namespace std {
