@@ -1,7 +1,9 @@
 // The arithmetic of one whole radix, as the run driver works it without
 // screen or file: every fraction n/B, the first period, the rotation
-// positions. Once from the radix's plan (findPeriod, the program's way) and
-// once by long division step by step (divideFraction, the reference).
+// positions. Once from the radix's plan (findPeriod, the program's way, the
+// plan's making included) and once by long division step by step
+// (divideFraction, the reference).
+#include "expansion/long_division.h"
 #include "expansion/period_finder.h"
 
 #include <benchmark/benchmark.h>
@@ -10,15 +12,36 @@
 
 namespace {
 
-/// Every fraction of one radix, expanded by `expand` and its rotation
-/// positions found by `rotations`, as the run driver asks for them.
-template <auto expand, auto rotations>
+/// The program's way: a plan made for the radix, then each fraction from it.
+struct FromPlan {
+  RadixPlan plan;
+  FromPlan(Denominator denominator, Radix radix) : plan(makeRadixPlan(denominator, radix)) {}
+  FractionExpansion expand(Integer n) const { return findPeriod(n, plan); }
+  std::vector<Integer> starts(const FractionExpansion& expansion, const FirstPeriod& first) const {
+    return findRotationStarts(plan, expansion, first);
+  }
+};
+
+/// The reference: each fraction divided step by step, every start compared.
+struct ByLongDivision {
+  Denominator denominator;
+  Radix radix;
+  FractionExpansion expand(Integer n) const { return divideFraction(n, denominator, radix); }
+  std::vector<Integer> starts(const FractionExpansion& expansion, const FirstPeriod& first) const {
+    return searchRotationStarts(expansion, first);
+  }
+};
+
+/// Every fraction of one radix, expanded and its rotation positions found
+/// the `Way`, as the run driver asks for them.
+template <class Way>
 void radixOfFractions(benchmark::State& state, Denominator denominator, Radix radix) {
   for (auto _ : state) {
-    FirstPeriod first = keepFirstPeriod(expand(1, denominator, radix));
+    const Way way{denominator, radix};
+    FirstPeriod first = keepFirstPeriod(way.expand(1));
     for (Integer n = 2; n < denominator; ++n) {
-      FractionExpansion expansion = expand(n, denominator, radix);
-      std::vector<Integer> starts = rotations(expansion, first);
+      FractionExpansion expansion = way.expand(n);
+      std::vector<Integer> starts = way.starts(expansion, first);
       benchmark::DoNotOptimize(expansion.digits.data());
       benchmark::DoNotOptimize(starts.data());
     }
@@ -27,11 +50,11 @@ void radixOfFractions(benchmark::State& state, Denominator denominator, Radix ra
 }
 
 void wholeRadix(benchmark::State& state, Denominator denominator, Radix radix) {
-  radixOfFractions<findPeriod, findRotationStarts>(state, denominator, radix);
+  radixOfFractions<FromPlan>(state, denominator, radix);
 }
 
 void wholeRadixByLongDivision(benchmark::State& state, Denominator denominator, Radix radix) {
-  radixOfFractions<divideFraction, searchRotationStarts>(state, denominator, radix);
+  radixOfFractions<ByLongDivision>(state, denominator, radix);
 }
 
 }  // namespace

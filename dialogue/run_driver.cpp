@@ -103,16 +103,17 @@ BaseOutcome runBase(Denominator denominator, Radix radix) {
   }
 
   beginResultsFile(name, radix);
+  const RadixPlan plan = makeRadixPlan(denominator, radix);
   FirstPeriod firstPeriod;
   Integer last = checkedSub(denominator, 1);
   for (Integer n = 1; n <= last; n = checkedAdd(n, 1)) {
     writeFractionHeading(n, denominator);
     writeFractionStart(n, denominator);
-    FractionExpansion expansion = findPeriod(n, denominator, radix);
+    FractionExpansion expansion = findPeriod(n, plan);
     if (n == 1) firstPeriod = keepFirstPeriod(expansion);
     writePeriodLength(expansion);
     std::vector<Integer> positions;
-    if (n != 1) positions = findRotationStarts(expansion, firstPeriod);
+    if (n != 1) positions = findRotationStarts(plan, expansion, firstPeriod);
     writeFractionBody(expansion, positions);
   }
   endResultsFile();

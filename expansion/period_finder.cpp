@@ -3,54 +3,22 @@
 #include "console/run_control.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-/// Where each remainder of the current fraction was first met.
-RemainderTable table;
 
 /// The character of digit value q (0 .. 9), as signedForm(q) ends.
 char digitCharacter(Integer q) {
   return static_cast<char>('0' + q);
 }
 
-/// Remainders are below the denominator, so below 10000.
-constexpr std::size_t remainderCount = 10000;
-
-/// The long division of one denominator in one radix, every remainder at
-/// once. Remainder r gives the digit r * radix / B and is followed by
-/// r * radix mod B. Following remainders from any start, one soon runs round
-/// a cycle (remainder 0 is a cycle of its own, digit 0): its digits, a
-/// period, are laid down twice in `cycleDigits`, so that one turn starting
-/// from any remainder of the cycle is one piece of it.
-struct RadixPlan {
-  Denominator denominator = 0;
-  Radix radix = 0;
-  std::array<char, remainderCount> digit{};
-  std::array<int, remainderCount> next{};
-  /// The length of the cycle the remainder lies on; 0 for a remainder that
-  /// lies on none (it comes before a cycle).
-  std::array<int, remainderCount> cycleLength{};
-  /// For a remainder on a cycle: where its cycle's digits begin in
-  /// `cycleDigits`, and where its own digit stands in the first copy.
-  std::array<int, remainderCount> cycleAt{};
-  std::array<int, remainderCount> digitAt{};
-  /// The digits of every cycle, each written twice; the cycles take at most
-  /// B remainders in all.
-  std::array<char, 2 * remainderCount> cycleDigits{};
-};
-
-RadixPlan plan;
-
 /// How far the making of a plan has walked each remainder.
 enum class Walk : std::uint8_t { notYet, thisWalk, done };
 
-/// Lays down the cycle that `entry` lies on at `at` in the cycle digits;
-/// hands back the number of characters used.
-int layDownCycle(int entry, int at) {
+/// Lays down the cycle that `entry` lies on at `at` in the plan's cycle
+/// digits; hands back the number of characters used.
+int layDownCycle(RadixPlan& plan, int entry, int at) {
   int length = 0;
   int r = entry;
   do {
@@ -69,21 +37,48 @@ int layDownCycle(int entry, int at) {
   return 2 * length;
 }
 
-void makePlan(Denominator denominator, Radix radix) {
+/// A remainder where a period of the plan can start (0 never does: its
+/// fractions terminate).
+bool periodStartInPlan(const RadixPlan& plan, Integer r) {
+  return r > 0 && r < plan.denominator;
+}
+
+/// The starts of the doubled first period at which the whole digit string
+/// stands, each compared in turn; the digit string is as long as the period.
+std::vector<Integer> searchedStarts(const FractionExpansion& expansion,
+                                    const FirstPeriod& firstPeriod) {
+  std::vector<Integer> starts;
+  for (Integer i = 1; i <= firstPeriod.length; ++i) {
+    if (firstPeriod.doubledPeriod.compare(std::size_t(i - 1), expansion.digits.size(),
+                                          expansion.digits) == 0)
+      starts.push_back(i);
+  }
+  return starts;
+}
+
+}  // namespace
+
+RadixPlan makeRadixPlan(Denominator denominator, Radix radix) {
+  if (denominator < 2 || denominator > 9999 || radix < 2 || radix > 10) raiseRunTimeError(5);
+  RadixPlan plan;
   plan.denominator = denominator;
   plan.radix = radix;
   std::size_t count = std::size_t(denominator);
+  plan.digit.resize(count);
+  plan.next.resize(count);
+  plan.cycleLength.assign(count, 0);
+  plan.cycleAt.resize(count);
+  plan.digitAt.resize(count);
+  plan.cycleDigits.resize(2 * count);
   for (std::size_t r = 0; r < count; ++r) {
     int shifted = int(r) * radix;
     int q = shifted / denominator;
     plan.digit[r] = digitCharacter(Integer(q));
     plan.next[r] = shifted - denominator * q;
-    plan.cycleLength[r] = 0;
   }
   // From each start, walk until a remainder already walked: one of this walk
   // means a new cycle, entered there.
-  static std::array<Walk, remainderCount> walked;
-  std::fill(walked.begin(), walked.begin() + std::ptrdiff_t(count), Walk::notYet);
+  std::vector<Walk> walked(count, Walk::notYet);
   int used = 0;
   for (std::size_t start = 0; start < count; ++start) {
     std::size_t r = start;
@@ -91,80 +86,15 @@ void makePlan(Denominator denominator, Radix radix) {
       walked[r] = Walk::thisWalk;
       r = std::size_t(plan.next[r]);
     }
-    if (walked[r] == Walk::thisWalk) used += layDownCycle(int(r), used);
+    if (walked[r] == Walk::thisWalk) used += layDownCycle(plan, int(r), used);
     for (r = start; walked[r] == Walk::thisWalk; r = std::size_t(plan.next[r]))
       walked[r] = Walk::done;
   }
-}
-
-/// The plan of the denominator and radix, made when they are new.
-const RadixPlan& planFor(Denominator denominator, Radix radix) {
-  if (denominator < 2 || denominator > 9999 || radix < 2 || radix > 10) raiseRunTimeError(5);
-  if (plan.denominator != denominator || plan.radix != radix) makePlan(denominator, radix);
   return plan;
 }
 
-/// A remainder where a period of the current plan can start (0 never does:
-/// its fractions terminate).
-bool periodStartInPlan(Integer r) {
-  return r > 0 && r < plan.denominator;
-}
-
-}  // namespace
-
-void clearRemainderTable(Integer last) {
-  element(table, last);  // the bound is checked like every subscript
-  std::fill(table.slots.begin(), table.slots.begin() + last + 1, Integer{0});
-}
-
-const RemainderTable& remainderTable() {
-  return table;
-}
-
-FractionExpansion divideFraction(Integer n, Denominator denominator, Radix radix) {
-  clearRemainderTable(checkedSub(denominator, 1));
-  Integer position = 0;
-  DigitString digits;
-  Integer r = n;
-  for (;;) {
-    if (element(table, r) != 0) break;
-    element(table, r) = checkedAdd(position, 1);
-    // The two products of a step exceed 16 bits (up to 9998 x 10 and 9999 x 9).
-    std::int32_t shifted = std::int32_t{r} * std::int32_t{radix};
-    Integer q = static_cast<Integer>(shifted / denominator);
-    Integer next = static_cast<Integer>(shifted - std::int32_t{denominator} * std::int32_t{q});
-    if (r != 0) position = checkedAdd(position, 1);
-    r = next;
-    digits += digitCharacter(q);
-  }
-  FractionExpansion expansion;
-  expansion.digits = std::move(digits);
-  expansion.terminating = r == 0;
-  expansion.periodLength = checkedSub(checkedAdd(position, 1), element(table, r));
-  expansion.periodStart = r;
-  return expansion;
-}
-
-std::vector<Integer> searchRotationStarts(const FractionExpansion& expansion,
-                                          const FirstPeriod& firstPeriod) {
-  std::vector<Integer> starts;
-  std::size_t length = std::size_t(firstPeriod.length);
-  // Only a digit string that is all period (a terminating one has period 0,
-  // one with a pre-period more digits than period), as long as the first
-  // period, can be one of its rotations.
-  bool wholePeriod = std::size_t(expansion.periodLength) == expansion.digits.size();
-  if (!wholePeriod || expansion.digits.size() != length) return starts;
-  for (Integer i = 1; i <= firstPeriod.length; ++i) {
-    if (firstPeriod.doubledPeriod.compare(std::size_t(i - 1), length, expansion.digits) == 0) {
-      starts.push_back(i);
-    }
-  }
-  return starts;
-}
-
-FractionExpansion findPeriod(Integer n, Denominator denominator, Radix radix) {
-  const RadixPlan& p = planFor(denominator, radix);
-  if (n < 1 || n >= denominator) raiseRunTimeError(5);
+FractionExpansion findPeriod(Integer n, const RadixPlan& p) {
+  if (n < 1 || n >= p.denominator) raiseRunTimeError(5);
   auto at = [](Integer r) { return std::size_t(r); };
   Integer entry = n;
   std::size_t before = 0;
@@ -189,15 +119,15 @@ FirstPeriod keepFirstPeriod(const FractionExpansion& expansion) {
   return first;
 }
 
-std::vector<Integer> findRotationStarts(const FractionExpansion& expansion,
+std::vector<Integer> findRotationStarts(const RadixPlan& plan, const FractionExpansion& expansion,
                                         const FirstPeriod& firstPeriod) {
   std::vector<Integer> starts;
   bool wholePeriod = std::size_t(expansion.periodLength) == expansion.digits.size();
   if (!wholePeriod || expansion.digits.size() != std::size_t(firstPeriod.length)) return starts;
   Integer from = firstPeriod.periodStart;
   Integer to = expansion.periodStart;
-  if (!periodStartInPlan(from) || !periodStartInPlan(to))
-    return searchRotationStarts(expansion, firstPeriod);
+  if (!periodStartInPlan(plan, from) || !periodStartInPlan(plan, to))
+    return searchedStarts(expansion, firstPeriod);
   // The digits of a fraction with no pre-period are the value of n/B in the
   // radix, so equal digit strings mean equal numerators: only a fraction
   // whose remainders run round the first period's cycle can match, and then

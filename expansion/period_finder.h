@@ -1,14 +1,13 @@
-// The long division of one fraction n/B in one radix: its digits after the
-// radix point up to the end of the first full period, and where a later
-// fraction's digits stand as a rotation of the first fraction's period.
+// The digits of one fraction n/B in one radix after the radix point, up to
+// the end of the first full period, and where a later fraction's digits stand
+// as a rotation of the first fraction's period.
 //
-// divideFraction and searchRotationStarts do this step by step, digit by digit
-// and start by start. findPeriod and findRotationStarts give the same results
-// from a plan of the radix, made once for each denominator and radix: every
-// remainder's digit and successor, and the cycles that the remainders run
-// through, each cycle's digits written twice. A fraction's digits are then
-// its few digits before the cycle it enters, followed by one turn of that
-// cycle copied whole.
+// Both come from a plan of the radix, made once for each denominator and
+// radix: every remainder's digit and successor, and the cycles that the
+// remainders run through, each cycle's digits written twice. A fraction's
+// digits are then its few digits before the cycle it enters, followed by one
+// turn of that cycle copied whole. The plan is a value the caller holds and
+// hands to each call, so a result never comes from another radix's plan.
 #pragma once
 
 #include "console/cp737.h"
@@ -43,31 +42,37 @@ struct FirstPeriod {
   Integer periodStart = 0;
 };
 
-/// Where each remainder was first met in the current fraction: 0 when not
-/// yet, else the 1-based position of the digit computed from it.
-using RemainderTable = IntegerArray<10000>;
+/// The long division of one denominator in one radix, every remainder at
+/// once. Remainder r gives the digit r * radix / B and is followed by
+/// r * radix mod B. Following remainders from any start, one soon runs round
+/// a cycle (remainder 0 is a cycle of its own, digit 0): its digits, a
+/// period, are laid down twice in `cycleDigits`, so that one turn starting
+/// from any remainder of the cycle is one piece of it. Every table has one
+/// slot per remainder 0 .. B-1.
+struct RadixPlan {
+  Denominator denominator = 0;
+  Radix radix = 0;
+  std::vector<char> digit;
+  std::vector<int> next;
+  /// The length of the cycle the remainder lies on; 0 for a remainder that
+  /// lies on none (it comes before a cycle).
+  std::vector<int> cycleLength;
+  /// For a remainder on a cycle: where its cycle's digits begin in
+  /// `cycleDigits`, and where its own digit stands in the first copy.
+  std::vector<int> cycleAt;
+  std::vector<int> digitAt;
+  /// The digits of every cycle, each written twice; the cycles take at most
+  /// B remainders in all.
+  std::vector<char> cycleDigits;
+};
 
-/// Sets slots 0 .. last of the remainder table to 0.
-void clearRemainderTable(Integer last);
+/// The plan of `denominator` in `radix`; requires 2 <= B <= 9999 and
+/// 2 <= radix <= 10 (run-time error 5 otherwise).
+RadixPlan makeRadixPlan(Denominator denominator, Radix radix);
 
-/// The program's one remainder table, as the last divideFraction left it.
-const RemainderTable& remainderTable();
-
-/// Expands n/B in `radix` by long division, one step per digit, keeping in
-/// the remainder table where each remainder was first met; requires
-/// 3 <= B <= 9999, 1 <= n <= B-1, 2 <= radix <= 10.
-FractionExpansion divideFraction(Integer n, Denominator denominator, Radix radix);
-
-/// The 1-based positions at which the fraction's whole digit string stands
-/// in the doubled first period, every start compared in turn; only a
-/// periodic fraction with no pre-period can have any.
-std::vector<Integer> searchRotationStarts(const FractionExpansion& expansion,
-                                          const FirstPeriod& firstPeriod);
-
-/// Expands n/B in `radix` from the radix's plan (made when B or the radix
-/// differs from the last call); the same result as divideFraction, which
-/// leaves the remainder table as it is. Same requirements.
-FractionExpansion findPeriod(Integer n, Denominator denominator, Radix radix);
+/// Expands n/B in the plan's radix; requires 1 <= n <= B-1 (run-time error
+/// 5 otherwise).
+FractionExpansion findPeriod(Integer n, const RadixPlan& plan);
 
 /// The first period of a radix, from the expansion of its fraction 1/B.
 FirstPeriod keepFirstPeriod(const FractionExpansion& expansion);
@@ -76,7 +81,8 @@ FirstPeriod keepFirstPeriod(const FractionExpansion& expansion);
 /// string stands in the doubled first period. Only a fraction whose whole
 /// digit string is its period (periodic, no pre-period) can have any, and at
 /// most one position: the distance along the cycle from the first period's
-/// start to the fraction's. Both come from findPeriod for the denominator and
-/// radix of its last call; the result is searchRotationStarts's.
-std::vector<Integer> findRotationStarts(const FractionExpansion& expansion,
+/// start to the fraction's. Both expansions come from findPeriod with `plan`;
+/// a first period whose start the plan does not know is searched start by
+/// start.
+std::vector<Integer> findRotationStarts(const RadixPlan& plan, const FractionExpansion& expansion,
                                         const FirstPeriod& firstPeriod);

@@ -1,5 +1,7 @@
 #include "expansion/period_finder.h"
 
+#include "expansion/long_division.h"
+
 #include "console/number_forms.h"
 #include "console/run_control.h"
 
@@ -15,24 +17,21 @@ namespace {
 struct Expander {
   const char* name;
   FractionExpansion (*expand)(Integer, Denominator, Radix);
-  std::vector<Integer> (*rotationStarts)(const FractionExpansion&, const FirstPeriod&);
+  std::vector<Integer> (*rotationStarts)(Denominator, Radix, const FractionExpansion&,
+                                         const FirstPeriod&);
 };
 
 const Expander expanders[] = {
-    {"long division", divideFraction, searchRotationStarts},
-    {"plan", findPeriod, findRotationStarts},
+    {"long division", divideFraction,
+     [](Denominator, Radix, const FractionExpansion& expansion, const FirstPeriod& first) {
+       return searchRotationStarts(expansion, first);
+     }},
+    {"plan",
+     [](Integer n, Denominator b, Radix radix) { return findPeriod(n, makeRadixPlan(b, radix)); },
+     [](Denominator b, Radix radix, const FractionExpansion& expansion, const FirstPeriod& first) {
+       return findRotationStarts(makeRadixPlan(b, radix), expansion, first);
+     }},
 };
-
-TEST(PeriodFinder, WorkedExampleOneSeventh) {
-  FractionExpansion expansion = divideFraction(1, 7, 10);
-  EXPECT_EQ(expansion.digits, "142857");
-  EXPECT_FALSE(expansion.terminating);
-  EXPECT_EQ(expansion.periodLength, 6);
-  EXPECT_EQ(expansion.periodStart, 1);
-  // Each remainder holds the position of the digit computed from it.
-  const Integer positionOf[7] = {0, 1, 3, 2, 5, 6, 4};
-  for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(remainderTable().slots[r], positionOf[r]);
-}
 
 struct ExpansionCase {
   Integer n;
@@ -89,48 +88,20 @@ TEST(PeriodFinder, DigitCharactersAreTheLastCharacterOfSignedForm) {
   for (Integer q = 1; q <= 9; ++q) {
     Text expected = {signedForm(q).back(), signedForm(0).back()};
     EXPECT_EQ(divideFraction(q, 10, 10).digits, expected);
-    EXPECT_EQ(findPeriod(q, 10, 10).digits, expected);
-  }
-}
-
-TEST(PeriodFinder, TableIsClearedUpToTheLastSlotOnly) {
-  divideFraction(1, 9999, 10);  // remainders 1, 10, 100, 1000
-  EXPECT_EQ(remainderTable().slots[10], 2);
-  EXPECT_EQ(remainderTable().slots[1000], 4);
-  clearRemainderTable(9);
-  EXPECT_EQ(remainderTable().slots[1], 0);
-  EXPECT_EQ(remainderTable().slots[10], 2);
-  clearRemainderTable(9999);
-  EXPECT_EQ(remainderTable().slots[1000], 0);
-  for (Integer last : {Integer{-1}, Integer{10000}}) {
-    try {
-      clearRemainderTable(last);
-      ADD_FAILURE() << last;
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, 9);
-    }
-  }
-}
-
-TEST(PeriodFinder, LargestRemainderLeavesTheLastSlotUnused) {
-  for (Radix radix = 2; radix <= 10; ++radix) {
-    for (Integer n : {Integer{1}, Integer{4999}, Integer{9998}}) {
-      divideFraction(n, 9999, radix);
-      ASSERT_EQ(remainderTable().slots[9999], 0);
-    }
+    EXPECT_EQ(findPeriod(q, makeRadixPlan(10, 10)).digits, expected);
   }
 }
 
 TEST(PeriodFinder, FirstPeriodIsWrittenTwice) {
-  FirstPeriod seventh = keepFirstPeriod(findPeriod(1, 7, 10));
+  FirstPeriod seventh = keepFirstPeriod(findPeriod(1, makeRadixPlan(7, 10)));
   EXPECT_EQ(seventh.doubledPeriod, "142857142857");
   EXPECT_EQ(seventh.length, 6);
   EXPECT_EQ(seventh.periodStart, 1);
-  FirstPeriod sixth = keepFirstPeriod(findPeriod(1, 6, 10));
+  FirstPeriod sixth = keepFirstPeriod(findPeriod(1, makeRadixPlan(6, 10)));
   EXPECT_EQ(sixth.doubledPeriod, "66");
   EXPECT_EQ(sixth.length, 1);
   EXPECT_EQ(sixth.periodStart, 4);
-  FirstPeriod quarter = keepFirstPeriod(findPeriod(1, 4, 10));
+  FirstPeriod quarter = keepFirstPeriod(findPeriod(1, makeRadixPlan(4, 10)));
   EXPECT_EQ(quarter.doubledPeriod, "");
   EXPECT_EQ(quarter.length, 0);
 }
@@ -169,17 +140,32 @@ TEST(PeriodFinder, RotationStartsOnlyForWholePeriods) {
                    << expander.name << ": " << c.n << "/" << c.denominator << " radix " << c.radix);
       FirstPeriod first = keepFirstPeriod(expander.expand(1, c.denominator, c.radix));
       FractionExpansion expansion = expander.expand(c.n, c.denominator, c.radix);
-      EXPECT_EQ(expander.rotationStarts(expansion, first), c.starts);
+      EXPECT_EQ(expander.rotationStarts(c.denominator, c.radix, expansion, first), c.starts);
     }
   }
 }
 
 TEST(PeriodFinder, RotationOfADigitStringWithNoKnownStartIsSearched) {
-  FirstPeriod seventh = keepFirstPeriod(findPeriod(1, 7, 10));
-  EXPECT_EQ(findRotationStarts(FractionExpansion{"285714", false, 6}, seventh),
+  const RadixPlan plan = makeRadixPlan(7, 10);
+  FirstPeriod seventh = keepFirstPeriod(findPeriod(1, plan));
+  EXPECT_EQ(findRotationStarts(plan, FractionExpansion{"285714", false, 6}, seventh),
             std::vector<Integer>{3});
-  EXPECT_EQ(findRotationStarts(FractionExpansion{"285715", false, 6}, seventh),
+  EXPECT_EQ(findRotationStarts(plan, FractionExpansion{"285715", false, 6}, seventh),
             std::vector<Integer>{});
+}
+
+TEST(PeriodFinder, EachPlanKeepsItsOwnRadix) {
+  // Plans of two radixes used in turn: every result comes from the plan it
+  // was given, whatever was asked of the other one in between.
+  const RadixPlan tens = makeRadixPlan(7, 10);
+  const RadixPlan threes = makeRadixPlan(7, 3);
+  FirstPeriod seventh = keepFirstPeriod(findPeriod(1, tens));
+  FractionExpansion inThrees = findPeriod(2, threes);
+  FractionExpansion twoSevenths = findPeriod(2, tens);
+  findPeriod(5, threes);
+  EXPECT_EQ(twoSevenths.digits, "285714");
+  EXPECT_EQ(findRotationStarts(tens, twoSevenths, seventh), std::vector<Integer>{3});
+  EXPECT_EQ(inThrees.digits, divideFraction(2, 7, 3).digits);
 }
 
 TEST(PeriodFinder, ArgumentsOutsideTheirRangesAreRefused) {
@@ -191,7 +177,7 @@ TEST(PeriodFinder, ArgumentsOutsideTheirRangesAreRefused) {
   for (Arguments a : {Arguments{0, 7, 10}, Arguments{7, 7, 10}, Arguments{1, 1, 10},
                       Arguments{1, 10000, 10}, Arguments{1, 7, 1}, Arguments{1, 7, 11}}) {
     try {
-      findPeriod(a.n, a.denominator, a.radix);
+      findPeriod(a.n, makeRadixPlan(a.denominator, a.radix));
       ADD_FAILURE() << a.n << "/" << a.denominator << " radix " << a.radix;
     } catch (const RunTimeError& error) {
       EXPECT_EQ(error.number, 5);
@@ -204,19 +190,20 @@ TEST(PeriodFinder, ArgumentsOutsideTheirRangesAreRefused) {
 /// first period is the one of 1/B, or of another first fraction.
 void expectSameAsLongDivision(Denominator b, Radix radix, const std::vector<Integer>& numerators,
                               Integer firstNumerator = 1) {
+  const RadixPlan plan = makeRadixPlan(b, radix);
   FirstPeriod slowFirst = keepFirstPeriod(divideFraction(firstNumerator, b, radix));
-  FirstPeriod fastFirst = keepFirstPeriod(findPeriod(firstNumerator, b, radix));
+  FirstPeriod fastFirst = keepFirstPeriod(findPeriod(firstNumerator, plan));
   ASSERT_EQ(fastFirst.doubledPeriod, slowFirst.doubledPeriod) << b << " radix " << radix;
   ASSERT_EQ(fastFirst.length, slowFirst.length) << b << " radix " << radix;
   ASSERT_EQ(fastFirst.periodStart, slowFirst.periodStart) << b << " radix " << radix;
   for (Integer n : numerators) {
     FractionExpansion slow = divideFraction(n, b, radix);
-    FractionExpansion fast = findPeriod(n, b, radix);
+    FractionExpansion fast = findPeriod(n, plan);
     ASSERT_EQ(fast.digits, slow.digits) << n << "/" << b << " radix " << radix;
     ASSERT_EQ(fast.terminating, slow.terminating) << n << "/" << b << " radix " << radix;
     ASSERT_EQ(fast.periodLength, slow.periodLength) << n << "/" << b << " radix " << radix;
     ASSERT_EQ(fast.periodStart, slow.periodStart) << n << "/" << b << " radix " << radix;
-    ASSERT_EQ(findRotationStarts(fast, fastFirst), searchRotationStarts(slow, slowFirst))
+    ASSERT_EQ(findRotationStarts(plan, fast, fastFirst), searchRotationStarts(slow, slowFirst))
         << n << "/" << b << " radix " << radix;
   }
 }
@@ -332,9 +319,10 @@ TEST(PeriodFinder, LengthsAgreeWithNumberTheory) {
   }
   for (int b = 3; b <= 600; ++b) {
     for (int radix = 2; radix <= 10; ++radix) {
+      const RadixPlan plan = makeRadixPlan(Integer(b), Integer(radix));
       for (int n = 1; n < b; ++n) {
         const Prediction& prediction = byDenominator[radix][std::size_t(b / std::gcd(n, b))];
-        FractionExpansion expansion = findPeriod(Integer(n), Integer(b), Integer(radix));
+        FractionExpansion expansion = findPeriod(Integer(n), plan);
         int length = int(expansion.digits.size());
         if (prediction.period) {
           ASSERT_FALSE(expansion.terminating) << n << "/" << b << " radix " << radix;

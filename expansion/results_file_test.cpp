@@ -184,15 +184,16 @@ TEST_F(ResultsFile, SixInRadixTwoGivesPositionsOnlyToPurelyPeriodicFractions) {
                        {5, "   5", false, 2, "   2", "110", {}}}};
   ASSERT_FALSE(resultsExist(six.name));
   beginResultsFile(six.name, six.radix);
+  const RadixPlan plan = makeRadixPlan(six.denominator, six.radix);
   FirstPeriod first;
   for (Integer n = 1; n < six.denominator; ++n) {
     writeFractionHeading(n, six.denominator);
-    FractionExpansion expansion = findPeriod(n, six.denominator, six.radix);
+    FractionExpansion expansion = findPeriod(n, plan);
     std::vector<Integer> positions;
     if (n == 1)
       first = keepFirstPeriod(expansion);
     else
-      positions = findRotationStarts(expansion, first);
+      positions = findRotationStarts(plan, expansion, first);
     writeFractionBody(expansion, positions);
   }
   endResultsFile();

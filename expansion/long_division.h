@@ -1,0 +1,30 @@
+// The long division of one fraction digit by digit, and the search of every
+// start of the doubled first period: the plain way to the period finder's
+// results, kept as the reference that the period finder's tests and the
+// benchmark compare it with. Not part of the program.
+#pragma once
+
+#include "expansion/period_finder.h"
+
+#include <vector>
+
+/// Where each remainder was first met in the current fraction: 0 when not
+/// yet, else the 1-based position of the digit computed from it.
+using RemainderTable = IntegerArray<10000>;
+
+/// Sets slots 0 .. last of the remainder table to 0.
+void clearRemainderTable(Integer last);
+
+/// The one remainder table, as the last divideFraction left it.
+const RemainderTable& remainderTable();
+
+/// Expands n/B in `radix` by long division, one step per digit, keeping in
+/// the remainder table where each remainder was first met; requires
+/// 3 <= B <= 9999, 1 <= n <= B-1, 2 <= radix <= 10.
+FractionExpansion divideFraction(Integer n, Denominator denominator, Radix radix);
+
+/// The 1-based positions at which the fraction's whole digit string stands
+/// in the doubled first period, every start compared in turn; only a
+/// periodic fraction with no pre-period can have any.
+std::vector<Integer> searchRotationStarts(const FractionExpansion& expansion,
+                                          const FirstPeriod& firstPeriod);
