@@ -1,0 +1,201 @@
+#include "platform/terminal_frame.h"
+
+#include "console/cp737.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace terminal_frame {
+namespace {
+
+using Row = std::array<platform::Cell, platform::screenColumns>;
+
+std::size_t at(int index) {
+  return static_cast<std::size_t>(index);
+}
+
+void appendUtf8(std::string& out, char32_t character) {
+  if (character < 0x80) {
+    out += static_cast<char>(character);
+  } else if (character < 0x800) {
+    out += static_cast<char>(0xC0 | (character >> 6));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (character >> 12));
+    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  }
+}
+
+void appendCursorMove(std::string& out, int row, int column) {
+  out += "\x1b[";
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(column);
+  out += 'H';
+}
+
+/// The SGR of a text attribute: the colour bits in the PC's order (blue,
+/// green, red) turned into the terminal's (red, green, blue).
+void appendAttribute(std::string& out, int attribute) {
+  constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  out += "\x1b[0;";
+  out += std::to_string((attribute & 8 ? 90 : 30) + ansiColour[attribute & 7]);
+  out += ';';
+  out += std::to_string(40 + ansiColour[(attribute >> 4) & 7]);
+  out += 'm';
+}
+
+bool sameCell(platform::Cell a, platform::Cell b) {
+  return a.character == b.character && a.attribute == b.attribute;
+}
+
+bool sameRow(const Row& a, const Row& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), sameCell);
+}
+
+/// When the window has scrolled since the last frame, lets the terminal
+/// scroll its rows 1-24 too, so that only the new rows are drawn.
+void appendWindowScroll(std::string& out, const platform::Screen& wanted, Shown& shown) {
+  auto matches = [&](int by) {
+    int count = 0;
+    for (int row = 0; row + by < windowRows; ++row)
+      count += sameRow(wanted.cells[at(row)], shown.cells[at(row + by)]);
+    return count;
+  };
+  int best = 0;
+  int bestMatches = matches(0);
+  for (int by = 1; by < windowRows; ++by) {
+    const int count = matches(by);
+    if (count > bestMatches) {
+      best = by;
+      bestMatches = count;
+    }
+  }
+  if (best == 0 || bestMatches < matches(0) + 2) return;
+  out += "\x1b[1;24r\x1b[24;1H";
+  out.append(at(best), '\n');
+  out += "\x1b[r";
+  shown.cursorRow = 0;
+  for (int row = 0; row < windowRows; ++row) {
+    if (row + best < windowRows) {
+      shown.cells[at(row)] = shown.cells[at(row + best)];
+    } else {
+      // The terminal fills the new rows with spaces in the current colours.
+      const int attribute = shown.attribute < 0 ? 7 : shown.attribute;
+      for (platform::Cell& cell : shown.cells[at(row)])
+        cell = {' ', static_cast<std::uint8_t>(attribute)};
+    }
+  }
+}
+
+/// Draws the cells of `row` from `first` to `last` (0-based columns).
+void appendRun(std::string& out, const platform::Screen& wanted, Shown& shown, int row, int first,
+               int last) {
+  if (shown.cursorRow != row + 1 || shown.cursorColumn != first + 1)
+    appendCursorMove(out, row + 1, first + 1);
+  for (int column = first; column <= last; ++column) {
+    const platform::Cell cell = wanted.cells[at(row)][at(column)];
+    if (cell.attribute != shown.attribute) {
+      appendAttribute(out, cell.attribute);
+      shown.attribute = cell.attribute;
+    }
+    appendUtf8(out, cp737::glyphs[cell.character]);
+    shown.cells[at(row)][at(column)] = cell;
+  }
+  // Past the last column the cursor's place depends on the terminal.
+  shown.cursorRow = last + 1 < platform::screenColumns ? row + 1 : 0;
+  shown.cursorColumn = last + 2;
+}
+
+void appendNotice(std::string& out, Shown& shown) {
+  out += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
+  out += "Μεγαλώστε το παράθυρο\r\nτουλάχιστον 80 x 24";
+  shown.valid = false;
+  shown.noticeShown = true;
+  shown.cursorVisible = false;
+  shown.cursorRow = 0;
+  shown.attribute = -1;
+}
+
+}  // namespace
+
+bool tooSmall(Size size) {
+  return size.rows < windowRows || size.columns < platform::screenColumns;
+}
+
+int drawnRows(Size size) {
+  return size.rows >= platform::screenRows ? platform::screenRows : windowRows;
+}
+
+std::string startBytes(Size size) {
+  std::string out = "\x1b[0m";
+  appendCursorMove(out, size.rows, 1);
+  out.append(at(size.rows), '\n');
+  out += "\x1b[H\x1b[?7l\x1b[?25l";
+  return out;
+}
+
+std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown) {
+  std::string out;
+  if (tooSmall(size)) {
+    if (!shown.noticeShown) appendNotice(out, shown);
+    return out;
+  }
+  if (!shown.valid) {
+    out += "\x1b[0m\x1b[?7l\x1b[?25l\x1b[H\x1b[2J";
+    shown.cursorVisible = false;
+    shown.attribute = -1;
+    shown.cursorRow = 0;
+    shown.noticeShown = false;
+  } else {
+    appendWindowScroll(out, wanted, shown);
+  }
+  const bool wasVisible = shown.cursorVisible;
+  const std::size_t header = out.size();
+  if (wasVisible) out += "\x1b[?25l";
+  const std::size_t cellsStart = out.size();
+  for (int row = 0; row < drawnRows(size); ++row) {
+    const Row& now = wanted.cells[at(row)];
+    const Row& was = shown.cells[at(row)];
+    auto changed = [&](int column) {
+      return !shown.valid || !sameCell(now[at(column)], was[at(column)]);
+    };
+    for (int column = 0; column < platform::screenColumns; ++column) {
+      if (!changed(column)) continue;
+      int last = column;
+      // A gap of a few unchanged cells costs less to redraw than a cursor move.
+      for (int next = column + 1; next < platform::screenColumns && next <= last + 6; ++next) {
+        if (changed(next)) last = next;
+      }
+      appendRun(out, wanted, shown, row, column, last);
+      column = last;
+    }
+  }
+  shown.valid = true;
+  const bool cellsDrawn = out.size() > cellsStart;
+  if (wasVisible && !cellsDrawn) out.resize(header);
+  const bool visible = wanted.cursorVisible;
+  const int row = std::clamp(wanted.cursorRow, 1, drawnRows(size));
+  const int column = std::clamp(wanted.cursorColumn, 1, platform::screenColumns);
+  if (visible && (shown.cursorRow != row || shown.cursorColumn != column)) {
+    appendCursorMove(out, row, column);
+    shown.cursorRow = row;
+    shown.cursorColumn = column;
+  }
+  if (visible && (cellsDrawn || !wasVisible)) out += "\x1b[?25h";
+  if (!visible && wasVisible && !cellsDrawn) out += "\x1b[?25l";
+  shown.cursorVisible = visible;
+  return out;
+}
+
+std::string stopBytes(const platform::Screen* screen, Size size) {
+  std::string out(restoreSequence);
+  if (screen != nullptr && !tooSmall(size)) {
+    appendCursorMove(out, std::clamp(screen->cursorRow, 1, drawnRows(size)),
+                     std::clamp(screen->cursorColumn, 1, platform::screenColumns));
+  }
+  return out;
+}
+
+}  // namespace terminal_frame

@@ -1,0 +1,60 @@
+// The bytes that bring a terminal from the cells it shows to the cells the
+// console wants: the runs of cells that changed, the window scrolled by the
+// terminal itself when that saves drawing, the cursor. A pure function of
+// what is shown and what is wanted, used by the terminal host.
+//
+// Cells are drawn as UTF-8 glyphs of code page 737, never as a raw control
+// byte; row 25 only on a terminal of 25 rows or more. A terminal smaller than
+// 80 x 24 gets a notice instead of the screen.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+#include <string_view>
+
+namespace terminal_frame {
+
+/// The rows that scroll as a window: 1 .. 24.
+constexpr int windowRows = 24;
+
+/// The terminal's size in rows and columns.
+struct Size {
+  int rows = platform::screenRows;
+  int columns = platform::screenColumns;
+};
+
+/// Too small for the screen: fewer than 80 columns or 24 rows.
+bool tooSmall(Size size);
+/// The rows drawn: row 25 only when the terminal has 25 rows.
+int drawnRows(Size size);
+
+/// What the terminal shows, as far as the host knows.
+struct Shown {
+  std::array<std::array<platform::Cell, platform::screenColumns>, platform::screenRows> cells{};
+  bool valid = false;  ///< false: the next frame redraws everything
+  bool noticeShown = false;
+  bool cursorVisible = false;
+  int cursorRow = 0;  ///< 0: not known
+  int cursorColumn = 0;
+  int attribute = -1;  ///< the colour in effect; -1: not known
+};
+
+/// The bytes that give the terminal back: colours reset, autowrap on, the
+/// cursor shown. Safe to write from a signal handler.
+constexpr std::string_view restoreSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+/// The bytes that begin the program on a terminal of `size`: what it showed
+/// goes up into its history, autowrap and the cursor off. The terminal then
+/// shows Shown{}.
+std::string startBytes(Size size);
+
+/// The bytes that make a terminal of `size` showing `shown` show `wanted`;
+/// `shown` becomes what it shows once they are written.
+std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown);
+
+/// The restore sequence, then the cursor put where `screen` has it (none:
+/// left where it is).
+std::string stopBytes(const platform::Screen* screen, Size size);
+
+}  // namespace terminal_frame

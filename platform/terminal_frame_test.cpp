@@ -1,0 +1,278 @@
+#include "platform/terminal_frame.h"
+
+#include "console/cp737.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using platform::Cell;
+using platform::Screen;
+using terminal_frame::Shown;
+using terminal_frame::Size;
+
+/// A small terminal that does what the composed bytes ask of it: cursor
+/// moves, colours, clearing, a scroll region, line feeds, the cursor shown
+/// or hidden, UTF-8 glyphs. Its cells are read back as code-page-737 cells.
+struct Terminal {
+  std::array<std::array<Cell, 80>, 25> cells{};
+  int rows = 25;
+  int row = 1, column = 1;
+  int top = 1, bottom = 25;
+  int attribute = 7;
+  bool cursorVisible = true;
+  std::string faults;
+
+  void lineFeed() {
+    if (row != bottom) {
+      row = std::min(row + 1, rows);
+      return;
+    }
+    for (int r = top; r < bottom; ++r) cells[std::size_t(r - 1)] = cells[std::size_t(r)];
+    cells[std::size_t(bottom - 1)].fill(Cell{' ', std::uint8_t(attribute)});
+  }
+
+  void colours(std::string_view parameters) {
+    constexpr int pcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    std::size_t at = 0;
+    while (at <= parameters.size()) {
+      std::size_t end = std::min(parameters.find(';', at), parameters.size());
+      int value = end > at ? std::stoi(std::string(parameters.substr(at, end - at))) : 0;
+      if (value == 0) attribute = 7;
+      else if (value >= 30 && value <= 37) attribute = (attribute & 0xF0) | pcColour[value - 30];
+      else if (value >= 90 && value <= 97) attribute = (attribute & 0xF0) | 8 | pcColour[value - 90];
+      else if (value >= 40 && value <= 47) attribute = (attribute & 0x0F) | pcColour[value - 40] << 4;
+      else faults += "SGR " + std::to_string(value) + "; ";
+      at = end + 1;
+    }
+  }
+
+  void control(std::string_view parameters, char final) {
+    auto number = [&](std::size_t index, int otherwise) {
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < index && at != std::string_view::npos; ++i)
+        at = parameters.find(';', at) == std::string_view::npos ? std::string_view::npos
+                                                                 : parameters.find(';', at) + 1;
+      if (at == std::string_view::npos || at >= parameters.size() || parameters[at] == ';')
+        return otherwise;
+      return std::stoi(std::string(parameters.substr(at)));
+    };
+    if (final == 'H') {
+      row = number(0, 1);
+      column = number(1, 1);
+    } else if (final == 'J' && parameters == "2") {
+      for (auto& line : cells) line.fill(Cell{' ', std::uint8_t(attribute)});
+    } else if (final == 'm') {
+      colours(parameters);
+    } else if (final == 'r') {
+      top = number(0, 1);
+      bottom = number(1, rows);
+      row = column = 1;
+    } else if (parameters == "?25" && (final == 'h' || final == 'l')) {
+      cursorVisible = final == 'h';
+    } else if (parameters == "?7" && (final == 'h' || final == 'l')) {
+    } else {
+      faults += "CSI " + std::string(parameters) + final + "; ";
+    }
+  }
+
+  void put(char32_t glyph) {
+    static const std::map<char32_t, std::uint8_t> codes = [] {
+      std::map<char32_t, std::uint8_t> table;
+      // Code 0 is drawn as a space too; a space reads back as code 32.
+      for (int code = 1; code < 256; ++code)
+        table[cp737::glyphs[std::size_t(code)]] = std::uint8_t(code);
+      return table;
+    }();
+    auto found = codes.find(glyph);
+    if (found == codes.end() || column > 80) {
+      faults += "glyph; ";
+      return;
+    }
+    cells[std::size_t(row - 1)][std::size_t(column - 1)] = Cell{found->second, std::uint8_t(attribute)};
+    ++column;
+  }
+
+  void take(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      unsigned char byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        std::size_t end = i + 2;
+        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
+        control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end + 1;
+      } else if (byte == '\n') {
+        lineFeed();
+        ++i;
+      } else if (byte == '\r') {
+        column = 1;
+        ++i;
+      } else if (byte < 0x20 || byte == 0x7f) {
+        faults += "control byte " + std::to_string(byte) + "; ";
+        ++i;
+      } else {
+        std::size_t length = byte < 0x80 ? 1 : byte < 0xe0 ? 2 : byte < 0xf0 ? 3 : 4;
+        char32_t glyph = length == 1 ? byte : byte & (0x7f >> length);
+        for (std::size_t k = 1; k < length; ++k)
+          glyph = glyph << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3f);
+        put(glyph);
+        i += length;
+      }
+    }
+  }
+};
+
+/// A screen whose row r (1-based) reads "row r" then `mark`.
+Screen numberedRows(int from, char mark = ' ') {
+  Screen screen;
+  for (int r = 0; r < 25; ++r) {
+    std::string text = "row " + std::to_string(from + r) + mark;
+    for (std::size_t c = 0; c < text.size(); ++c)
+      screen.cells[std::size_t(r)][c].character = std::uint8_t(text[c]);
+  }
+  return screen;
+}
+
+/// The terminal shows what `shown` says it shows.
+Terminal terminalShowing(const Shown& shown) {
+  Terminal terminal;
+  terminal.cells = shown.cells;
+  terminal.cursorVisible = shown.cursorVisible;
+  return terminal;
+}
+
+/// The terminal shows the wanted cells of the rows drawn, and the cursor.
+void expectShows(const Terminal& terminal, const Screen& wanted, int drawnRows) {
+  EXPECT_EQ(terminal.faults, "");
+  for (int r = 0; r < drawnRows; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      Cell want = wanted.cells[std::size_t(r)][std::size_t(c)];
+      if (want.character == 0) want.character = ' ';  // both are drawn blank
+      const Cell got = terminal.cells[std::size_t(r)][std::size_t(c)];
+      ASSERT_TRUE(want.character == got.character && want.attribute == got.attribute)
+          << "row " << r + 1 << " column " << c + 1;
+    }
+  }
+  EXPECT_EQ(terminal.cursorVisible, wanted.cursorVisible);
+  if (wanted.cursorVisible) {
+    EXPECT_EQ(terminal.row, wanted.cursorRow);
+    EXPECT_EQ(terminal.column, wanted.cursorColumn);
+  }
+}
+
+struct FrameCase {
+  const char* what;
+  Screen before;  ///< shown before the frame (after a full redraw)
+  Screen wanted;
+  Size size;
+  std::size_t mostBytes;  ///< the frame is no longer than this
+};
+
+Screen withCell(Screen screen, int row, int column, Cell cell) {
+  screen.cells[std::size_t(row - 1)][std::size_t(column - 1)] = cell;
+  return screen;
+}
+
+Screen withCursor(Screen screen, int row, int column) {
+  screen.cursorVisible = true;
+  screen.cursorRow = row;
+  screen.cursorColumn = column;
+  return screen;
+}
+
+Screen everyCode() {
+  Screen screen;
+  for (int code = 0; code < 256; ++code)
+    screen.cells[std::size_t(code / 80)][std::size_t(code % 80)] = Cell{std::uint8_t(code), 7};
+  return screen;
+}
+
+Screen scrolledWindow(int by) {
+  // Rows 1-24 scroll as a window; row 25 stays.
+  Screen screen = numberedRows(by);
+  screen.cells[24] = numberedRows(0).cells[24];
+  return screen;
+}
+
+const FrameCase frameCases[] = {
+    {"nothing changed", numberedRows(0), numberedRows(0), {25, 80}, 0},
+    {"one cell", numberedRows(0), withCell(numberedRows(0), 5, 10, {'x', 7}), {25, 80}, 8},
+    {"one cell in colour", numberedRows(0), withCell(numberedRows(0), 1, 80, {0xE9, 0x1F}),
+     {25, 80}, 24},
+    {"a mark on every row", numberedRows(0), numberedRows(0, '*'), {25, 80}, 25 * 8},
+    {"the window scrolled by one", numberedRows(0), scrolledWindow(1), {25, 80}, 40},
+    {"the window scrolled by three", numberedRows(0), scrolledWindow(3), {25, 80}, 80},
+    {"the cursor shown", numberedRows(0), withCursor(numberedRows(0), 3, 7), {25, 80}, 12},
+    {"the cursor shown after a changed cell", withCursor(numberedRows(0), 3, 7),
+     withCursor(withCell(numberedRows(0), 3, 6, {'y', 7}), 3, 7), {25, 80}, 24},
+    {"every code as its glyph", Screen{}, everyCode(), {25, 80}, 2000},
+    {"a terminal of 24 rows", Screen{}, numberedRows(0, '+'), {24, 100}, 4000},
+};
+
+TEST(TerminalFrame, FramesBringTheTerminalToTheWantedCells) {
+  for (const FrameCase& c : frameCases) {
+    SCOPED_TRACE(c.what);
+    Shown shown;
+    terminal_frame::composeFrame(c.before, c.size, shown);
+    Terminal terminal = terminalShowing(shown);
+    terminal.rows = c.size.rows;
+    terminal.bottom = c.size.rows;
+    const std::string bytes = terminal_frame::composeFrame(c.wanted, c.size, shown);
+    terminal.take(bytes);
+    expectShows(terminal, c.wanted, terminal_frame::drawnRows(c.size));
+    EXPECT_LE(bytes.size(), c.mostBytes);
+    EXPECT_TRUE(shown.valid);
+  }
+}
+
+TEST(TerminalFrame, FirstFrameClearsAndDrawsEveryCell) {
+  Shown shown;
+  const Screen wanted = withCursor(numberedRows(0), 25, 80);
+  const std::string bytes = terminal_frame::composeFrame(wanted, {25, 80}, shown);
+  EXPECT_EQ(bytes.substr(0, 22), "\x1b[0m\x1b[?7l\x1b[?25l\x1b[H\x1b[2J");
+  Terminal terminal;
+  terminal.take(bytes);
+  expectShows(terminal, wanted, 25);
+}
+
+TEST(TerminalFrame, OneChangedCellIsOneMoveAndOneGlyph) {
+  Shown shown;
+  terminal_frame::composeFrame(numberedRows(0), {25, 80}, shown);
+  EXPECT_EQ(terminal_frame::composeFrame(withCell(numberedRows(0), 5, 10, {0x98, 7}), {25, 80},
+                                         shown),
+            "\x1b[5;10H\xce\xb1");
+}
+
+TEST(TerminalFrame, ScrolledWindowLetsTheTerminalScroll) {
+  Shown shown;
+  terminal_frame::composeFrame(numberedRows(0), {25, 80}, shown);
+  const std::string bytes = terminal_frame::composeFrame(scrolledWindow(1), {25, 80}, shown);
+  EXPECT_EQ(bytes.substr(0, 18), "\x1b[1;24r\x1b[24;1H\n\x1b[r");
+}
+
+TEST(TerminalFrame, SmallTerminalGetsANoticeThenAFullRedraw) {
+  Shown shown;
+  terminal_frame::composeFrame(numberedRows(0), {25, 80}, shown);
+  // The host finds the new size and forgets what was shown.
+  shown.valid = false;
+  const std::string notice = terminal_frame::composeFrame(numberedRows(1), {20, 60}, shown);
+  EXPECT_NE(notice.find("80 x 24"), std::string::npos);
+  EXPECT_EQ(terminal_frame::composeFrame(numberedRows(1), {20, 60}, shown), "");
+  Terminal terminal;
+  terminal.take(terminal_frame::composeFrame(numberedRows(1), {25, 80}, shown));
+  expectShows(terminal, numberedRows(1), 25);
+}
+
+TEST(TerminalFrame, StopBytesGiveTheTerminalBackWithTheCursorInPlace) {
+  const Screen screen = withCursor(Screen{}, 30, 0);
+  EXPECT_EQ(terminal_frame::stopBytes(&screen, {25, 80}), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H");
+  EXPECT_EQ(terminal_frame::stopBytes(&screen, {24, 80}), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[24;1H");
+  EXPECT_EQ(terminal_frame::stopBytes(nullptr, {25, 80}), terminal_frame::restoreSequence);
+  EXPECT_EQ(terminal_frame::stopBytes(&screen, {10, 40}), terminal_frame::restoreSequence);
+}
+
+}  // namespace
