@@ -42,11 +42,16 @@ struct Terminal {
     while (at <= parameters.size()) {
       std::size_t end = std::min(parameters.find(';', at), parameters.size());
       int value = end > at ? std::stoi(std::string(parameters.substr(at, end - at))) : 0;
-      if (value == 0) attribute = 7;
-      else if (value >= 30 && value <= 37) attribute = (attribute & 0xF0) | pcColour[value - 30];
-      else if (value >= 90 && value <= 97) attribute = (attribute & 0xF0) | 8 | pcColour[value - 90];
-      else if (value >= 40 && value <= 47) attribute = (attribute & 0x0F) | pcColour[value - 40] << 4;
-      else faults += "SGR " + std::to_string(value) + "; ";
+      if (value == 0)
+        attribute = 7;
+      else if (value >= 30 && value <= 37)
+        attribute = (attribute & 0xF0) | pcColour[value - 30];
+      else if (value >= 90 && value <= 97)
+        attribute = (attribute & 0xF0) | 8 | pcColour[value - 90];
+      else if (value >= 40 && value <= 47)
+        attribute = (attribute & 0x0F) | pcColour[value - 40] << 4;
+      else
+        faults += "SGR " + std::to_string(value) + "; ";
       at = end + 1;
     }
   }
@@ -56,7 +61,7 @@ struct Terminal {
       std::size_t at = 0;
       for (std::size_t i = 0; i < index && at != std::string_view::npos; ++i)
         at = parameters.find(';', at) == std::string_view::npos ? std::string_view::npos
-                                                                 : parameters.find(';', at) + 1;
+                                                                : parameters.find(';', at) + 1;
       if (at == std::string_view::npos || at >= parameters.size() || parameters[at] == ';')
         return otherwise;
       return std::stoi(std::string(parameters.substr(at)));
@@ -93,7 +98,8 @@ struct Terminal {
       faults += "glyph; ";
       return;
     }
-    cells[std::size_t(row - 1)][std::size_t(column - 1)] = Cell{found->second, std::uint8_t(attribute)};
+    cells[std::size_t(row - 1)][std::size_t(column - 1)] =
+        Cell{found->second, std::uint8_t(attribute)};
     ++column;
   }
 
@@ -201,14 +207,20 @@ Screen scrolledWindow(int by) {
 const FrameCase frameCases[] = {
     {"nothing changed", numberedRows(0), numberedRows(0), {25, 80}, 0},
     {"one cell", numberedRows(0), withCell(numberedRows(0), 5, 10, {'x', 7}), {25, 80}, 8},
-    {"one cell in colour", numberedRows(0), withCell(numberedRows(0), 1, 80, {0xE9, 0x1F}),
-     {25, 80}, 24},
+    {"one cell in colour",
+     numberedRows(0),
+     withCell(numberedRows(0), 1, 80, {0xE9, 0x1F}),
+     {25, 80},
+     24},
     {"a mark on every row", numberedRows(0), numberedRows(0, '*'), {25, 80}, 25 * 8},
     {"the window scrolled by one", numberedRows(0), scrolledWindow(1), {25, 80}, 40},
     {"the window scrolled by three", numberedRows(0), scrolledWindow(3), {25, 80}, 80},
     {"the cursor shown", numberedRows(0), withCursor(numberedRows(0), 3, 7), {25, 80}, 12},
-    {"the cursor shown after a changed cell", withCursor(numberedRows(0), 3, 7),
-     withCursor(withCell(numberedRows(0), 3, 6, {'y', 7}), 3, 7), {25, 80}, 24},
+    {"the cursor shown after a changed cell",
+     withCursor(numberedRows(0), 3, 7),
+     withCursor(withCell(numberedRows(0), 3, 6, {'y', 7}), 3, 7),
+     {25, 80},
+     24},
     {"every code as its glyph", Screen{}, everyCode(), {25, 80}, 2000},
     {"a terminal of 24 rows", Screen{}, numberedRows(0, '+'), {24, 100}, 4000},
 };
@@ -242,9 +254,9 @@ TEST(TerminalFrame, FirstFrameClearsAndDrawsEveryCell) {
 TEST(TerminalFrame, OneChangedCellIsOneMoveAndOneGlyph) {
   Shown shown;
   terminal_frame::composeFrame(numberedRows(0), {25, 80}, shown);
-  EXPECT_EQ(terminal_frame::composeFrame(withCell(numberedRows(0), 5, 10, {0x98, 7}), {25, 80},
-                                         shown),
-            "\x1b[5;10H\xce\xb1");
+  EXPECT_EQ(
+      terminal_frame::composeFrame(withCell(numberedRows(0), 5, 10, {0x98, 7}), {25, 80}, shown),
+      "\x1b[5;10H\xce\xb1");
 }
 
 TEST(TerminalFrame, ScrolledWindowLetsTheTerminalScroll) {
