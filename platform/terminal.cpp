@@ -13,7 +13,13 @@
 // while waiting. A signal handler only sets flags and wakes a waiting poll;
 // the program acts on them at fixed points.
 // A terminal that is gone (hangup, a failed write) counts as a break request
-// and is drawn on no more.
+// and is drawn on no more; after a hangup signal the cursor and autowrap are
+// still given back if the terminal takes the bytes at once.
+//
+// Other signals: a stop signal (SIGTSTP, SIGTTIN, SIGTTOU) gives the terminal
+// back, stops the process, and once it is continued raw mode is taken back
+// and the whole screen redrawn. Every other signal that would end the
+// process gives the terminal back first, then ends it with its own action.
 
 #include "platform/platform.h"
 #include "platform/terminal_frame.h"
@@ -35,6 +41,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -66,7 +73,8 @@ bool stopped = false;
 bool haveModes = false;
 termios savedModes{};
 termios rawModes{};
-bool gone = false;  // the terminal is gone: nothing more is drawn or read
+/// The terminal is gone: nothing more is drawn or read.
+volatile sig_atomic_t gone = 0;
 bool linuxConsoleTone = false;
 
 const platform::Screen* screen = nullptr;
@@ -85,6 +93,11 @@ struct Tone {
 std::deque<Tone> tones;
 
 // ---- Signals ---------------------------------------------------------------
+
+/// Where the cursor goes when the terminal is given back from a signal
+/// handler: the console's cursor as last drawn; row 0 when none is drawn.
+volatile sig_atomic_t handBackRow = 0;
+volatile sig_atomic_t handBackColumn = 0;
 
 void wake() {
   if (wakePipe[1] >= 0) {
@@ -114,11 +127,40 @@ extern "C" void onSignal(int number) {
   errno = savedErrno;
 }
 
-extern "C" void onFatalSignal(int number) {
+/// Appends the decimal digits of `value` (0 .. 999) at `out`.
+char* appendDigits(char* out, int value) {
+  if (value >= 100) *out++ = static_cast<char>('0' + value / 100);
+  if (value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
+  *out++ = static_cast<char>('0' + value % 10);
+  return out;
+}
+
+/// Gives the terminal back from a signal handler: its modes, then colours,
+/// autowrap, the cursor shown and put where the console has it. Only while
+/// the program's process group owns the terminal: in the background it is
+/// another job's.
+void giveTerminalBack() {
+  const pid_t owner = tcgetpgrp(outFd);
+  if (owner != -1 && owner != getpgrp()) return;
   if (haveModes) tcsetattr(inFd, TCSANOW, &savedModes);
-  if (!gone) {
-    [[maybe_unused]] ssize_t written = write(outFd, restoreSequence.data(), restoreSequence.size());
+  if (gone) return;
+  char bytes[restoreSequence.size() + 16];
+  char* end = std::copy(restoreSequence.begin(), restoreSequence.end(), bytes);
+  if (handBackRow > 0) {
+    *end++ = '\x1b';
+    *end++ = '[';
+    end = appendDigits(end, handBackRow);
+    *end++ = ';';
+    end = appendDigits(end, handBackColumn);
+    *end++ = 'H';
   }
+  [[maybe_unused]] ssize_t written = write(outFd, bytes, static_cast<std::size_t>(end - bytes));
+}
+
+/// A signal that ends the process: the terminal given back, then the
+/// signal's own action.
+extern "C" void onFatalSignal(int number) {
+  giveTerminalBack();
   signal(number, SIG_DFL);
   raise(number);
 }
@@ -131,10 +173,55 @@ void installHandler(int number, void (*handler)(int), int flags) {
   sigaction(number, &action, nullptr);
 }
 
+extern "C" void onStopSignal(int number);
+
+/// The stop signals' handler blocks the three of them while it runs.
+void installStopHandler(int number) {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&action.sa_mask, stop);
+  sigaction(number, &action, nullptr);
+}
+
+/// A stop signal: the terminal given back, the process stopped by the
+/// signal's own action. Once continued (or at once, where the system
+/// discards the stop of an orphaned process group) the next frame takes raw
+/// mode back and redraws the whole screen.
+extern "C" void onStopSignal(int number) {
+  const int savedErrno = errno;
+  giveTerminalBack();
+  installHandler(number, SIG_DFL, 0);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  sigaddset(&unblocked, number);
+  sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+  raise(number);
+  installStopHandler(number);
+  continuedFlag = 1;
+  wake();
+  errno = savedErrno;
+}
+
+/// Every signal whose default action ends the process, other than the break
+/// signals and SIGXFSZ (left to the program) and those ignored from the
+/// start.
+void installFatalHandlers() {
+  std::vector<int> numbers = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT,   SIGTRAP,
+                              SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF,
+                              SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) numbers.push_back(number);
+  for (int number : numbers) {
+    struct sigaction old {};
+    if (sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    installHandler(number, onFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+  }
+}
+
 // ---- Output ----------------------------------------------------------------
 
 void markGone() {
-  gone = true;
+  gone = 1;
   breakFlag = 1;
 }
 
@@ -202,6 +289,10 @@ void drawFrame() {
   pumpInput();
   const std::string out = terminal_frame::composeFrame(*screen, size, shown);
   dirty = false;
+  handBackRow = 0;
+  handBackColumn = std::clamp(screen->cursorColumn, 1, platform::screenColumns);
+  if (!terminal_frame::tooSmall(size))
+    handBackRow = std::clamp(screen->cursorRow, 1, terminal_frame::drawnRows(size));
   if (!out.empty()) sendBytes(out);
 }
 
@@ -364,9 +455,8 @@ void startPlatform() {
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT}) {
     installHandler(number, onSignal, 0);
   }
-  for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    installHandler(number, onFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
-  }
+  for (int number : {SIGTSTP, SIGTTIN, SIGTTOU}) installStopHandler(number);
+  installFatalHandlers();
   signal(SIGPIPE, SIG_IGN);
   std::atexit(stopAtExit);
 
@@ -381,7 +471,17 @@ void stopPlatform() {
   if (!started || stopped) return;
   stopped = true;
   if (!gone && screen != nullptr && (dirty || resizeFlag || !shown.valid)) drawFrame();
-  if (!gone) sendBytes(terminal_frame::stopBytes(screen, size));
+  if (!gone) {
+    sendBytes(terminal_frame::stopBytes(screen, size));
+  } else {
+    // After a hangup signal the terminal may still be there: one attempt,
+    // if it can take the bytes at once.
+    pollfd ready{outFd, POLLOUT, 0};
+    const std::string bytes = terminal_frame::stopBytes(screen, size);
+    if (poll(&ready, 1, 0) == 1 && ready.revents == POLLOUT) {
+      [[maybe_unused]] ssize_t written = write(outFd, bytes.data(), bytes.size());
+    }
+  }
   silence();
   if (haveModes) tcsetattr(inFd, TCSANOW, &savedModes);
 }
