@@ -118,10 +118,10 @@ std::optional<Integer> roundedToInteger(Working value) {
 
 /// Restores the cursor's visibility when the editor is left, however it is left.
 struct CursorShown {
-  bool before = console().screen.cursorVisible;
-  CursorShown() { console().screen.cursorVisible = true; }
+  bool before = cursorShown();
+  CursorShown() { showCursor(true); }
   ~CursorShown() {
-    console().screen.cursorVisible = before;
+    showCursor(before);
     platform::screenChanged();
   }
   CursorShown(const CursorShown&) = delete;

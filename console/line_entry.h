@@ -2,8 +2,8 @@
 // the line as text or as a number.
 #pragma once
 
-#include "console/cp737.h"
 #include "console/numeric_rules.h"
+#include "platform/cp737.h"
 
 #include <cstddef>
 #include <optional>

@@ -287,7 +287,7 @@ TEST_F(LineEntryTest, ControlCharactersActOnTheScreenAndAreStored) {
 
 TEST_F(LineEntryTest, TheCursorIsShownOnlyWhileWaiting) {
   for (bool before : {false, true}) {
-    console().screen.cursorVisible = before;
+    showCursor(before);
     scripted::typeKeys("\r");
     readEntryLine();
     EXPECT_EQ(scripted::screen().cursorVisible, before);

@@ -2,9 +2,9 @@
 // file names.
 #pragma once
 
-#include "console/cp737.h"
 #include "console/numeric_rules.h"
 #include "console/source_location.h"
+#include "platform/cp737.h"
 
 /// The sign position (a space, or "-"), the decimal digits, one space:
 /// " 7 ", "-5 ", " 2.5 ", " 6.25E-002 ". A value that is not finite is

@@ -56,9 +56,10 @@ struct IntegerArray {
   std::array<Integer, Size> slots{};
 };
 
-/// The element at `index`; an index outside the bounds is run-time error 9.
+/// Run-time error 9, a subscript out of bounds, raised at `where`.
 [[noreturn]] void raiseSubscriptError(std::source_location where);
 
+/// The element at `index`; an index outside the bounds is run-time error 9.
 template <std::size_t Size>
 Integer& element(IntegerArray<Size>& array, long index,
                  std::source_location where = std::source_location::current()) {

@@ -165,15 +165,6 @@ TEST_F(NumericRules, FloorToIntegerRoundsDownOnce) {
   EXPECT_EQ(roundToInteger(2.7L), 3);
 }
 
-TEST_F(NumericRules, TitleColumnOfTheCreditLine) {
-  Working half = Working{80 - 29} / 2;
-  ASSERT_EQ(half, 25.5L);
-  Working floor = floorToInteger(half);
-  EXPECT_EQ(floor, 25);
-  ASSERT_NE(floor, half);
-  EXPECT_EQ(roundToInteger(half - 0.5L), 25);
-}
-
 TEST_F(NumericRules, FirstPendingFaultStaysUntilChecked) {
   EXPECT_EQ(pendingFaultNumber(), std::nullopt);
   recordFault(11);

@@ -1,46 +1,48 @@
 #include "console/run_control.h"
 
-#include "console/cp737.h"
 #include "console/number_forms.h"
 #include "console/numeric_rules.h"
 #include "console/text_console.h"
 #include "console/text_files.h"
+#include "platform/cp737.h"
 #include "platform/platform.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 namespace {
 
-/// The program's source files that raise errors; a place is numbered by its
-/// file's index here and its line.
-constexpr std::string_view placeFiles[] = {
-    "",  // any other file
-    "console/numeric_rules.cpp",
-    "console/numeric_rules.h",
-    "console/number_forms.cpp",
-    "console/text_console.cpp",
-    "console/line_entry.cpp",
-    "console/text_files.cpp",
-    "console/run_control.cpp",
-    "expansion/period_finder.cpp",
-    "expansion/results_file.cpp",
-    "dialogue/run_driver.cpp",
-    "dialogue/opening_screens.cpp",
+/// The program's source files, as the build lists them; a place is numbered
+/// by its file's index here (0: any other file) and its line.
+constexpr std::string_view sourceFiles[] = {
+    "",
+#include "program_sources.inc"
 };
+static_assert(std::size(sourceFiles) <= 16, "error positions have room for 15 source files");
+
+/// The index of a source file's path in sourceFiles, or 0.
+unsigned sourceIndex(std::string_view path) {
+  for (unsigned i = 1; i < std::size(sourceFiles); ++i) {
+    std::string_view name = sourceFiles[i];
+    if (path.ends_with(name) &&
+        (path.size() == name.size() || path[path.size() - name.size() - 1] == '/'))
+      return i;
+  }
+  return 0;
+}
 
 }  // namespace
 
+std::span<const std::string_view> programSources() {
+  return std::span(sourceFiles).subspan(1);
+}
+
 std::uint16_t errorPosition(std::source_location where) {
-  std::string_view file = where.file_name();
-  unsigned index = 0;
-  for (unsigned i = 1; i < std::size(placeFiles); ++i) {
-    if (file.ends_with(placeFiles[i])) index = i;
-  }
-  return static_cast<std::uint16_t>(index * 4096 + where.line() % 4096);
+  return static_cast<std::uint16_t>(sourceIndex(where.file_name()) * 4096 + where.line() % 4096);
 }
 
 void raiseRunTimeError(int number, std::source_location where) {
@@ -63,7 +65,7 @@ void programStart() {
 void programEnd() {
   platform::finishTones();
   closeAll();
-  console().screen.cursorVisible = true;
+  showCursor(true);
   platform::screenChanged();
   platform::showScreenNow();
 }

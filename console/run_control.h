@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 /// A run-time error: its number and the place in the program that raised it.
 struct RunTimeError {
@@ -22,8 +24,11 @@ struct RunTimeError {
 struct BreakRequest {};
 
 /// The position reported for a place in the program: stable for a place,
-/// different for different places.
+/// different for different places of the program's sources.
 std::uint16_t errorPosition(std::source_location where);
+/// The program's source files that positions tell apart, as paths from the
+/// project's folder.
+std::span<const std::string_view> programSources();
 
 /// Ends the run with run-time error `number`, raised at `where`.
 [[noreturn]] void raiseRunTimeError(int number,

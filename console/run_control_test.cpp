@@ -14,7 +14,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace {
@@ -54,6 +56,29 @@ TEST_F(RunControl, RaisedErrorCarriesItsNumberAndTheCallersPlace) {
     EXPECT_EQ(error.errorPosition, errorPosition(here));
   }
   EXPECT_NE(errorPosition(here), errorPosition(std::source_location::current()));
+}
+
+TEST_F(RunControl, EveryProgramSourceHasAPositionOfItsOwn) {
+  namespace fs = std::filesystem;
+  // The project's folder, from this file's own path.
+  const fs::path root =
+      fs::path(std::source_location::current().file_name()).parent_path().parent_path();
+  const std::set<std::string_view> listed(programSources().begin(), programSources().end());
+  EXPECT_EQ(listed.size(), programSources().size()) << "a source is listed twice";
+  std::size_t found = 0;
+  for (const char* folder : {"console", "expansion", "dialogue"}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / folder)) {
+      const std::string name = entry.path().filename().string();
+      // The long division is the tests' reference, not part of the program.
+      if (entry.path().extension() != ".cpp" || name.ends_with("_test.cpp") ||
+          name == "long_division.cpp")
+        continue;
+      const std::string path = std::string(folder) + "/" + name;
+      EXPECT_EQ(listed.count(path), 1u) << path << " has no index of its own";
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, listed.size());
 }
 
 TEST_F(RunControl, BreakRequestEndsTheRunAtStartAndDropsTheKeysTypedAhead) {

@@ -145,8 +145,16 @@ TextConsole& console() {
 }
 
 void startConsole() {
-  screen().cursorVisible = false;
+  showCursor(false);
   platform::attachScreen(screen());
+}
+
+void showCursor(bool shown) {
+  screen().cursorVisible = shown;
+}
+
+bool cursorShown() {
+  return screen().cursorVisible;
 }
 
 void clearScreen() {

@@ -2,9 +2,9 @@
 // of rows 1-24, the line-fit rule for items, the beep and the timed pause.
 #pragma once
 
-#include "console/cp737.h"
 #include "console/numeric_rules.h"
 #include "console/source_location.h"
+#include "platform/cp737.h"
 #include "platform/platform.h"
 
 #include <string_view>
@@ -20,6 +20,11 @@ TextConsole& console();
 
 /// Takes the screen over as the host shows it: attribute 7, cursor hidden.
 void startConsole();
+
+/// Shows or hides the cursor; the host shows it so with the next frame.
+void showCursor(bool shown);
+/// The cursor is shown.
+bool cursorShown();
 
 /// All 25 rows blank; cursor to row 1, column 1.
 void clearScreen();

@@ -33,7 +33,7 @@ std::optional<int> errorOf(auto action) {
 }
 
 TEST_F(TextConsoleTest, StartHidesTheCursorAndAttachesTheScreen) {
-  console().screen.cursorVisible = true;
+  showCursor(true);
   startConsole();
   EXPECT_FALSE(scripted::screen().cursorVisible);
   EXPECT_EQ(&scripted::screen(), &console().screen);

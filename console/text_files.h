@@ -4,9 +4,9 @@
 // Every failure ends the run with a run-time error.
 #pragma once
 
-#include "console/cp737.h"
 #include "console/numeric_rules.h"
 #include "console/source_location.h"
+#include "platform/cp737.h"
 
 #include <cstdint>
 #include <string_view>

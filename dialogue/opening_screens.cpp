@@ -1,9 +1,9 @@
 #include "dialogue/opening_screens.h"
 
-#include "console/cp737.h"
 #include "console/line_entry.h"
 #include "console/numeric_rules.h"
 #include "console/text_console.h"
+#include "platform/cp737.h"
 
 #include <string_view>
 

@@ -1,6 +1,5 @@
 #include "dialogue/run_driver.h"
 
-#include "console/cp737.h"
 #include "console/line_entry.h"
 #include "console/numeric_rules.h"
 #include "console/run_control.h"
@@ -9,6 +8,7 @@
 #include "dialogue/opening_screens.h"
 #include "expansion/period_finder.h"
 #include "expansion/results_file.h"
+#include "platform/cp737.h"
 
 #include <optional>
 #include <string_view>

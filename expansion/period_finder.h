@@ -10,8 +10,8 @@
 // hands to each call, so a result never comes from another radix's plan.
 #pragma once
 
-#include "console/cp737.h"
 #include "console/numeric_rules.h"
+#include "platform/cp737.h"
 
 #include <vector>
 

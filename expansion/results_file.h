@@ -6,8 +6,8 @@
 // final name.
 #pragma once
 
-#include "console/cp737.h"
 #include "expansion/period_finder.h"
+#include "platform/cp737.h"
 
 #include <string_view>
 #include <vector>

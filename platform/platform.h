@@ -69,6 +69,5 @@ void finishTones();
 
 /// Set the moment the user asks to stop the run; acted on at fixed points.
 bool breakRequested();
-void clearBreakRequest();
 
 }  // namespace platform

@@ -21,8 +21,8 @@ std::uint32_t ticks = 0;
 bool breakFlag = false;
 std::optional<std::uint64_t> updatesBeforeBreak;
 std::vector<std::uint32_t> tones;
-std::deque<std::uint64_t> toneEnds;
-std::vector<bool> cursorAtKeys;  // half ticks, of the tones not yet played out
+std::deque<std::uint64_t> toneEnds;  // half ticks, of the tones not yet played out
+std::vector<bool> cursorAtKeys;
 const platform::Screen* attached = nullptr;
 
 /// A break request at the head of the script is reached once every key
@@ -104,13 +104,13 @@ bool breakRequested() {
   return breakFlag;
 }
 
-void clearBreakRequest() {
-  breakFlag = false;
-}
-
 }  // namespace platform
 
 namespace scripted {
+
+void clearBreakRequest() {
+  breakFlag = false;
+}
 
 void reset() {
   script.clear();

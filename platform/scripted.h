@@ -25,6 +25,8 @@ void typeKey(platform::Key key);
 void typeBreak();
 /// Sets the break request once the screen has changed `updates` more times.
 void breakAfterScreenUpdates(std::uint64_t updates);
+/// Clears the break request, so that the script's later keys can be taken.
+void clearBreakRequest();
 
 /// Keys still waiting in the script. When the program waits for a key and
 /// none is left, waitForKey throws std::runtime_error("key script exhausted").

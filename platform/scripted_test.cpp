@@ -28,7 +28,7 @@ TEST_F(ScriptedHost, ABreakIsSetWhenTheScriptReachesIt) {
   EXPECT_EQ(platform::waitForKey()->code, 'a');
   EXPECT_TRUE(platform::breakRequested());
   EXPECT_FALSE(platform::waitForKey().has_value());
-  platform::clearBreakRequest();
+  scripted::clearBreakRequest();
   EXPECT_EQ(platform::waitForKey()->code, 'b');
 }
 

@@ -565,8 +565,4 @@ bool breakRequested() {
   return breakFlag != 0;
 }
 
-void clearBreakRequest() {
-  if (!gone) breakFlag = 0;
-}
-
 }  // namespace platform

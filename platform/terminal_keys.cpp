@@ -1,6 +1,6 @@
 #include "platform/terminal_keys.h"
 
-#include "console/cp737.h"
+#include "platform/cp737.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,11 +2,11 @@
 // host: screen rows as readable text, a fresh working folder, file contents.
 #pragma once
 
-#include "console/cp737.h"
 #include "console/text_console.h"
 #include "console/text_files.h"
 #include "dialogue/opening_screens.h"
 #include "dialogue/run_driver.h"
+#include "platform/cp737.h"
 #include "platform/platform.h"
 #include "platform/scripted.h"
 

@@ -8,10 +8,10 @@
 //
 // A break request ends it quietly; the exit status is then 0 as well.
 
-#include "console/cp737.h"
 #include "console/line_entry.h"
 #include "console/run_control.h"
 #include "console/text_console.h"
+#include "platform/cp737.h"
 #include "platform/platform.h"
 
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Whole runs of the program on the scripted host, each in a fresh folder.
-#include "console/cp737.h"
+#include "platform/cp737.h"
 #include "platform/scripted.h"
 #include "tests/program_harness.h"
 

@@ -1,4 +1,4 @@
-#include "console/cp737.h"
+#include "platform/cp737.h"
 
 #include <gtest/gtest.h>
 
