@@ -36,8 +36,9 @@ trap 'rm -rf "$work"' EXIT
 
 # The standard library's own checks as well: a subscript outside a std::array
 # (a cell off the screen, inside the console's record where AddressSanitizer
-# cannot see it) stops the run.
-flags=(-std=c++20 -g -O1 -I"$source_root" -include "$source_root/console/source_location.h"
+# cannot see it) stops the run. The list of the program's sources, which
+# numbers its error positions, comes from the build folder (generated/).
+flags=(-std=c++20 -g -O1 -I"$source_root" -I"$build/generated" -include "$source_root/console/source_location.h"
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -D_GLIBCXX_ASSERTIONS
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
