@@ -19,11 +19,11 @@ build = cmake -S . -B $(1) $(2) >/dev/null && \
   { cmake --build $(1) -j $(JOBS) $(if $(3),--target $(3)) >$(1)/build.log 2>&1 || \
     { cat $(1)/build.log; echo "make test: the build in $(1) failed"; exit 1; }; }
 # $(call tests,FOLDER,NAME): runs FOLDER's tests and adds "NAME PASSED/RUN" to
-# the summary.
-tests = (cd $(1) && ctest --output-on-failure --progress -j $(JOBS) -O ctest.log) && \
-  awk '/tests failed out of/ { total = $$NF; failed = $$4 } / \(Skipped\)$$/ { skipped++ } \
-    END { printf "$(2) %d/%d%s\n", total - failed - skipped, total - skipped, \
-          skipped ? " (" skipped " skipped)" : "" }' $(1)/ctest.log >>$(SUMMARY)
+# the summary, from ctest's JUnit report.
+tests = (cd $(1) && ctest --output-on-failure --progress -j $(JOBS) --output-junit ctest.xml) && \
+  awk -F'"' '/^\ttests=/ { total = $$2 } /^\tfailures=/ { failed = $$2 } /^\tskipped=/ { skipped = $$2 } \
+    /^\t>/ { exit } END { printf "$(2) %d/%d%s\n", total - failed - skipped, total - skipped, \
+          skipped ? " (" skipped " skipped)" : "" }' $(1)/ctest.xml >>$(SUMMARY)
 
 .PHONY: run test install build format check-format clean
 
@@ -50,7 +50,7 @@ test:
 	@echo "build/sanitize: building with AddressSanitizer and UBSan, then testing"
 	@$(call build,build/sanitize,-DCMAKE_BUILD_TYPE=Debug -DKLASMATA_SANITIZE=ON $(TESTED))
 	@$(call tests,build/sanitize,sanitizer)
-	@if grep -q 'fuzz_test .*Passed' build/sanitize/ctest.log; then \
+	@if grep -q '<testcase name="fuzz_test"[^>]*status="run"' build/sanitize/ctest.xml; then \
 	  echo "fuzz 2×$${KLASMATA_FUZZ_SECONDS:-60} s" >>$(SUMMARY); fi
 	@echo "build/clang: building the program with clang++"
 	@$(call build,build/clang,-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release $(CHECKED),klasmata)
@@ -58,7 +58,8 @@ test:
 	@echo "build/release: building"
 	@$(call build,build/release,-DCMAKE_BUILD_TYPE=Release $(TESTED))
 	@echo "release built" >>$(SUMMARY)
-	@# The web page's build and its browser test go here, before the summary.
+	@# The web page: its build (a `web` target) and its browser test go here,
+	@# before the summary, each adding its word to $(SUMMARY).
 	@echo "make test: $$(paste -sd, $(SUMMARY) | sed 's/,/, /g')"
 
 format:
