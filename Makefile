@@ -25,7 +25,7 @@ tests = (cd $(1) && ctest --output-on-failure --progress -j $(JOBS) --output-jun
     /^\t>/ { exit } END { printf "$(2) %d/%d%s\n", total - failed - skipped, total - skipped, \
           skipped ? " (" skipped " skipped)" : "" }' $(1)/ctest.xml >>$(SUMMARY)
 
-.PHONY: run test install build format check-format clean
+.PHONY: run test install format check-format clean
 
 run: build/run/klasmata
 	./build/run/klasmata
