@@ -3,7 +3,7 @@
 #include "console/run_control.h"
 #include "console/text_console.h"
 #include "platform/scripted.h"
-#include "tests/program_harness.h"
+#include "tests/support/program.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using Kind = platform::Key::Kind;
 
-class LineEntryTest : public harness::OnScriptedConsole {
+class LineEntryTest : public support::OnScriptedConsole {
  protected:
   static void typeBackspace() { scripted::typeKeys("\b"); }
   static void typeLeftArrow() { scripted::typeKey({Kind::leftArrow, 0}); }

@@ -2,6 +2,7 @@
 
 #include "console/run_control.h"
 #include "console/source_location.h"
+#include "tests/support/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,9 @@ class NumericRules : public ::testing::Test {
   void TearDown() override { resetArithmetic(); }
 };
 
-/// The error number `action` raised, or nothing.
-template <typename Action>
-std::optional<int> errorOf(Action action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return std::nullopt;
-}
-
 /// The pending fault left behind, as checkPendingFault reports it.
 std::optional<int> pendingFaultNumber() {
-  return errorOf([] { checkPendingFault(); });
+  return support::runTimeErrorOf([] { checkPendingFault(); });
 }
 
 struct IntegerCase {
@@ -57,7 +47,7 @@ TEST_F(NumericRules, CheckedIntegerOperations) {
                   Integer (*operation)(Integer, Integer, std::source_location)) {
     SCOPED_TRACE(testing::Message() << c.a << ", " << c.b);
     std::optional<Integer> got;
-    std::optional<int> error = errorOf([&] { got = operation(c.a, c.b, {}); });
+    std::optional<int> error = support::runTimeErrorOf([&] { got = operation(c.a, c.b, {}); });
     if (c.result) {
       EXPECT_EQ(error, std::nullopt);
       EXPECT_EQ(got, c.result);

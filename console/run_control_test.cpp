@@ -4,7 +4,8 @@
 #include "console/text_console.h"
 #include "console/text_files.h"
 #include "platform/scripted.h"
-#include "tests/program_harness.h"
+#include "tests/support/files.h"
+#include "tests/support/program.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,13 +22,13 @@
 
 namespace {
 
-class RunControl : public harness::OnScriptedHost {};
+class RunControl : public support::OnScriptedHost {};
 
 TEST_F(RunControl, ReportStartsOnANewRowLeavingAnEmptyRowAfterALineEnd) {
   writeText("abc");
   endLine();
   errorReport(RunTimeError{6, 1143});
-  harness::expectRows(1, {"abc", "", "Error 6  at pgm-ctr: 1143 ", ""});
+  support::expectRows(1, {"abc", "", "Error 6  at pgm-ctr: 1143 ", ""});
   EXPECT_EQ(scripted::screen().cursorRow, 3);
   EXPECT_EQ(scripted::screen().cursorColumn, 27);
 }
@@ -35,14 +36,14 @@ TEST_F(RunControl, ReportStartsOnANewRowLeavingAnEmptyRowAfterALineEnd) {
 TEST_F(RunControl, ReportAfterTextOnTheRowGoesToTheNextRow) {
   writeText("abc");
   errorReport(RunTimeError{75, 0});
-  harness::expectRows(1, {"abc", "Error 75  at pgm-ctr: 0 "});
+  support::expectRows(1, {"abc", "Error 75  at pgm-ctr: 0 "});
 }
 
 TEST_F(RunControl, ReportOnTheLastRowOfTheWindowScrollsItFirst) {
   moveCursor(24, 1);
   writeText("last");
   errorReport(RunTimeError{61, 65535});
-  harness::expectRows(23, {"last", "Error 61  at pgm-ctr: 65535 ", ""});
+  support::expectRows(23, {"last", "Error 61  at pgm-ctr: 65535 ", ""});
   EXPECT_EQ(scripted::screen().cursorRow, 24);
 }
 
@@ -106,15 +107,15 @@ TEST_F(RunControl, StartClearsAPendingFaultAndClosesFiles) {
 }
 
 TEST_F(RunControl, EndClosesFilesKeepingTheirDataAndShowsTheCursor) {
-  int descriptorsBefore = harness::openDescriptors();
+  int descriptorsBefore = support::openDescriptors();
   openForWriting(2, "A.TXT");
   fileWriteText(2, "abc");
   writeText("x");
   programEnd();
-  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
-  EXPECT_EQ(harness::fileBytes("A.TXT"), "abc");
+  EXPECT_EQ(support::openDescriptors(), descriptorsBefore);
+  EXPECT_EQ(support::fileBytes("A.TXT"), "abc");
   EXPECT_TRUE(scripted::screen().cursorVisible);
-  harness::expectRows(1, {"x"});
+  support::expectRows(1, {"x"});
   EXPECT_EQ(scripted::screen().cursorColumn, 2);
 }
 

@@ -2,7 +2,8 @@
 
 #include "console/run_control.h"
 #include "platform/scripted.h"
-#include "tests/program_harness.h"
+#include "tests/support/errors.h"
+#include "tests/support/program.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-class TextConsoleTest : public harness::OnScriptedConsole {
+class TextConsoleTest : public support::OnScriptedConsole {
  protected:
   /// Fills rows 1-25 with a letter each (A for row 1 ...), cursor to row 1.
   static void labelRows() {
@@ -22,15 +23,6 @@ class TextConsoleTest : public harness::OnScriptedConsole {
     moveCursor(1, 1);
   }
 };
-
-std::optional<int> errorOf(auto action) {
-  try {
-    action();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return std::nullopt;
-}
 
 TEST_F(TextConsoleTest, StartHidesTheCursorAndAttachesTheScreen) {
   showCursor(true);
@@ -264,15 +256,15 @@ TEST_F(TextConsoleTest, ClearScreenBlanksAll25Rows) {
 }
 
 TEST_F(TextConsoleTest, ArgumentsOutsideTheirRangeAreError5) {
-  EXPECT_EQ(errorOf([] { moveCursor(0, 1); }), 5);
-  EXPECT_EQ(errorOf([] { moveCursor(26, 1); }), 5);
-  EXPECT_EQ(errorOf([] { moveCursor(1, 0); }), 5);
-  EXPECT_EQ(errorOf([] { moveCursor(1, 81); }), 5);
-  EXPECT_EQ(errorOf([] { moveCursor(25, 80); }), std::nullopt);
-  EXPECT_EQ(errorOf([] { pauseSeconds(-0.5); }), 5);
-  EXPECT_EQ(errorOf([] { pauseSeconds(86400.5); }), 5);
-  EXPECT_EQ(errorOf([] { repeatChar(-1, "a"); }), 5);
-  EXPECT_EQ(errorOf([] { repeatChar(3, ""); }), 5);
+  EXPECT_EQ(support::runTimeErrorOf([] { moveCursor(0, 1); }), 5);
+  EXPECT_EQ(support::runTimeErrorOf([] { moveCursor(26, 1); }), 5);
+  EXPECT_EQ(support::runTimeErrorOf([] { moveCursor(1, 0); }), 5);
+  EXPECT_EQ(support::runTimeErrorOf([] { moveCursor(1, 81); }), 5);
+  EXPECT_EQ(support::runTimeErrorOf([] { moveCursor(25, 80); }), std::nullopt);
+  EXPECT_EQ(support::runTimeErrorOf([] { pauseSeconds(-0.5); }), 5);
+  EXPECT_EQ(support::runTimeErrorOf([] { pauseSeconds(86400.5); }), 5);
+  EXPECT_EQ(support::runTimeErrorOf([] { repeatChar(-1, "a"); }), 5);
+  EXPECT_EQ(support::runTimeErrorOf([] { repeatChar(3, ""); }), 5);
   EXPECT_EQ(scripted::ticksElapsed(), 0u);
 }
 

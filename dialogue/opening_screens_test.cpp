@@ -3,7 +3,7 @@
 #include "console/run_control.h"
 #include "console/text_console.h"
 #include "platform/scripted.h"
-#include "tests/program_harness.h"
+#include "tests/support/program.h"
 
 #include <gtest/gtest.h>
 
@@ -11,34 +11,34 @@
 
 namespace {
 
-using harness::expectRows;
+using support::expectRows;
 
-class OpeningScreens : public harness::InFreshFolder {
+class OpeningScreens : public support::ScratchFolder {
  protected:
   void SetUp() override {
-    InFreshFolder::SetUp();
+    ScratchFolder::SetUp();
     platform::startPlatform();
     startConsole();
   }
   void TearDown() override {
     platform::stopPlatform();
-    InFreshFolder::TearDown();
+    ScratchFolder::TearDown();
   }
 };
 
 TEST_F(OpeningScreens, TitleScreenWaitsAfterItsPromptWithNoQueryMark) {
   // No key is typed: the title screen waits at its prompt.
   EXPECT_THROW(showTitleScreen(), std::runtime_error);
-  expectRows(1, harness::titleScreen());
+  expectRows(1, support::titleScreen());
   EXPECT_EQ(scripted::screen().cursorRow, 21);
   EXPECT_EQ(scripted::screen().cursorColumn, 54);
-  EXPECT_TRUE(harness::allLightGrey());
+  EXPECT_TRUE(support::allLightGrey());
 }
 
 TEST_F(OpeningScreens, TitleScreenEndsItsEntryLineOntoRow22) {
   scripted::typeKeys("\r");
   showTitleScreen();
-  expectRows(1, harness::titleScreen());
+  expectRows(1, support::titleScreen());
   EXPECT_EQ(scripted::screen().cursorRow, 22);
   EXPECT_EQ(scripted::screen().cursorColumn, 1);
 }
@@ -46,7 +46,7 @@ TEST_F(OpeningScreens, TitleScreenEndsItsEntryLineOntoRow22) {
 TEST_F(OpeningScreens, TheoryScreenPromptsOnRow23AndEndsOnRow24) {
   scripted::typeKeys("\r");
   showTheoryScreen();
-  std::vector<std::string> rows = harness::theoryScreen();
+  std::vector<std::string> rows = support::theoryScreen();
   rows.resize(25, "");
   expectRows(1, rows);
   EXPECT_EQ(scripted::screen().cursorRow, 24);
@@ -55,7 +55,7 @@ TEST_F(OpeningScreens, TheoryScreenPromptsOnRow23AndEndsOnRow24) {
 
 TEST_F(OpeningScreens, InformationScreenLeavesTheCursorOnRow18) {
   showInformationScreen();
-  std::vector<std::string> rows = harness::informationScreen();
+  std::vector<std::string> rows = support::informationScreen();
   rows.resize(25, "");
   expectRows(1, rows);
   EXPECT_EQ(scripted::screen().cursorRow, 18);
@@ -65,7 +65,7 @@ TEST_F(OpeningScreens, InformationScreenLeavesTheCursorOnRow18) {
 TEST_F(OpeningScreens, AnyAnswerAtThePausesContinuesToTheInformationScreen) {
   scripted::typeKeys("abc\r\r");
   showOpeningScreens();
-  std::vector<std::string> rows = harness::informationScreen();
+  std::vector<std::string> rows = support::informationScreen();
   rows.resize(25, "");
   expectRows(1, rows);
   EXPECT_EQ(scripted::screen().cursorRow, 18);

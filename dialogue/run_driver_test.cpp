@@ -3,7 +3,8 @@
 #include "console/run_control.h"
 #include "console/text_console.h"
 #include "platform/scripted.h"
-#include "tests/program_harness.h"
+#include "tests/support/files.h"
+#include "tests/support/program.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RunDriver : public harness::OnScriptedHost {};
+class RunDriver : public support::OnScriptedHost {};
 
 TEST_F(RunDriver, DenominatorsInRangeAreTakenAsRounded) {
   struct Case {
@@ -42,7 +43,7 @@ TEST_F(RunDriver, DenominatorsOutOfRangeAreRefusedAndAskedAgain) {
     EXPECT_EQ(askDenominator(), 5) << entry;
     EXPECT_EQ(scripted::tonesSounded().size(), 1u) << entry;
     EXPECT_GE(scripted::ticksElapsed(), 36u) << entry;
-    harness::expectRows(
+    support::expectRows(
         1, {"", "", "Δώσε τον παρονομαστή (από 3 μέχρι 9999) ? " + std::string(entry), "", "",
             "Ο αριθμός είναι έξω από τα επιτρεπτά όρια", "", "",
             "Δώσε τον παρονομαστή (από 3 μέχρι 9999) ? 5", ""});
@@ -60,8 +61,8 @@ TEST_F(RunDriver, AFileHoldingOneByteIsLeftAlone) {
   std::ofstream("0003_02.TXT") << "x";
   scripted::typeKeys("\r");
   EXPECT_EQ(runBase(3, 2), BaseOutcome::resultsExist);
-  EXPECT_EQ(harness::fileBytes("0003_02.TXT"), "x");
-  harness::expectRows(1, {"", "", "Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται", "σε αρχεία",
+  EXPECT_EQ(support::fileBytes("0003_02.TXT"), "x");
+  support::expectRows(1, {"", "", "Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται", "σε αρχεία",
                           "", "", "Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ? ", ""});
 }
 
@@ -69,7 +70,7 @@ TEST_F(RunDriver, ARadixListsEveryFractionAndNamesItsFile) {
   // 3/6 terminates in radix 10; the others have a period of one digit.
   scripted::typeKeys("\r");
   EXPECT_EQ(runBase(6, 10), BaseOutcome::finished);
-  harness::expectRows(
+  support::expectRows(
       1, {" 1 / 6 =...  Πλήθος ψηφίων περιόδου 1 ", " 2 / 6 =...  Πλήθος ψηφίων περιόδου 1 ",
           " 3 / 6 =...  Πλήθος ψηφίων περιόδου    1", " 4 / 6 =...  Πλήθος ψηφίων περιόδου 1 ",
           " 5 / 6 =...  Πλήθος ψηφίων περιόδου 1 ", "", "",

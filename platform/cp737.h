@@ -65,6 +65,21 @@ constexpr int byteOf(char32_t character) {
   return -1;
 }
 
+/// Appends the UTF-8 bytes of a character of the Basic Multilingual Plane
+/// (every glyph of the code page is one).
+inline void appendUtf8(std::string& out, char32_t character) {
+  if (character < 0x80) {
+    out += static_cast<char>(character);
+  } else if (character < 0x800) {
+    out += static_cast<char>(0xC0 | (character >> 6));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (character >> 12));
+    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  }
+}
+
 /// A string literal handed over as a template argument.
 template <std::size_t N>
 struct Utf8Literal {

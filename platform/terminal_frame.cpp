@@ -14,19 +14,6 @@ std::size_t at(int index) {
   return static_cast<std::size_t>(index);
 }
 
-void appendUtf8(std::string& out, char32_t character) {
-  if (character < 0x80) {
-    out += static_cast<char>(character);
-  } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | (character >> 6));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (character >> 12));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  }
-}
-
 void appendCursorMove(std::string& out, int row, int column) {
   out += "\x1b[";
   out += std::to_string(row);
@@ -100,7 +87,7 @@ void appendRun(std::string& out, const platform::Screen& wanted, Shown& shown, i
       appendAttribute(out, cell.attribute);
       shown.attribute = cell.attribute;
     }
-    appendUtf8(out, cp737::glyphs[cell.character]);
+    cp737::appendUtf8(out, cp737::glyphs[cell.character]);
     shown.cells[at(row)][at(column)] = cell;
   }
   // Past the last column the cursor's place depends on the terminal.
