@@ -4,7 +4,7 @@
 // when the program ends. Frames are composed in memory (terminal_frame.h) from
 // the cells that changed since the last frame and sent in one write, at most
 // about 60 a second while output streams, and always before the program
-// waits. Keys are made of the bytes read by terminal_keys.h.
+// waits. The bytes read are made into keys by terminal_keys.h.
 //
 // The break request: the key Ctrl+\, read like any other key (the terminal
 // sends no signals of its own, so a `make run` around the program is not
