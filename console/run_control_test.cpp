@@ -87,7 +87,7 @@ TEST_F(RunControl, EndClosesFilesKeepingTheirDataAndShowsTheCursor) {
   writeText("x");
   programEnd();
   EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
-  EXPECT_EQ(harness::fileBytes("A.TXT"), "abc");
+  EXPECT_EQ(harness::fileBytes("A.TXT.PART"), "abc");
   EXPECT_TRUE(scripted::screen().cursorVisible);
   harness::expectRows(1, {"x"});
   EXPECT_EQ(scripted::screen().cursorColumn, 2);

@@ -4,6 +4,7 @@
 #include "console/run_control.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,13 +39,16 @@ struct ErrnoMapping {
 };
 
 constexpr ErrnoMapping errnoMappings[] = {
-    {ENOSPC, 61}, {EFBIG, 61}, {EDQUOT, 61}, {EACCES, 75},  {EPERM, 75},
-    {EISDIR, 75}, {EROFS, 70}, {ENOENT, 76}, {ENOTDIR, 76}, {EMFILE, 67},
-    {ENFILE, 67}, {ENOMEM, 7}, {EIO, 72},    {ENXIO, 57},   {ENODEV, 57},
+    {ENOSPC, 61}, {EFBIG, 61}, {EDQUOT, 61}, {EACCES, 75},  {EPERM, 75},  {EISDIR, 75},
+    {ELOOP, 75},  {EROFS, 70}, {ENOENT, 76}, {ENOTDIR, 76}, {EMFILE, 67}, {ENFILE, 67},
+    {ENOMEM, 7},  {EIO, 72},   {ENXIO, 57},  {ENODEV, 57},
 };
 
 /// The error number for a full medium, or a file that takes no more bytes.
 constexpr int mediumFull = 61;
+/// The error number for a name that is not this run's to use: a link, a
+/// device, a FIFO, a socket, or a file another run is writing.
+constexpr int accessRefused = 75;
 
 constexpr mode_t newFileMode = 0666;
 
@@ -78,17 +82,62 @@ Text prepareOpen(Integer number, std::string_view name, std::source_location whe
   return prepared;
 }
 
+/// The name a file opened for writing has until renameFile gives it its own.
+Text temporaryName(const Text& prepared) {
+  return prepared + ".PART";
+}
+
 /// Enters a file opened as `handle` in the table, in the room prepareOpen made.
 void enterFile(Integer number, FileMode mode, int handle) {
   openFiles.push_back(OpenFile{number, mode, handle, 0, 0});
 }
 
-int openRetrying(const Text& name, int flags) {
+/// Opens `name` without following a symbolic link and without waiting (a
+/// FIFO would block an open for writing): -1 with errno when the open fails.
+/// Only a regular file is kept; anything else is closed again and refused.
+int openRegularFile(const Text& name, int flags, std::source_location where) {
   int handle;
   do {
-    handle = open(name.c_str(), flags | O_CLOEXEC, newFileMode);
+    handle =
+        open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newFileMode);
   } while (handle < 0 && errno == EINTR);
+  if (handle < 0) {
+    // A FIFO with no reader, or a socket, cannot even be opened.
+    if (errno == ENXIO) raiseRunTimeError(accessRefused, where);
+    return -1;
+  }
+  struct stat status {};
+  if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(handle);
+    raiseRunTimeError(accessRefused, where);
+  }
+  fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
   return handle;
+}
+
+/// True when `name` names, now, the open file `handle`.
+bool namesOpenFile(const Text& name, int handle) {
+  struct stat named {};
+  struct stat opened {};
+  return lstat(name.c_str(), &named) == 0 && fstat(handle, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+/// Takes the file open as `handle` for this run alone. A file another run
+/// holds, or one that has left its name while it was being taken (a run
+/// that has just finished it), is refused, closed, and touched no further.
+void lockForThisRun(int handle, const Text& name, std::source_location where) {
+  while (flock(handle, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    int error = errno;
+    close(handle);
+    if (error == EWOULDBLOCK) raiseRunTimeError(accessRefused, where);
+    raiseFileError(error, where);
+  }
+  if (!namesOpenFile(name, handle)) {
+    close(handle);
+    raiseRunTimeError(accessRefused, where);
+  }
 }
 
 /// The file of that number, which must be open for writing.
@@ -157,8 +206,15 @@ Text preparedFileName(std::string_view name) {
 
 void openProbe(Integer number, std::string_view name, std::source_location where) {
   Text prepared = prepareOpen(number, name, where);
-  int handle = openRetrying(prepared, O_RDWR);
-  if (handle < 0 && errno == ENOENT) handle = openRetrying(prepared, O_RDWR | O_CREAT);
+  // An absent file is created, never through a link; one made by someone
+  // else between the two opens is opened as it is.
+  int handle = -1;
+  for (int attempt = 0; attempt < 3 && handle < 0; ++attempt) {
+    handle = openRegularFile(prepared, O_RDWR, where);
+    if (handle >= 0 || errno != ENOENT) break;
+    handle = openRegularFile(prepared, O_RDWR | O_CREAT | O_EXCL, where);
+    if (handle < 0 && errno != EEXIST) break;
+  }
   if (handle < 0) raiseFileError(errno, where);
   enterFile(number, FileMode::probe, handle);
 }
@@ -174,9 +230,15 @@ std::int64_t fileLength(Integer number, std::source_location where) {
 }
 
 void openForWriting(Integer number, std::string_view name, std::source_location where) {
-  Text prepared = prepareOpen(number, name, where);
-  int handle = openRetrying(prepared, O_WRONLY | O_CREAT | O_TRUNC);
+  Text temporary = temporaryName(prepareOpen(number, name, where));
+  int handle = openRegularFile(temporary, O_WRONLY | O_CREAT, where);
   if (handle < 0) raiseFileError(errno, where);
+  lockForThisRun(handle, temporary, where);
+  if (ftruncate(handle, 0) != 0) {
+    int error = errno;
+    close(handle);
+    raiseFileError(error, where);
+  }
   enterFile(number, FileMode::writing, handle);
 }
 
@@ -204,15 +266,19 @@ void fileSync(Integer number, std::source_location where) {
     if (errno != EINTR) raiseFileError(errno, where);
 }
 
-void renameFile(std::string_view from, std::string_view to, std::source_location where) {
-  if (from.empty() || to.empty()) raiseRunTimeError(64, where);
-  Text source = preparedFileName(from);
-  Text target = preparedFileName(to);
+void renameFile(Integer number, std::string_view name, std::source_location where) {
+  const OpenFile& file = writableFile(number, where);
+  if (name.empty()) raiseRunTimeError(64, where);
+  Text target = preparedFileName(name);
+  Text source = temporaryName(target);
+  // Only the run that holds the file renames it, and only while its
+  // temporary name still names it.
+  if (!namesOpenFile(source, file.handle)) raiseRunTimeError(accessRefused, where);
   if (rename(source.c_str(), target.c_str()) < 0) raiseFileError(errno, where);
   // The new name is brought to disk as well where the folder can be opened;
   // a folder the user may write in but not read is no failure: the rename
   // has been made and the file's bytes are on disk already.
-  int directory = openRetrying(".", O_RDONLY | O_DIRECTORY);
+  int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) return;
   while (fsync(directory) < 0 && errno == EINTR) {
   }

@@ -1,6 +1,12 @@
 // Numbered text files in the current directory, written item by item with no
 // buffer of the program's own; lines end in CR LF.
 //
+// Names are opened safely, as in a folder others may write to: a symbolic
+// link is never followed and only a regular file is taken (anything else is
+// error 75). A file opened for writing is written under a temporary name
+// (the prepared name and ".PART"), held by this run alone while it is open,
+// and takes its own name at renameFile.
+//
 // Every failure ends the run with a run-time error.
 #pragma once
 
@@ -23,7 +29,10 @@ void openProbe(Integer number, std::string_view name,
 std::int64_t fileLength(Integer number,
                         std::source_location where = std::source_location::current());
 
-/// Creates the file, or empties an existing one, for sequential writing.
+/// Creates the file's temporary name, or empties the file there, for
+/// sequential writing. A temporary file another run is writing is error 75,
+/// and neither it nor anything else is touched; one left by a run that ended
+/// early is taken over.
 void openForWriting(Integer number, std::string_view name,
                     std::source_location where = std::source_location::current());
 
@@ -45,10 +54,10 @@ void fileEndLine(Integer number, std::source_location where = std::source_locati
 /// Brings the file's bytes written so far to the disk.
 void fileSync(Integer number, std::source_location where = std::source_location::current());
 
-/// Gives the closed file `from` the name `to`, replacing any file of that
-/// name, and brings the directory's change to the disk. Both names are
-/// prepared like every file name.
-void renameFile(std::string_view from, std::string_view to,
+/// Gives the file open for writing as `number`, opened under `name`, that
+/// name: the temporary name is renamed over any file of that name, and the
+/// folder's change brought to the disk. The file stays open.
+void renameFile(Integer number, std::string_view name,
                 std::source_location where = std::source_location::current());
 
 /// Closes every open file, earliest opened first. Failures of the close are

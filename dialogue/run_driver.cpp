@@ -115,7 +115,7 @@ BaseOutcome runBase(Denominator denominator, Radix radix) {
     if (n != 1) positions = findRotationStarts(expansion, firstPeriod);
     writeFractionBody(expansion, positions);
   }
-  endResultsFile();
+  endResultsFile(name);
 
   endLines(2);
   writeText(radixDone);

@@ -95,7 +95,7 @@ void writeRadix(const RadixFile& file) {
     for (const auto& position : record.positions) positions.push_back(position.first);
     writeFractionBody(expansion, positions);
   }
-  endResultsFile();
+  endResultsFile(file.name);
 }
 
 std::size_t lineCount(const std::string& bytes) {
@@ -195,7 +195,7 @@ TEST_F(ResultsFile, SixInRadixTwoGivesPositionsOnlyToPurelyPeriodicFractions) {
       positions = findRotationStarts(expansion, first);
     writeFractionBody(expansion, positions);
   }
-  endResultsFile();
+  endResultsFile(six.name);
   EXPECT_EQ(readWholeFile("0006_02.TXT"), expectedBytes(six));
 }
 
@@ -236,7 +236,7 @@ TEST_F(ResultsFile, TheFinalNameStaysEmptyUntilTheRadixEnds) {
   writeFractionBody(FractionExpansion{"10", false, 2}, {2});
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
   EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), expectedBytes(three));
-  endResultsFile();
+  endResultsFile("0003_02.txt");
   EXPECT_EQ(readWholeFile("0003_02.TXT"), expectedBytes(three));
   EXPECT_FALSE(fs::exists("0003_02.TXT.PART"));
   EXPECT_TRUE(resultsExist("0003_02.txt"));
@@ -328,7 +328,7 @@ TEST_F(ResultsFile, ARenameThatFailsIsAnErrorAndKeepsTheLines) {
   // Something else takes the final name while the radix is written.
   fs::remove("0003_02.TXT");
   fs::create_directories("0003_02.TXT/taken");
-  EXPECT_EQ(runTimeErrorOf([] { endResultsFile(); }), 75);
+  EXPECT_EQ(runTimeErrorOf([] { endResultsFile("0003_02.txt"); }), 75);
   EXPECT_TRUE(fs::is_directory("0003_02.TXT/taken"));
   EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), threeFirstRecord());
 }

@@ -21,7 +21,7 @@ command -v strace >/dev/null || fail "strace is needed"
 strace -f -y -o "$log" -e trace=write \
   "$build/console_tests" --gtest_filter=TextFiles.OneWriteRequestPerItem >/dev/null ||
   fail "the items test did not pass"
-sizes=$(write_sizes 'ITEMS\.TXT')
+sizes=$(write_sizes 'ITEMS\.TXT\.PART')
 [ "$sizes" = "5000 3 4 2 2 " ] || fail "write requests for the items: '$sizes'"
 
 strace -f -y -o "$log" -e trace=write,fsync,/^rename \
