@@ -32,10 +32,12 @@ export LC_ALL=C.UTF-8 TERM=${TERM:-xterm}
 
 # Everything lives in one scratch folder inside the build, on the build's disk.
 scratch=$(mktemp -d "$build/full-run.XXXXXX")
-socket="klasmata-bench-$$"
-tmx() { tmux -u -L "$socket" -f /dev/null "$@"; }
+# One tmux server per run, its socket in the scratch folder: a new server
+# never meets one that is still shutting down.
+socket=
+tmx() { tmux -u -S "$socket" -f /dev/null "$@"; }
 cleanup() {
-  tmx kill-server 2>/dev/null || true
+  [ -z "$socket" ] || tmx kill-server 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -58,7 +60,8 @@ end=\$(date +%s%N)
 echo "\$status \$start \$end" >"$meta/status.tmp"
 mv "$meta/status.tmp" "$meta/status"
 EOF
-  tmx kill-server 2>/dev/null || true
+  [ -z "$socket" ] || tmx kill-server 2>/dev/null || true
+  socket=$(mktemp -u "$scratch/tmux.XXXXXX")
   tmx new-session -d -s run -x 80 -y 25 -c "$folder" "bash $meta/wrapper.sh"
   tmx set-option -t run remain-on-exit on >/dev/null
   # The keys wait for the title screen, so that the terminal is already raw.
