@@ -8,10 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -165,22 +169,85 @@ void handToDisk(OpenFile& file) {
   file.handedToDisk = wholePages;
 }
 
-/// Appends `bytes` at the file's position: one write request, retried when a
-/// signal cuts it off before any byte and continued while the file system
-/// takes part of it. A request that fails before any byte is the failure's
-/// error; one that stops after some bytes is cut short: error 61. Bytes that
-/// reached the file stay there.
-void writeBytes(OpenFile& file, std::string_view bytes, std::source_location where) {
+/// One item gathered for a file: where its bytes end in the gathered bytes,
+/// and the place in the program that wrote it.
+struct GatheredItem {
+  std::size_t end;
+  std::source_location where;
+};
+
+/// The items written to a file and not yet handed to the file system, in
+/// call order, all for one file. The rule: the file is never behind what can
+/// be seen. They are handed over (handOverFileItems) before every console
+/// operation, wait, report, break and end of the program, before any other
+/// operation on files, and when this buffer is full.
+struct GatheredItems {
+  Integer number = 0;
+  std::size_t size = 0;
+  std::size_t count = 0;
+  std::array<char, std::size_t{1} << 20> bytes;
+  std::array<GatheredItem, 4096> items;
+};
+
+GatheredItems gathered;
+
+/// Appends `bytes`, the items that end at `items` (offsets into `bytes`), at
+/// the file's position: one write request, retried when a signal cuts it off
+/// before any byte and continued while the file system takes part of it.
+/// When the file takes no more, the run-time error is raised for the item
+/// that did not fit, as its own write request would have raised it: the
+/// failure's error when not a byte of the item was taken, error 61 (cut
+/// short) when part of it was. Bytes that reached the file stay there.
+void writeItems(OpenFile& file, std::string_view bytes, std::span<const GatheredItem> items) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     ssize_t count = write(file.handle, bytes.data() + written, bytes.size() - written);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && written == 0) raiseFileError(errno, where);
-    if (count <= 0) raiseRunTimeError(mediumFull, where);
-    written += static_cast<std::size_t>(count);
-    file.position += static_cast<std::uint32_t>(count);
+    if (count > 0) {
+      written += static_cast<std::size_t>(count);
+      file.position += static_cast<std::uint32_t>(count);
+      continue;
+    }
+    int error = count < 0 ? errno : 0;
+    std::size_t start = 0;
+    for (const GatheredItem& item : items) {
+      if (item.end > written) {
+        if (error != 0 && written == start) raiseFileError(error, item.where);
+        raiseRunTimeError(mediumFull, item.where);
+      }
+      start = item.end;
+    }
+    raiseRunTimeError(mediumFull, items.back().where);
   }
   handToDisk(file);
+}
+
+/// Hands the gathered items to the file system; the buffer is empty after,
+/// whether they fitted or not.
+void handOverGathered() {
+  if (gathered.size == 0) return;
+  std::string_view bytes(gathered.bytes.data(), gathered.size);
+  std::span<const GatheredItem> items(gathered.items.data(), gathered.count);
+  gathered.size = 0;
+  gathered.count = 0;
+  writeItems(*findFile(gathered.number), bytes, items);
+}
+
+/// Appends `bytes` to the file as one item, gathered with the items before it.
+void writeItem(OpenFile& file, std::string_view bytes, std::source_location where) {
+  if (bytes.empty()) return;
+  if (gathered.number != file.number || gathered.count == gathered.items.size() ||
+      bytes.size() > gathered.bytes.size() - gathered.size)
+    handOverGathered();
+  if (bytes.size() > gathered.bytes.size()) {
+    const GatheredItem whole{bytes.size(), where};
+    writeItems(file, bytes, std::span(&whole, 1));
+    return;
+  }
+  gathered.number = file.number;
+  std::copy(bytes.begin(), bytes.end(), gathered.bytes.begin() + gathered.size);
+  gathered.size += bytes.size();
+  gathered.items[gathered.count++] = GatheredItem{gathered.size, where};
 }
 
 /// Makes the file end at its handle's position: nothing lies beyond it.
@@ -204,7 +271,12 @@ Text preparedFileName(std::string_view name) {
   return prepared;
 }
 
+void handOverFileItems() {
+  handOverGathered();
+}
+
 void openProbe(Integer number, std::string_view name, std::source_location where) {
+  handOverGathered();
   Text prepared = prepareOpen(number, name, where);
   // An absent file is created, never through a link; one made by someone
   // else between the two opens is opened as it is.
@@ -220,6 +292,7 @@ void openProbe(Integer number, std::string_view name, std::source_location where
 }
 
 std::int64_t fileLength(Integer number, std::source_location where) {
+  handOverGathered();
   const OpenFile& file = lookUp(number, where);
   off_t position = lseek(file.handle, 0, SEEK_CUR);
   if (position < 0) raiseFileError(errno, where);
@@ -230,6 +303,7 @@ std::int64_t fileLength(Integer number, std::source_location where) {
 }
 
 void openForWriting(Integer number, std::string_view name, std::source_location where) {
+  handOverGathered();
   Text temporary = temporaryName(prepareOpen(number, name, where));
   int handle = openRegularFile(temporary, O_WRONLY | O_CREAT, where);
   if (handle < 0) raiseFileError(errno, where);
@@ -243,30 +317,32 @@ void openForWriting(Integer number, std::string_view name, std::source_location 
 }
 
 void fileWriteText(Integer number, std::string_view text, std::source_location where) {
-  writeBytes(writableFile(number, where), text, where);
+  writeItem(writableFile(number, where), text, where);
 }
 
 void fileWriteNumber(Integer number, Working value, std::source_location where) {
   OpenFile& file = writableFile(number, where);
-  writeBytes(file, printForm(value, where), where);
+  writeItem(file, printForm(value, where), where);
 }
 
 void fileWriteField4(Integer number, Working value, std::source_location where) {
   OpenFile& file = writableFile(number, where);
-  writeBytes(file, fieldForm4(value, where), where);
+  writeItem(file, fieldForm4(value, where), where);
 }
 
 void fileEndLine(Integer number, std::source_location where) {
-  writeBytes(writableFile(number, where), "\r\n", where);
+  writeItem(writableFile(number, where), "\r\n", where);
 }
 
 void fileSync(Integer number, std::source_location where) {
+  handOverGathered();
   const OpenFile& file = lookUp(number, where);
   while (fsync(file.handle) < 0)
     if (errno != EINTR) raiseFileError(errno, where);
 }
 
 void renameFile(Integer number, std::string_view name, std::source_location where) {
+  handOverGathered();
   const OpenFile& file = writableFile(number, where);
   if (name.empty()) raiseRunTimeError(64, where);
   Text target = preparedFileName(name);
@@ -286,10 +362,17 @@ void renameFile(Integer number, std::string_view name, std::source_location wher
 }
 
 void closeAll() {
+  std::optional<RunTimeError> failure;
+  try {
+    handOverGathered();
+  } catch (const RunTimeError& error) {
+    failure = error;
+  }
   while (!openFiles.empty()) {
     OpenFile file = openFiles.front();
     openFiles.erase(openFiles.begin());
     if (file.mode == FileMode::writing) static_cast<void>(endAtPosition(file.handle));
     close(file.handle);
   }
+  if (failure) throw *failure;
 }

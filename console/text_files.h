@@ -1,5 +1,9 @@
-// Numbered text files in the current directory, written item by item with no
-// buffer of the program's own; lines end in CR LF.
+// Numbered text files in the current directory, written item by item; lines
+// end in CR LF. Items are gathered and handed to the file system together,
+// but the file is never behind what can be seen: the console hands them
+// over (handOverFileItems) before anything it shows or waits for, and every
+// other file operation does so first. A failure is raised for the exact
+// item that did not fit, with the bytes that did kept in the file.
 //
 // Names are opened safely, as in a folder others may write to: a symbolic
 // link is never followed and only a regular file is taken (anything else is
@@ -60,8 +64,13 @@ void fileSync(Integer number, std::source_location where = std::source_location:
 void renameFile(Integer number, std::string_view name,
                 std::source_location where = std::source_location::current());
 
-/// Closes every open file, earliest opened first. Failures of the close are
-/// ignored; the table is always left empty.
+/// Hands every item written so far to the file system; a failure is raised
+/// for the item that did not fit, at the place that wrote it.
+void handOverFileItems();
+
+/// Closes every open file, earliest opened first, once the items written
+/// are handed over. Failures of the close are ignored; the table is always
+/// left empty; a failure of the hand-over is raised after that.
 void closeAll();
 
 /// The run-time error number of a failure the file system reports by errno.

@@ -279,11 +279,19 @@ TEST(FileErrorNumber, MapsTheFileSystemsFailuresByKind) {
   for (auto [error, number] : cases) EXPECT_EQ(fileErrorNumber(error), number) << error;
 }
 
+/// The places of the three items the full-medium cases write, one a line.
+const std::source_location itemPlaces[] = {
+    std::source_location::current(),
+    std::source_location::current(),
+    std::source_location::current(),
+};
+
 /// Runs `action` in a child process whose files may grow to `limit` bytes,
 /// with the signal of an oversized write ignored; hands back the run-time
-/// error number the action ended with (0 for none).
+/// error it ended with, its number and which of itemPlaces it was raised at
+/// (1, 2, 3; 0 for none of them). An action that raises none gives {0, 0}.
 template <typename Action>
-int inChildWithFileLimit(rlim_t limit, Action action) {
+std::pair<int, int> inChildWithFileLimit(rlim_t limit, Action action) {
   pid_t child = fork();
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -291,34 +299,47 @@ int inChildWithFileLimit(rlim_t limit, Action action) {
     getrlimit(RLIMIT_FSIZE, &bound);
     bound.rlim_cur = limit;
     if (setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(200);
-    int number = runTimeErrorOf(action);
-    closeAll();
-    _exit(number);
+    try {
+      action();
+    } catch (const RunTimeError& error) {
+      int item = 0;
+      for (int i = 0; i < 3; ++i)
+        if (error.errorPosition == errorPosition(itemPlaces[i])) item = i + 1;
+      _exit(error.number * 4 + item);
+    }
+    _exit(0);
   }
   int status = 0;
   waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!WIFEXITED(status)) return {-1, -1};
+  return {WEXITSTATUS(status) / 4, WEXITSTATUS(status) % 4};
 }
 
-TEST_F(TextFiles, AFullMediumIsError61AndKeepsWhatFitted) {
+TEST_F(TextFiles, AFullMediumIsError61AtTheItemThatDidNotFitAndKeepsWhatFitted) {
   struct Case {
     const char* what;
     rlim_t limit;
+    int item;
     std::string kept;
   };
   const Case cases[] = {
-      {"the medium fills in the middle of an item", 10, "12345678 7"},
-      {"the medium is full before an item", 8, "12345678"},
-      {"the medium fills in the middle of a line end", 12, "12345678 7 \r"},
+      {"the medium fills in the middle of an item", 10, 2, "12345678 7"},
+      {"the medium is full before an item", 8, 2, "12345678"},
+      {"the medium fills in the middle of a line end", 12, 3, "12345678 7 \r"},
+      {"the medium is full before the first item", 0, 1, ""},
   };
   for (const Case& c : cases) {
-    int number = inChildWithFileLimit(c.limit, [] {
+    // The items are handed over together, at the close; the failure is
+    // still raised for the item that did not fit.
+    auto [number, item] = inChildWithFileLimit(c.limit, [] {
       openForWriting(2, "full.txt");
-      fileWriteText(2, "12345678");
-      fileWriteNumber(2, 7);
-      fileEndLine(2);
+      fileWriteText(2, "12345678", itemPlaces[0]);
+      fileWriteNumber(2, 7, itemPlaces[1]);
+      fileEndLine(2, itemPlaces[2]);
+      closeAll();
     });
     EXPECT_EQ(number, 61) << c.what;
+    EXPECT_EQ(item, c.item) << c.what;
     EXPECT_EQ(readWholeFile("FULL.TXT.PART"), c.kept) << c.what;
   }
 }
@@ -331,6 +352,7 @@ TEST_F(TextFiles, OneRunAtATimeWritesAFile) {
   EXPECT_EQ(runTimeErrorOf([] { openForWriting(3, "shared.txt"); }), 75);
   EXPECT_EQ(runTimeErrorOf([] { fileEndLine(3); }), 52);
   fileWriteText(2, ", whole");
+  handOverFileItems();
   EXPECT_EQ(readWholeFile("SHARED.TXT.PART"), "first run, whole");
   renameFile(2, "shared.txt");
   closeAll();

@@ -228,12 +228,14 @@ TEST_F(ResultsFile, TheFinalNameStaysEmptyUntilTheRadixEnds) {
   ASSERT_FALSE(resultsExist("0003_02.txt"));
   beginResultsFile("0003_02.txt", 2);
   writeFractionHeading(1, 3);
+  handOverFileItems();  // as the screen line of the fraction does
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
   EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), line(std::string(header) + " 2 ") + line("") +
                                                    line(std::string(fraction) + "   1/   3"));
   writeFractionBody(FractionExpansion{"01", false, 2}, {});
   writeFractionHeading(2, 3);
   writeFractionBody(FractionExpansion{"10", false, 2}, {2});
+  handOverFileItems();
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
   EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), expectedBytes(three));
   endResultsFile("0003_02.txt");
@@ -282,6 +284,10 @@ TEST_F(ResultsFile, AKilledRunLeavesTheFinalNameEmptyAndThePartialBeside) {
     beginResultsFile("0003_02.txt", 2);
     writeFractionHeading(1, 3);
     writeFractionBody(FractionExpansion{"01", false, 2}, {});
+    // What was handed over (as before the next fraction's screen line) is
+    // in the file; the items written after it and not yet seen may be lost.
+    handOverFileItems();
+    writeFractionHeading(2, 3);
     raise(SIGKILL);
   });
   EXPECT_EQ(ending, -SIGKILL);
