@@ -17,16 +17,13 @@
 #   its default): error 61, the temporary file holds exactly the bytes that
 #   fit, a prefix of a complete run's.
 # - Memory that cannot be had (every request from 16 KiB up refused, the
-#   first long digit string asks for more): error 7.
+#   plan of the first radix asks for more): error 7.
 # Usage: hostile_files_test.sh BUILD_FOLDER
 source "$(dirname "$0")/fault_harness.sh" "$1"
 
 # run_to_error CASE RUN DENOMINATOR ERROR [PREFIX...]: a run whose listing
 # ends in ERROR; checks the report, the status and the terminal, and leaves
-# the pane to be looked at (release). The report
-# follows an empty row unless the error cut a screen line short
-# (cut_short=1).
-cut_short=0
+# the pane to be looked at (release). The report follows an empty row.
 run_to_error() {
   local case=$1 run=$2 denominator=$3 error=$4
   shift 4
@@ -45,11 +42,7 @@ run_to_error() {
     local row=${report%%:*}
     local above
     above=$(screen "$case" | sed -n "$((row - 1))p" | tr -d ' ')
-    if [ "$cut_short" = 1 ]; then
-      [ -n "$above" ] || fail "$case: the report follows an empty row"
-    else
-      [ -z "$above" ] || fail "$case: the report does not follow an empty row"
-    fi
+    [ -z "$above" ] || fail "$case: the report does not follow an empty row"
   fi
   terminal_restored "$case"
 }
@@ -129,11 +122,10 @@ void* operator new(std::size_t size) {
 EOF
   c++ -shared -fPIC -O1 -o "$work/refuse_memory.so" "$work/refuse_memory.cpp"
   run=$work/$case.run
-  # The first fraction's line is on the screen when its digits are asked for.
-  cut_short=1
+  # The plan of radix 2 is the first request that large: the run ends before
+  # the first fraction's line.
   run_to_error "$case" "$run" 9907 7 env LD_PRELOAD="$work/refuse_memory.so"
-  cut_short=0
-  screen "$case" | grep -F " 1 / 9907 =..." >/dev/null || { fail "$case: no line of 1/9907"; screen "$case" >&2; }
+  ! screen "$case" | grep -F "/ 9907 =..." >/dev/null || { fail "$case: a fraction's line is shown"; screen "$case" >&2; }
   release "$case"
   [ "$(size_of "$run/9907_02.TXT")" = 0 ] || fail "$case: the final name holds bytes"
   echo "$case: error 7"
