@@ -1,6 +1,8 @@
 #include "console/text_files.h"
 
-#include "console/scratch_directory.h"
+#include "tests/support/errors.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -20,7 +22,9 @@
 
 namespace {
 
-using TextFiles = ScratchDirectory;
+using TextFiles = support::ScratchFolder;
+using support::fileBytes;
+using support::runTimeErrorOf;
 namespace fs = std::filesystem;
 
 TEST(PreparedFileName, RaisesSmallLettersAndCutsTo255Bytes) {
@@ -50,17 +54,17 @@ TEST_F(TextFiles, ProbeCreatesAnAbsentFileEmptyUnderItsPreparedName) {
 TEST_F(TextFiles, ProbeGivesTheLengthAndLeavesTheContentsAlone) {
   for (std::string contents : {std::string(), std::string("\x1a"), std::string("ab\r\n\x1a", 5),
                                std::string(70000, '7')}) {
-    writeWholeFile("OLD.TXT", contents);
+    support::writeFile("OLD.TXT", contents);
     openProbe(2, "old.txt");
     EXPECT_EQ(fileLength(2), std::int64_t(contents.size()));
     EXPECT_EQ(fileLength(2), std::int64_t(contents.size()));
     closeAll();
-    EXPECT_EQ(readWholeFile("OLD.TXT"), contents);
+    EXPECT_EQ(fileBytes("OLD.TXT"), contents);
   }
 }
 
 TEST_F(TextFiles, ProbeOfAReadOnlyFileIsAccessRefused) {
-  writeWholeFile("LOCKED.TXT", "data");
+  support::writeFile("LOCKED.TXT", "data");
   fs::permissions("LOCKED.TXT",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   pid_t child = fork();
@@ -71,13 +75,13 @@ TEST_F(TextFiles, ProbeOfAReadOnlyFileIsAccessRefused) {
                                fs::perms::others_read | fs::perms::others_exec);
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
     }
-    _exit(runTimeErrorOf([] { openProbe(2, "locked.txt"); }));
+    _exit(runTimeErrorOf([] { openProbe(2, "locked.txt"); }).value_or(0));
   }
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 75);
-  EXPECT_EQ(readWholeFile("LOCKED.TXT"), "data");
+  EXPECT_EQ(fileBytes("LOCKED.TXT"), "data");
 }
 
 TEST_F(TextFiles, RenameWorksInAFolderThatCanBeWrittenButNotRead) {
@@ -93,18 +97,18 @@ TEST_F(TextFiles, RenameWorksInAFolderThatCanBeWrittenButNotRead) {
     }
     if (chdir("dropbox") != 0) _exit(201);
     _exit(runTimeErrorOf([] {
-      openForWriting(2, "0003_02.txt");
-      fileWriteText(2, "data");
-      renameFile(2, "0003_02.txt");
-      closeAll();
-    }));
+            openForWriting(2, "0003_02.txt");
+            fileWriteText(2, "data");
+            renameFile(2, "0003_02.txt");
+            closeAll();
+          }).value_or(0));
   }
   int status = 0;
   waitpid(child, &status, 0);
   fs::permissions("dropbox", fs::perms::owner_all);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(readWholeFile("dropbox/0003_02.TXT"), "data");
+  EXPECT_EQ(fileBytes("dropbox/0003_02.TXT"), "data");
   EXPECT_FALSE(fs::exists("dropbox/0003_02.TXT.PART"));
 }
 
@@ -138,7 +142,7 @@ std::map<std::string, std::string> folderState() {
     std::string name = entry.path().filename().string();
     fs::file_type type = entry.symlink_status().type();
     state[name] = std::to_string(static_cast<int>(type)) + ":" +
-                  (type == fs::file_type::regular ? readWholeFile(name) : "");
+                  (type == fs::file_type::regular ? fileBytes(name) : "");
   }
   return state;
 }
@@ -157,7 +161,7 @@ TEST_F(TextFiles, AnythingButARegularFileIsRefusedAndNothingIsTouched) {
     for (const Planted& p : plantedThings) {
       SCOPED_TRACE(std::string(o.what) + " of " + p.what);
       for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-      writeWholeFile("TARGET", "the user's own file");
+      support::writeFile("TARGET", "the user's own file");
       p.plant(o.planted);
       const auto before = folderState();
       EXPECT_EQ(runTimeErrorOf(o.open), 75);
@@ -176,7 +180,7 @@ TEST_F(TextFiles, AMissingDirectoryOnThePathIsError76) {
 
 TEST_F(TextFiles, WritingEmptiesTheFileAndAppendsEveryItemAsGiven) {
   // A temporary file left by a run that ended early is taken over.
-  writeWholeFile("OUT.TXT.PART", "an earlier, longer content");
+  support::writeFile("OUT.TXT.PART", "an earlier, longer content");
   openForWriting(2, "out.txt");
   EXPECT_EQ(fileLength(2), 0);
   fileWriteText(2, cp737Text<"ΚΛΑΣΜΑ = ">);
@@ -191,7 +195,7 @@ TEST_F(TextFiles, WritingEmptiesTheFileAndAppendsEveryItemAsGiven) {
   fileWriteText(2, "\x1a\x80\xff");
   closeAll();
   EXPECT_FALSE(fs::exists("OUT.TXT"));
-  EXPECT_EQ(readWholeFile("OUT.TXT.PART"),
+  EXPECT_EQ(fileBytes("OUT.TXT.PART"),
             "\x89\x8a\x80\x91\x8b\x80 =   12/9999\r\n\r\n 7 -5 \x1a\x80\xff");
 }
 
@@ -201,7 +205,7 @@ TEST_F(TextFiles, ALongItemIsWrittenWholeOnOneLine) {
   fileWriteText(2, digits);
   fileEndLine(2);
   closeAll();
-  EXPECT_EQ(readWholeFile("LONG.TXT.PART"), digits + "\r\n");
+  EXPECT_EQ(fileBytes("LONG.TXT.PART"), digits + "\r\n");
 }
 
 TEST_F(TextFiles, LengthComesFromTheFileSystemAndLeavesThePosition) {
@@ -217,10 +221,10 @@ TEST_F(TextFiles, LengthComesFromTheFileSystemAndLeavesThePosition) {
   EXPECT_EQ(fileLength(2), 6);
   fileWriteText(2, "d");
   EXPECT_EQ(fileLength(2), 6);
-  EXPECT_EQ(readWholeFile("GROW.TXT.PART"), "abcdYZ");
+  EXPECT_EQ(fileBytes("GROW.TXT.PART"), "abcdYZ");
   // The close makes the file end at the position.
   closeAll();
-  EXPECT_EQ(readWholeFile("GROW.TXT.PART"), "abcd");
+  EXPECT_EQ(fileBytes("GROW.TXT.PART"), "abcd");
 }
 
 TEST_F(TextFiles, MisusedFileNumbersAndNamesAreRefused) {
@@ -267,7 +271,7 @@ TEST_F(TextFiles, CloseAllClosesEveryFileAndMayComeAgain) {
   openProbe(5, "b.txt.part");
   EXPECT_EQ(fileLength(5), 4);
   closeAll();
-  EXPECT_EQ(readWholeFile("B.TXT.PART"), "kept");
+  EXPECT_EQ(fileBytes("B.TXT.PART"), "kept");
 }
 
 TEST(FileErrorNumber, MapsTheFileSystemsFailuresByKind) {
@@ -340,7 +344,7 @@ TEST_F(TextFiles, AFullMediumIsError61AtTheItemThatDidNotFitAndKeepsWhatFitted) 
     });
     EXPECT_EQ(number, 61) << c.what;
     EXPECT_EQ(item, c.item) << c.what;
-    EXPECT_EQ(readWholeFile("FULL.TXT.PART"), c.kept) << c.what;
+    EXPECT_EQ(fileBytes("FULL.TXT.PART"), c.kept) << c.what;
   }
 }
 
@@ -353,10 +357,10 @@ TEST_F(TextFiles, OneRunAtATimeWritesAFile) {
   EXPECT_EQ(runTimeErrorOf([] { fileEndLine(3); }), 52);
   fileWriteText(2, ", whole");
   handOverFileItems();
-  EXPECT_EQ(readWholeFile("SHARED.TXT.PART"), "first run, whole");
+  EXPECT_EQ(fileBytes("SHARED.TXT.PART"), "first run, whole");
   renameFile(2, "shared.txt");
   closeAll();
-  EXPECT_EQ(readWholeFile("SHARED.TXT"), "first run, whole");
+  EXPECT_EQ(fileBytes("SHARED.TXT"), "first run, whole");
   EXPECT_FALSE(fs::exists("SHARED.TXT.PART"));
 
   // Once closed, the name is free again: the next writer starts afresh.
@@ -365,7 +369,7 @@ TEST_F(TextFiles, OneRunAtATimeWritesAFile) {
   openForWriting(3, "shared.txt");
   fileWriteText(3, "next");
   closeAll();
-  EXPECT_EQ(readWholeFile("SHARED.TXT.PART"), "next");
+  EXPECT_EQ(fileBytes("SHARED.TXT.PART"), "next");
 }
 
 TEST_F(TextFiles, OnlyTheFileUnderItsTemporaryNameIsRenamed) {
@@ -373,11 +377,11 @@ TEST_F(TextFiles, OnlyTheFileUnderItsTemporaryNameIsRenamed) {
   fileWriteText(2, "mine");
   // Someone puts another file at the temporary name while it is written.
   fs::rename("MOVED.TXT.PART", "ASIDE");
-  writeWholeFile("MOVED.TXT.PART", "planted");
+  support::writeFile("MOVED.TXT.PART", "planted");
   EXPECT_EQ(runTimeErrorOf([] { renameFile(2, "moved.txt"); }), 75);
   closeAll();
   EXPECT_FALSE(fs::exists("MOVED.TXT"));
-  EXPECT_EQ(readWholeFile("MOVED.TXT.PART"), "planted");
+  EXPECT_EQ(fileBytes("MOVED.TXT.PART"), "planted");
   EXPECT_EQ(runTimeErrorOf([] { renameFile(2, "moved.txt"); }), 52);
 }
 
@@ -391,7 +395,7 @@ TEST_F(TextFiles, OneWriteRequestPerItem) {
   fileWriteText(2, "");
   fileEndLine(2);
   closeAll();
-  EXPECT_EQ(readWholeFile("ITEMS.TXT.PART"), std::string(5000, 'x') + " 7   12\r\n\r\n");
+  EXPECT_EQ(fileBytes("ITEMS.TXT.PART"), std::string(5000, 'x') + " 7   12\r\n\r\n");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "expansion/results_file.h"
 
-#include "console/scratch_directory.h"
 #include "console/text_files.h"
+#include "tests/support/errors.h"
+#include "tests/support/files.h"
+#include "tests/support/results_file.h"
+#include "tests/support/scratch_folder.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,7 +18,9 @@
 
 namespace {
 
-using ResultsFile = ScratchDirectory;
+using ResultsFile = support::ScratchFolder;
+using support::fileBytes;
+using support::runTimeErrorOf;
 namespace fs = std::filesystem;
 
 TEST(ResultsFileName, IsTheDenominatorInFourDigitsAndTheRadixInTwo) {
@@ -45,42 +50,16 @@ constexpr std::string_view rotationAt =
     cp737Text<"Η περίοδος αυτού του κλάσματος αρχίζει από τη θέση">;
 constexpr std::string_view ofTheFirst = cp737Text<"της περιόδου του 1ου κλάσματος">;
 
-/// One fraction's record: the values handed to the writer and, beside them,
-/// the number fields as the file must spell them.
-struct Record {
-  Integer n;
-  const char* nField;
-  bool terminating;
-  Integer periodLength;
-  const char* periodField;
-  const char* digits;
-  std::vector<std::pair<Integer, const char*>> positions;
-};
-
+/// A whole results file: its name and the values of its records.
 struct RadixFile {
   const char* name;
   Denominator denominator;
-  const char* denominatorField;
   Radix radix;
-  const char* radixForm;
-  std::vector<Record> records;
+  std::vector<support::Record> records;
 };
 
 std::string expectedBytes(const RadixFile& file) {
-  std::string bytes = line(std::string(header) + file.radixForm);
-  for (const Record& record : file.records) {
-    bytes += line("");
-    bytes += line(std::string(fraction) + record.nField + "/" + file.denominatorField);
-    bytes += line(record.terminating ? std::string(terminatingPeriod)
-                                     : std::string(periodOf) + record.periodField);
-    bytes += line(digitsFollow);
-    bytes += line(record.digits);
-    for (const auto& [position, form] : record.positions) {
-      bytes += line(std::string(rotationAt) + form);
-      bytes += line(ofTheFirst);
-    }
-  }
-  return bytes;
+  return support::resultsFile(file.radix, file.denominator, file.records);
 }
 
 /// A whole radix as the run drives it, from the records' values.
@@ -88,11 +67,11 @@ void writeRadix(const RadixFile& file) {
   ASSERT_FALSE(resultsExist(file.name));
   closeAll();
   beginResultsFile(file.name, file.radix);
-  for (const Record& record : file.records) {
-    writeFractionHeading(record.n, file.denominator);
-    FractionExpansion expansion{record.digits, record.terminating, record.periodLength};
-    std::vector<Integer> positions;
-    for (const auto& position : record.positions) positions.push_back(position.first);
+  for (const support::Record& record : file.records) {
+    writeFractionHeading(Integer(record.n), file.denominator);
+    FractionExpansion expansion{record.digits, record.periodLength == 0,
+                                Integer(record.periodLength)};
+    std::vector<Integer> positions(record.positions.begin(), record.positions.end());
     writeFractionBody(expansion, positions);
   }
   endResultsFile(file.name);
@@ -106,38 +85,24 @@ std::size_t lineCount(const std::string& bytes) {
   return count;
 }
 
-const RadixFile three{
-    "0003_02.txt",
-    3,
-    "   3",
-    2,
-    " 2 ",
-    {{1, "   1", false, 2, "   2", "01", {}}, {2, "   2", false, 2, "   2", "10", {{2, " 2 "}}}}};
+const RadixFile three{"0003_02.txt", 3, 2, {{1, 2, "01", {}}, {2, 2, "10", {2}}}};
 
 const RadixFile seven{"0007_10.txt",
                       7,
-                      "   7",
                       10,
-                      " 10 ",
-                      {{1, "   1", false, 6, "   6", "142857", {}},
-                       {2, "   2", false, 6, "   6", "285714", {{3, " 3 "}}},
-                       {3, "   3", false, 6, "   6", "428571", {{2, " 2 "}}},
-                       {4, "   4", false, 6, "   6", "571428", {{5, " 5 "}}},
-                       {5, "   5", false, 6, "   6", "714285", {{6, " 6 "}}},
-                       {6, "   6", false, 6, "   6", "857142", {{4, " 4 "}}}}};
+                      {{1, 6, "142857", {}},
+                       {2, 6, "285714", {3}},
+                       {3, 6, "428571", {2}},
+                       {4, 6, "571428", {5}},
+                       {5, 6, "714285", {6}},
+                       {6, 6, "857142", {4}}}};
 
-const RadixFile four{"0004_10.txt",
-                     4,
-                     "   4",
-                     10,
-                     " 10 ",
-                     {{1, "   1", true, 0, "", "250", {}},
-                      {2, "   2", true, 0, "", "50", {}},
-                      {3, "   3", true, 0, "", "750", {}}}};
+const RadixFile four{
+    "0004_10.txt", 4, 10, {{1, 0, "250", {}}, {2, 0, "50", {}}, {3, 0, "750", {}}}};
 
 TEST_F(ResultsFile, ThreeInRadixTwoIsThirteenLinesOf305Bytes) {
   writeRadix(three);
-  std::string written = readWholeFile("0003_02.TXT");
+  std::string written = fileBytes("0003_02.TXT");
   EXPECT_EQ(written, expectedBytes(three));
   EXPECT_EQ(written.size(), 305u);
   EXPECT_EQ(lineCount(written), 13u);
@@ -146,7 +111,7 @@ TEST_F(ResultsFile, ThreeInRadixTwoIsThirteenLinesOf305Bytes) {
 
 TEST_F(ResultsFile, SevenInRadixTenIsFortyOneLinesOf1074Bytes) {
   writeRadix(seven);
-  std::string written = readWholeFile("0007_10.TXT");
+  std::string written = fileBytes("0007_10.TXT");
   EXPECT_EQ(written, expectedBytes(seven));
   EXPECT_EQ(written.size(), 1074u);
   EXPECT_EQ(lineCount(written), 41u);
@@ -154,7 +119,7 @@ TEST_F(ResultsFile, SevenInRadixTenIsFortyOneLinesOf1074Bytes) {
 
 TEST_F(ResultsFile, FourInRadixTenHasNoRotationLines) {
   writeRadix(four);
-  std::string written = readWholeFile("0004_10.TXT");
+  std::string written = fileBytes("0004_10.TXT");
   EXPECT_EQ(written, expectedBytes(four));
   EXPECT_EQ(lineCount(written), 1u + 3 * 5);
   EXPECT_EQ(written.find(rotationAt), std::string::npos);
@@ -162,11 +127,9 @@ TEST_F(ResultsFile, FourInRadixTenHasNoRotationLines) {
 
 TEST_F(ResultsFile, ALongDigitLineIsWrittenWholeOnOneLine) {
   const std::string digits(9998, '9');
-  const RadixFile large{"9999_10.txt", 9999,
-                        "9999",        10,
-                        " 10 ",        {{9998, "9998", false, 9998, "9998", digits.c_str(), {}}}};
+  const RadixFile large{"9999_10.txt", 9999, 10, {{9998, 9998, digits, {}}}};
   writeRadix(large);
-  EXPECT_EQ(readWholeFile("9999_10.TXT"), expectedBytes(large));
+  EXPECT_EQ(fileBytes("9999_10.TXT"), expectedBytes(large));
 }
 
 // Every fraction of B = 6 in radix 2, from the division itself: only a
@@ -174,14 +137,12 @@ TEST_F(ResultsFile, ALongDigitLineIsWrittenWholeOnOneLine) {
 TEST_F(ResultsFile, SixInRadixTwoGivesPositionsOnlyToPurelyPeriodicFractions) {
   const RadixFile six{"0006_02.txt",
                       6,
-                      "   6",
                       2,
-                      " 2 ",
-                      {{1, "   1", false, 2, "   2", "001", {}},
-                       {2, "   2", false, 2, "   2", "01", {{1, " 1 "}}},
-                       {3, "   3", true, 0, "", "10", {}},
-                       {4, "   4", false, 2, "   2", "10", {{2, " 2 "}}},
-                       {5, "   5", false, 2, "   2", "110", {}}}};
+                      {{1, 2, "001", {}},
+                       {2, 2, "01", {1}},
+                       {3, 0, "10", {}},
+                       {4, 2, "10", {2}},
+                       {5, 2, "110", {}}}};
   ASSERT_FALSE(resultsExist(six.name));
   beginResultsFile(six.name, six.radix);
   const RadixPlan plan = makeRadixPlan(six.denominator, six.radix);
@@ -197,7 +158,7 @@ TEST_F(ResultsFile, SixInRadixTwoGivesPositionsOnlyToPurelyPeriodicFractions) {
     writeFractionBody(expansion, positions);
   }
   endResultsFile(six.name);
-  EXPECT_EQ(readWholeFile("0006_02.TXT"), expectedBytes(six));
+  EXPECT_EQ(fileBytes("0006_02.TXT"), expectedBytes(six));
 }
 
 TEST_F(ResultsFile, TheProbeCreatesAnAbsentFileAndCountsOneByteAsResults) {
@@ -215,13 +176,13 @@ TEST_F(ResultsFile, TheProbeCreatesAnAbsentFileAndCountsOneByteAsResults) {
   };
   for (const Case& c : cases) {
     fs::remove("0003_02.TXT");
-    if (c.present) writeWholeFile("0003_02.TXT", c.contents);
+    if (c.present) support::writeFile("0003_02.TXT", c.contents);
     EXPECT_EQ(resultsExist("0003_02.txt"), c.exists) << c.what;
     // The file stays open until the next closeAll.
     EXPECT_EQ(fileLength(2), std::int64_t(c.contents.size())) << c.what;
     closeAll();
     EXPECT_TRUE(fs::is_regular_file("0003_02.TXT")) << c.what;
-    EXPECT_EQ(readWholeFile("0003_02.TXT"), c.contents) << c.what;
+    EXPECT_EQ(fileBytes("0003_02.TXT"), c.contents) << c.what;
   }
 }
 
@@ -231,16 +192,16 @@ TEST_F(ResultsFile, TheFinalNameStaysEmptyUntilTheRadixEnds) {
   writeFractionHeading(1, 3);
   handOverFileItems();  // as the screen line of the fraction does
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
-  EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), line(std::string(header) + " 2 ") + line("") +
-                                                   line(std::string(fraction) + "   1/   3"));
+  EXPECT_EQ(fileBytes("0003_02.TXT.PART"), line(std::string(header) + " 2 ") + line("") +
+                                               line(std::string(fraction) + "   1/   3"));
   writeFractionBody(FractionExpansion{"01", false, 2}, {});
   writeFractionHeading(2, 3);
   writeFractionBody(FractionExpansion{"10", false, 2}, {2});
   handOverFileItems();
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
-  EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), expectedBytes(three));
+  EXPECT_EQ(fileBytes("0003_02.TXT.PART"), expectedBytes(three));
   endResultsFile("0003_02.txt");
-  EXPECT_EQ(readWholeFile("0003_02.TXT"), expectedBytes(three));
+  EXPECT_EQ(fileBytes("0003_02.TXT"), expectedBytes(three));
   EXPECT_FALSE(fs::exists("0003_02.TXT.PART"));
   EXPECT_TRUE(resultsExist("0003_02.txt"));
 }
@@ -258,10 +219,10 @@ TEST_F(ResultsFile, ARadixEndedHalfWayIsRedoneByTheNextRun) {
   writeFractionBody(FractionExpansion{"01", false, 2}, {});
   closeAll();  // as the end of a run after a break or a run-time error
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
-  EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), threeFirstRecord());
+  EXPECT_EQ(fileBytes("0003_02.TXT.PART"), threeFirstRecord());
 
   writeRadix(three);
-  EXPECT_EQ(readWholeFile("0003_02.TXT"), expectedBytes(three));
+  EXPECT_EQ(fileBytes("0003_02.TXT"), expectedBytes(three));
   EXPECT_FALSE(fs::exists("0003_02.TXT.PART"));
 }
 
@@ -293,7 +254,7 @@ TEST_F(ResultsFile, AKilledRunLeavesTheFinalNameEmptyAndThePartialBeside) {
   });
   EXPECT_EQ(ending, -SIGKILL);
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
-  EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), threeFirstRecord());
+  EXPECT_EQ(fileBytes("0003_02.TXT.PART"), threeFirstRecord());
 }
 
 TEST_F(ResultsFile, AFullDiskEndsTheRadixWith61AndKeepsEveryByteThatFitted) {
@@ -304,11 +265,11 @@ TEST_F(ResultsFile, AFullDiskEndsTheRadixWith61AndKeepsEveryByteThatFitted) {
       getrlimit(RLIMIT_FSIZE, &bound);
       bound.rlim_cur = limit;
       if (setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(200);
-      _exit(runTimeErrorOf([] { writeRadix(three); }));
+      _exit(runTimeErrorOf([] { writeRadix(three); }).value_or(0));
     });
     EXPECT_EQ(number, 61) << limit;
     EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u) << limit;
-    EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), expectedBytes(three).substr(0, limit)) << limit;
+    EXPECT_EQ(fileBytes("0003_02.TXT.PART"), expectedBytes(three).substr(0, limit)) << limit;
     fs::remove("0003_02.TXT.PART");
   }
 }
@@ -337,7 +298,7 @@ TEST_F(ResultsFile, ARenameThatFailsIsAnErrorAndKeepsTheLines) {
   fs::create_directories("0003_02.TXT/taken");
   EXPECT_EQ(runTimeErrorOf([] { endResultsFile("0003_02.txt"); }), 75);
   EXPECT_TRUE(fs::is_directory("0003_02.TXT/taken"));
-  EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), threeFirstRecord());
+  EXPECT_EQ(fileBytes("0003_02.TXT.PART"), threeFirstRecord());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Whole runs of the program on the scripted host, each in a fresh folder.
 #include "platform/cp737.h"
 #include "platform/scripted.h"
-#include "tests/program_harness.h"
+#include "tests/support/files.h"
+#include "tests/support/program.h"
+#include "tests/support/results_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -18,11 +20,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using harness::expectWindow;
-using harness::fileBytes;
-using harness::Record;
-using harness::resultsFile;
-using harness::runWholeProgram;
+using support::expectWindow;
+using support::fileBytes;
+using support::Record;
+using support::resultsFile;
+using support::runWholeProgram;
 using Rows = std::vector<std::string>;
 
 const std::string denominatorPrompt = "Δώσε τον παρονομαστή (από 3 μέχρι 9999) ? ";
@@ -55,7 +57,7 @@ std::string diskName(int denominator, int radix) {
 
 /// The rows from the information screen to the denominator prompt.
 Rows openingRows(const std::string& entry) {
-  Rows rows = harness::informationScreen();
+  Rows rows = support::informationScreen();
   rows.insert(rows.end(), {"", "", denominatorPrompt + entry});
   return rows;
 }
@@ -104,13 +106,7 @@ std::vector<std::string> folderContents() {
   return names;
 }
 
-class WholeProgram : public harness::InFreshFolder {};
-
-TEST_F(WholeProgram, ExpectedFilesMatchTheirKnownSizes) {
-  // The byte counts of the examples these tests compare against.
-  EXPECT_EQ(file3Radix2.size(), 305u);
-  EXPECT_EQ(file7Radix10.size(), 1074u);
-}
+class WholeProgram : public support::ScratchFolder {};
 
 TEST_F(WholeProgram, DenominatorThreeShowsEveryRowAtEachPause) {
   // Seen at the pause after radix 2, 3, ... the screen shows every row the
@@ -121,7 +117,7 @@ TEST_F(WholeProgram, DenominatorThreeShowsEveryRowAtEachPause) {
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     scripted::reset();
     scripted::typeKeys(openingKeys("3") + std::string(static_cast<std::size_t>(answered), '\r'));
-    harness::runUntilKeysRunOut();
+    support::runUntilKeysRunOut();
     Rows rows = openingRows("3");
     for (int radix = 2; radix <= 2 + answered; ++radix)
       append(rows, radixRows(3, radix, periodsOf3.at(radix)));
@@ -149,7 +145,7 @@ TEST_F(WholeProgram, DenominatorThreeWritesAllNineFiles) {
 }
 
 TEST_F(WholeProgram, DenominatorSevenEndsAfterRadixTenWithTheEnd) {
-  int descriptorsBefore = harness::openDescriptors();
+  int descriptorsBefore = support::openDescriptors();
   scripted::typeKeys(openingKeys("7") + std::string(9, '\r'));
   EXPECT_EQ(runWholeProgram(), 0);
 
@@ -160,7 +156,7 @@ TEST_F(WholeProgram, DenominatorSevenEndsAfterRadixTenWithTheEnd) {
   // The last rows, spelt out: the line of 6/7, two empty rows, the message
   // naming 0007_10.txt, two empty rows, the pause, "Τέλος", and the cursor
   // at column 1 of the row below it.
-  harness::expectRows(
+  support::expectRows(
       15, {" 6 / 7 =...  Πλήθος ψηφίων περιόδου 6 ", "", "",
            "Τα αποτελέσματα έχουν βρεθεί και βρίσκονται", "στο αρχείο με όνομα 0007_10.txt", "", "",
            "Πάτησε ΕΝΤΕΡ για συνέχιση ? ", "Τέλος", ""});
@@ -170,7 +166,7 @@ TEST_F(WholeProgram, DenominatorSevenEndsAfterRadixTenWithTheEnd) {
 
   EXPECT_EQ(fileBytes("0007_10.TXT"), file7Radix10);
   EXPECT_EQ(folderContents().size(), 9u);
-  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+  EXPECT_EQ(support::openDescriptors(), descriptorsBefore);
 }
 
 TEST_F(WholeProgram, RefusedEntriesAreAskedAgainUntilOneFits) {
@@ -180,7 +176,7 @@ TEST_F(WholeProgram, RefusedEntriesAreAskedAgainUntilOneFits) {
     SCOPED_TRACE("refusals: " + std::to_string(count));
     scripted::reset();
     std::string keys = "\r\r";
-    Rows rows = harness::informationScreen();
+    Rows rows = support::informationScreen();
     rows.insert(rows.end(), {"", ""});
     for (std::size_t i = 0; i < count; ++i) {
       keys += refused[i] + "\r";
@@ -189,7 +185,7 @@ TEST_F(WholeProgram, RefusedEntriesAreAskedAgainUntilOneFits) {
     }
     rows.push_back(denominatorPrompt);
     scripted::typeKeys(keys);
-    harness::runUntilKeysRunOut();
+    support::runUntilKeysRunOut();
     expectWindow(rows);
     EXPECT_EQ(scripted::tonesSounded().size(), count);
     EXPECT_GE(scripted::ticksElapsed(), 36u * count);
@@ -200,17 +196,17 @@ TEST_F(WholeProgram, RefusedEntriesAreAskedAgainUntilOneFits) {
   std::string keys = "\r\r";
   for (const std::string& entry : refused) keys += entry + "\r";
   scripted::typeKeys(keys + "3\r");
-  harness::runUntilKeysRunOut();
+  support::runUntilKeysRunOut();
   Rows tail = {denominatorPrompt + "3"};
   append(tail, radixRows(3, 2, 2));
-  harness::expectRows(24 - static_cast<int>(tail.size()) + 1, tail);
+  support::expectRows(24 - static_cast<int>(tail.size()) + 1, tail);
   EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
 }
 
 TEST_F(WholeProgram, ExistingResultsStopTheRunAndItStartsOver) {
   std::ofstream("0003_05.TXT") << "x";
   scripted::typeKeys(openingKeys("3") + "\r\r\r");
-  harness::runUntilKeysRunOut();
+  support::runUntilKeysRunOut();
 
   Rows rows = openingRows("3");
   for (int radix = 2; radix <= 4; ++radix) append(rows, radixRows(3, radix, periodsOf3.at(radix)));
@@ -228,8 +224,8 @@ TEST_F(WholeProgram, ExistingResultsStopTheRunAndItStartsOver) {
 TEST_F(WholeProgram, AfterTheRestartPromptTheTitleScreenComesBack) {
   std::ofstream("0003_05.TXT") << "x";
   scripted::typeKeys(openingKeys("3") + "\r\r\r" + "\r");
-  harness::runUntilKeysRunOut();
-  harness::expectRows(1, harness::titleScreen());
+  support::runUntilKeysRunOut();
+  support::expectRows(1, support::titleScreen());
   EXPECT_EQ(scripted::screen().cursorRow, 21);
   EXPECT_EQ(scripted::screen().cursorColumn, 54);
 }
@@ -237,7 +233,7 @@ TEST_F(WholeProgram, AfterTheRestartPromptTheTitleScreenComesBack) {
 TEST_F(WholeProgram, TheSameDenominatorAgainGoesStraightToTheRestart) {
   std::ofstream("0003_05.TXT") << "x";
   scripted::typeKeys(openingKeys("3") + "\r\r\r" + "\r" + openingKeys("3"));
-  harness::runUntilKeysRunOut();
+  support::runUntilKeysRunOut();
   Rows rows = openingRows("3");
   append(rows, {"", "", "Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται", "σε αρχεία", "", "",
                 restartPrompt});
@@ -261,7 +257,7 @@ TEST_F(WholeProgram, ABreakDuringTheListingEndsTheRunKeepingThePartialFile) {
   fs::create_directory("complete");
   fs::current_path("complete");
   scripted::typeKeys(openingKeys("50"));
-  harness::runUntilKeysRunOut();
+  support::runUntilKeysRunOut();
   const std::string complete = fileBytes("0050_02.TXT");
   ASSERT_GT(complete.size(), 0u);
   fs::current_path(folder_);
@@ -269,7 +265,7 @@ TEST_F(WholeProgram, ABreakDuringTheListingEndsTheRunKeepingThePartialFile) {
 
   // The same run, stopped part of the way through the listing of radix 2.
   scripted::reset();
-  int descriptorsBefore = harness::openDescriptors();
+  int descriptorsBefore = support::openDescriptors();
   scripted::typeKeys(openingKeys("50"));
   scripted::breakAfterScreenUpdates(300);
   EXPECT_EQ(runWholeProgram(), 0);
@@ -277,13 +273,13 @@ TEST_F(WholeProgram, ABreakDuringTheListingEndsTheRunKeepingThePartialFile) {
   ASSERT_TRUE(fs::exists("0050_02.TXT.PART"));
   EXPECT_EQ(fs::file_size("0050_02.TXT"), 0u);
   EXPECT_EQ(folderContents(), (std::vector<std::string>{"0050_02.TXT", "0050_02.TXT.PART"}));
-  EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+  EXPECT_EQ(support::openDescriptors(), descriptorsBefore);
 
   // The last whole line on the screen is that of fraction k; the file holds
   // every record before k + 1 and the heading of k + 1, whose screen line the
   // break cut short; no message follows.
   const int cursorRow = scripted::screen().cursorRow;
-  const std::string lastLine = harness::rowText(cursorRow - 1);
+  const std::string lastLine = support::rowText(cursorRow - 1);
   std::smatch match;
   ASSERT_TRUE(std::regex_search(lastLine, match, std::regex("^ ([0-9]+) / 50 =\\.\\.\\. ")))
       << lastLine;
@@ -293,13 +289,13 @@ TEST_F(WholeProgram, ABreakDuringTheListingEndsTheRunKeepingThePartialFile) {
   const std::string part = fileBytes("0050_02.TXT.PART");
   EXPECT_TRUE(complete.starts_with(part));
   EXPECT_TRUE(part.ends_with(
-      harness::cp737Of("ΚΛΑΣΜΑ = " + harness::field4(k + 1) + "/" + harness::field4(50) + "\r\n")));
-  std::string cutLine = harness::rowText(cursorRow);
+      support::cp737Of("ΚΛΑΣΜΑ = " + support::field4(k + 1) + "/" + support::field4(50) + "\r\n")));
+  std::string cutLine = support::rowText(cursorRow);
   cutLine.erase(cutLine.find_last_not_of(' ') + 1);
   const std::string wholeLine = " " + std::to_string(k + 1) + " / 50 =...  Πλήθος ψηφίων περιόδου";
   EXPECT_TRUE(wholeLine.starts_with(cutLine)) << cutLine;
   for (int row = cursorRow + 1; row <= 25; ++row)
-    EXPECT_EQ(harness::rowText(row), harness::padded(""));
+    EXPECT_EQ(support::rowText(row), support::padded(""));
 }
 
 /// Lets files grow to `limit` bytes while it lives, the signal of an
@@ -346,7 +342,7 @@ TEST_F(WholeProgram, AFileFailureEndsTheRunWithTheReportAndFilesClosed) {
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
     scripted::reset();
     c.arrange();
-    int descriptorsBefore = harness::openDescriptors();
+    int descriptorsBefore = support::openDescriptors();
     scripted::typeKeys(openingKeys("3") + "\r");
     {
       FileSizeLimit limit(c.fileSizeLimit);
@@ -359,9 +355,9 @@ TEST_F(WholeProgram, AFileFailureEndsTheRunWithTheReportAndFilesClosed) {
     if (c.radixesComplete == 1) append(rows, radixRows(3, 2, 2));
     rows.insert(rows.end(), {"", "(report)"});
     expectWindow(rows, /*lastRowAside=*/true);
-    std::string report = harness::rowText(scripted::screen().cursorRow);
+    std::string report = support::rowText(scripted::screen().cursorRow);
     EXPECT_TRUE(std::regex_match(report, std::regex(c.report))) << report;
-    EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
+    EXPECT_EQ(support::openDescriptors(), descriptorsBefore);
     // The failed radix's final name holds nothing; a radix before is whole.
     const std::string failed = c.radixesComplete == 1 ? "0003_03.TXT" : "0003_02.TXT";
     if (fs::is_regular_file(failed)) {
