@@ -50,12 +50,12 @@ wait_gone() {
   return 1
 }
 
-# stop_and_continue CASE SIGNAL: the program stopped by SIGNAL: the
+# stop_and_continue CASE SIGNAL [listing]: the program stopped by SIGNAL: the
 # terminal in its modes from before the program, the cursor shown, autowrap
 # on, the files left alone; another program then writes on the terminal.
 # Continued, the program is in raw mode again and has redrawn its screen.
 stop_and_continue() {
-  local case=$1 signal=$2 pid tty sizes deadline
+  local case=$1 signal=$2 moving=${3:-} pid tty sizes deadline
   pid=$(pid_of "$case")
   tty=$(pane_tty "$case")
   local before
@@ -79,8 +79,19 @@ stop_and_continue() {
   # The rows from before the stop are back (those of a listing have moved on).
   local first_row
   first_row=$(head -1 <<<"$before")
-  [ -z "$first_row" ] || [ "$state" = listing ] || wait_for "$case" "$first_row"
+  [ -z "$first_row" ] || [ "$moving" = listing ] || wait_for "$case" "$first_row"
   stty -F "$tty" -a | grep -q -- '-icanon' || fail "$case: continued, the terminal is not in raw mode"
+}
+
+# at_pause CASE [PREFIX...]: a run started and taken to the pause after
+# radix 2.
+at_pause() {
+  local case=$1
+  shift
+  launch "$case" "$run" "$@"
+  wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+  to_listing "$case" "$denominator"
+  wait_for "$case" "στο αρχείο με όνομα 0097_02.txt"
 }
 
 # finish_run CASE ENTERS: the rest of the pauses answered; the run ends with
@@ -99,12 +110,8 @@ finish_run() {
 # --- A stop signal at the pause after radix 2, and during radix 3. -----------
 for signal in TSTP TTIN TTOU; do
   case=prompt-$signal
-  state=prompt
   run=$work/$case.run
-  launch "$case" "$run" perl "$work/job.pl"
-  wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
-  to_listing "$case" "$denominator"
-  wait_for "$case" "στο αρχείο με όνομα 0097_02.txt"
+  at_pause "$case" perl "$work/job.pl"
   stop_and_continue "$case" "$signal"
   [ "$(cursor_shown "$case")" = 1 ] || fail "$case: continued at the prompt, the cursor is hidden"
   finish_run "$case" 9
@@ -113,7 +120,6 @@ for signal in TSTP TTIN TTOU; do
 done
 
 case=listing-TSTP
-state=listing
 run=$work/$case.run
 launch "$case" "$run" perl "$work/job.pl" strace -I never -f -o /dev/null -e trace=write \
   -e inject=write:delay_exit=1000
@@ -121,7 +127,7 @@ wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
 to_listing "$case" "$denominator"
 keys "$case" Enter # typed ahead: answers the pause after radix 2
 wait_file "$run/0097_03.TXT.PART" 60 2000
-stop_and_continue "$case" TSTP
+stop_and_continue "$case" TSTP listing
 wait_for "$case" " / 97 =..." # the listing goes on
 finish_run "$case" 8
 echo "$case: stopped and continued during the listing, files unchanged"
@@ -130,10 +136,7 @@ release "$case"
 # --- A stop signal where the system discards it: the program goes on. -------
 case=orphaned-TSTP
 run=$work/$case.run
-launch "$case" "$run"
-wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
-to_listing "$case" "$denominator"
-wait_for "$case" "στο αρχείο με όνομα 0097_02.txt"
+at_pause "$case"
 kill -TSTP "$(pid_of "$case")"
 deadline=$((SECONDS + 15))
 until stty -F "$(pane_tty "$case")" -a | grep -q -- '-icanon' || ((SECONDS >= deadline)); do
@@ -150,10 +153,7 @@ release "$case"
 for signal in USR1 ALRM PROF HUP; do
   case=end-$signal
   run=$work/$case.run
-  launch "$case" "$run"
-  wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
-  to_listing "$case" "$denominator"
-  wait_for "$case" "στο αρχείο με όνομα 0097_02.txt"
+  at_pause "$case"
   kill "-$signal" "$(pid_of "$case")"
   # The hangup signal is a break: status 0.
   expected=$((128 + $(kill -l "$signal")))
