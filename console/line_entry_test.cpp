@@ -290,9 +290,9 @@ TEST_F(LineEntryTest, TheCursorIsShownOnlyWhileWaiting) {
     showCursor(before);
     scripted::typeKeys("\r");
     readEntryLine();
-    EXPECT_EQ(scripted::screen().cursorVisible, before);
+    EXPECT_EQ(cursorShown(), before);
   }
-  EXPECT_EQ(scripted::cursorVisibleAtKeys(), (std::vector<bool>{true, true}));
+  EXPECT_EQ(scripted::cursorShownAtKeys(), (std::vector<bool>{true, true}));
 }
 
 TEST_F(LineEntryTest, KeysTypedAheadAnswerTheNextPrompts) {
@@ -310,7 +310,7 @@ TEST_F(LineEntryTest, ABreakWhileWaitingEndsTheRunAndLeavesTheTypedText) {
   scripted::typeKeys("3\r");
   EXPECT_THROW(promptInteger("N", true), BreakRequest);
   EXPECT_EQ(row(1), rowWith(1, "N? 12"));
-  EXPECT_FALSE(scripted::screen().cursorVisible);
+  EXPECT_FALSE(cursorShown());
 }
 
 TEST_F(LineEntryTest, ABreakAlreadySetIsActedOnAfterThePromptIsWritten) {

@@ -118,7 +118,7 @@ TEST_F(RunControl, EndClosesFilesKeepingTheirDataAndShowsTheCursor) {
   programEnd();
   EXPECT_EQ(support::openDescriptors(), descriptorsBefore);
   EXPECT_EQ(support::fileBytes("A.TXT.PART"), "abc");
-  EXPECT_TRUE(scripted::screen().cursorVisible);
+  EXPECT_TRUE(cursorShown());
   support::expectRows(1, {"x"});
   EXPECT_EQ(scripted::screen().cursorColumn, 2);
 }

@@ -27,7 +27,7 @@ class TextConsoleTest : public support::OnScriptedConsole {
 TEST_F(TextConsoleTest, StartHidesTheCursorAndAttachesTheScreen) {
   showCursor(true);
   startConsole();
-  EXPECT_FALSE(scripted::screen().cursorVisible);
+  EXPECT_FALSE(cursorShown());
   EXPECT_EQ(&scripted::screen(), &console().screen);
 }
 

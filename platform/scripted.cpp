@@ -160,7 +160,7 @@ std::vector<std::uint32_t> tonesSounded() {
   return tones;
 }
 
-std::vector<bool> cursorVisibleAtKeys() {
+std::vector<bool> cursorShownAtKeys() {
   return cursorAtKeys;
 }
 

@@ -37,7 +37,7 @@ std::uint32_t ticksElapsed();
 std::vector<std::uint32_t> tonesSounded();
 /// For each key taken since reset, whether the attached screen showed the
 /// cursor at that moment.
-std::vector<bool> cursorVisibleAtKeys();
+std::vector<bool> cursorShownAtKeys();
 /// The screen the console attached.
 const platform::Screen& screen();
 /// The 80 code-page-737 characters of a screen row (1 .. 25).

@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fault("the line is not what the keys made", data, size);
     }
     if (!cursorInsideScreen(screen)) fault("the cursor left the screen", data, size);
-    if (screen.cursorVisible) fault("the cursor stays shown after Enter", data, size);
+    if (cursorShown()) fault("the cursor stays shown after Enter", data, size);
     endLine();
     if (!cursorInsideScreen(screen))
       fault("the cursor left the screen at the line end", data, size);

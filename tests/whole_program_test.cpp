@@ -162,7 +162,7 @@ TEST_F(WholeProgram, DenominatorSevenEndsAfterRadixTenWithTheEnd) {
            "Πάτησε ΕΝΤΕΡ για συνέχιση ? ", "Τέλος", ""});
   EXPECT_EQ(scripted::screen().cursorRow, 24);
   EXPECT_EQ(scripted::screen().cursorColumn, 1);
-  EXPECT_TRUE(scripted::screen().cursorVisible);
+  EXPECT_TRUE(cursorShown());
 
   EXPECT_EQ(fileBytes("0007_10.TXT"), file7Radix10);
   EXPECT_EQ(folderContents().size(), 9u);
