@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find console dialogue expansion platform tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: run test build format check-format clean
+.PHONY: run test build format check-format clean web
 
 run: build/run/klasmata
 	./build/run/klasmata
@@ -20,6 +20,11 @@ test: check-format
 	cd build/sanitize && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build/release -j $(JOBS)
+
+# The program in a web page: one self-contained file, build/web/klasmata.html.
+web:
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DKLASMATA_TESTS=OFF >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build build/web -j $(JOBS)
 
 format:
 	clang-format -i $(SOURCES)
