@@ -46,8 +46,7 @@ EM_ASYNC_JS(void, pageAwaitKey, (), { await Module.host.awaitKey(); });
 EM_JS(void, pageDiscardKeys, (), { Module.host.discardKeys(); });
 EM_JS(int, pageBreak, (), { return Module.host.breakRequested() ? 1 : 0; });
 EM_JS(void, pageClearBreak, (), { Module.host.clearBreak(); });
-EM_JS(void, pageTone, (double delayMs, double lengthMs),
-      { Module.host.tone(delayMs, lengthMs); });
+EM_JS(void, pageTone, (double delayMs, double lengthMs), { Module.host.tone(delayMs, lengthMs); });
 EM_JS(void, pageSilence, (), { Module.host.silence(); });
 
 // ---- Host state ------------------------------------------------------------
@@ -96,8 +95,7 @@ void stopPlatform() {
 
 void attachScreen(const Screen& attached) {
   screen = &attached;
-  pageAttach(&attached.cells, &attached.cursorRow, &attached.cursorColumn,
-             &attached.cursorVisible);
+  pageAttach(&attached.cells, &attached.cursorRow, &attached.cursorColumn, &attached.cursorVisible);
 }
 
 void screenChanged() {

@@ -15,8 +15,8 @@
 // play sound (after the first key or click).
 // Files: the program's current folder is FOLDER in emscripten's file system,
 // kept in IndexedDB: loaded before each run, saved after every rename (a
-// results file that has just got its final name) before the program goes
-// on, and at the end of the run.
+// results file that has just got its final name) and at the end of the run;
+// the program waits for a key only once the saves begun are done.
 'use strict';
 
 const KLASMATA_FOLDER = '/klasmata';
@@ -42,7 +42,6 @@ class KlasmataHost {
     this.frameAsked = false;
     this.lastFrame = 0;
     this.lastTurn = 0;
-    this.syncWanted = false;
     this.syncing = Promise.resolve();
     this.audio = null;
     this.tones = [];
@@ -104,8 +103,7 @@ class KlasmataHost {
       this.frameAsked = true;
       requestAnimationFrame(() => this.frame());
     }
-    const now = performance.now();
-    return this.syncWanted || now - this.lastTurn >= 16;
+    return performance.now() - this.lastTurn >= 16;
   }
 
   frame() {
@@ -211,9 +209,8 @@ class KlasmataHost {
     this.events.onState(state);
   }
 
-  /// Gives the page its turn: events, a frame, a wanted save of the folder.
+  /// Gives the page its turn: its events, a frame, the saving of the folder.
   async turn() {
-    if (this.syncWanted) await this.saveFolder();
     await new Promise((wake) => {
       this.turnWaiters.push(wake);
       this.channel.port2.postMessage(0);
@@ -227,7 +224,7 @@ class KlasmataHost {
   }
 
   async awaitKey() {
-    if (this.syncWanted) await this.saveFolder();
+    await this.syncing;
     if (this.keys.length || this.breakFlag) return;
     this.setState('waiting');
     this.placeCursor();
@@ -355,25 +352,53 @@ class KlasmataHost {
     }).then(() => FS.chdir(KLASMATA_FOLDER));
   }
 
-  /// Watches renames in the folder: each asks for the folder to be saved
-  /// before the program goes on.
+  /// Serves the folder of a new instance: a file that grows takes twice its
+  /// room each time (so a long file is copied a few times, not dozens), and a
+  /// rename, which gives a results file its final name, leaves that file at
+  /// its exact size and starts saving the folder.
   watchFolder(module) {
     const FS = module.FS;
+    FS.filesystems.MEMFS.expandFileStorage = (node, wanted) => {
+      const room = node.contents ? node.contents.length : 0;
+      if (room >= wanted) return;
+      const contents = new Uint8Array(Math.max(wanted, room * 2, 256));
+      if (node.usedBytes > 0) contents.set(node.contents.subarray(0, node.usedBytes));
+      node.contents = contents;
+    };
     const rename = FS.rename;
     FS.rename = (from, to) => {
       rename(from, to);
-      this.syncWanted = true;
+      const node = FS.lookupPath(to).node;
+      if (node.contents && node.contents.length > node.usedBytes) {
+        node.contents = node.contents.slice(0, node.usedBytes);
+      }
+      this.saveFolder(false);
     };
+    // A save while the run goes on leaves out the file being written, which
+    // would be out of date at once.
+    const IDBFS = FS.filesystems.IDBFS;
+    const localSet = IDBFS.getLocalSet;
+    IDBFS.getLocalSet = (mount, callback) =>
+      localSet(mount, (error, set) => {
+        if (!error && !this.savingPartial) {
+          for (const path of Object.keys(set.entries)) {
+            if (path.endsWith('.PART')) delete set.entries[path];
+          }
+        }
+        callback(error, set);
+      });
   }
 
-  /// Saves the folder to IndexedDB; saves one after another.
-  saveFolder() {
-    this.syncWanted = false;
+  /// Saves the folder to IndexedDB, one save after another; the program goes
+  /// on meanwhile and waits for the saves only before it waits for a key and
+  /// at its end.
+  saveFolder(withPartial = true) {
     const module = this.module;
     this.syncing = this.syncing.then(
       () =>
         new Promise((resolve) => {
           if (!module) return resolve();
+          this.savingPartial = withPartial;
           module.FS.syncfs(false, (error) => {
             if (error) this.events.onSaveError(error);
             resolve();
