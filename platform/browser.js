@@ -342,14 +342,38 @@ class KlasmataHost {
 
   // ---- The folder ----------------------------------------------------------
 
-  /// Mounts the folder for a new instance and loads it from IndexedDB.
-  static loadFolder(module) {
+  /// Mounts the folder for a new instance and loads it from IndexedDB. A
+  /// file's bytes are kept there as a Blob, which the browser stores without
+  /// the page's own work; they are read back once the folder is loaded.
+  static async loadFolder(module) {
     const FS = module.FS;
+    const IDBFS = FS.filesystems.IDBFS;
+    const storeRemote = IDBFS.storeRemoteEntry;
+    IDBFS.storeRemoteEntry = (store, path, entry, callback) => {
+      if (entry.contents instanceof Uint8Array) {
+        entry = { timestamp: entry.timestamp, mode: entry.mode, contents: new Blob([entry.contents]) };
+      }
+      storeRemote(store, path, entry, callback);
+    };
+    const stored = [];
+    const storeLocal = IDBFS.storeLocalEntry;
+    IDBFS.storeLocalEntry = (path, entry, callback) => {
+      if (entry.contents instanceof Blob) {
+        stored.push({ path, entry });
+        entry = { timestamp: entry.timestamp, mode: entry.mode, contents: new Uint8Array(0) };
+      }
+      storeLocal(path, entry, callback);
+    };
     FS.mkdir(KLASMATA_FOLDER);
-    FS.mount(FS.filesystems.IDBFS, {}, KLASMATA_FOLDER);
-    return new Promise((resolve, reject) => {
+    FS.mount(IDBFS, {}, KLASMATA_FOLDER);
+    await new Promise((resolve, reject) => {
       FS.syncfs(true, (error) => (error ? reject(error) : resolve()));
-    }).then(() => FS.chdir(KLASMATA_FOLDER));
+    });
+    for (const { path, entry } of stored) {
+      FS.writeFile(path, new Uint8Array(await entry.contents.arrayBuffer()), { canOwn: true });
+      FS.utime(path, entry.timestamp, entry.timestamp);
+    }
+    FS.chdir(KLASMATA_FOLDER);
   }
 
   /// Serves the folder of a new instance: a file that grows takes twice its
