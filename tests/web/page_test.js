@@ -363,6 +363,17 @@ test('a reload after radix 3 of B = 97, then B = 97 again: results exist, the ti
   expectRows(await rows(page), titleScreen(), 1, 'title screen after the start-over');
 });
 
+test('a results file that cannot be opened: the error report, exit status 1', async ({ page }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await page.evaluate(() => window.klasmataHost.module.FS.mkdir('0007_02.TXT'));
+  await press(page, 'Enter', 2);
+  await answer(page, '7');
+  expect((await waitForEnd(page)) === '1', `exit status ${await exitStatus(page)}`);
+  const tail = lastRows(await rows(page), 3);
+  expect(tail[0] === `${denominatorPrompt}7` && tail[1] === '' && /^Error 75  at pgm-ctr: \d+$/.test(tail[2]),
+    `the screen ends with ${JSON.stringify(tail)}`);
+});
+
 test('Stop at a prompt: no message, exit status 0; Ctrl+\\ too; Run again starts anew', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   await page.keyboard.type('12');
