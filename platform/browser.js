@@ -24,8 +24,9 @@ const KLASMATA_ROWS = 25;
 const KLASMATA_COLUMNS = 80;
 
 class KlasmataHost {
-  /// `elements`: the screen element; `events`: onState(state), onFiles(),
-  /// onEnd(status).
+  /// `screenElement`: where the cells are drawn; `events`: onState(state) when
+  /// the run's state changes (idle, running, waiting, ended), onFiles() after
+  /// each save of the folder, onSaveError(error).
   constructor(screenElement, events) {
     this.screen = screenElement;
     this.events = events;
@@ -43,6 +44,7 @@ class KlasmataHost {
     this.lastFrame = 0;
     this.lastTurn = 0;
     this.syncing = Promise.resolve();
+    this.savingPartial = true;
     this.audio = null;
     this.tones = [];
     this.oddGlyphs = new Set();
@@ -278,10 +280,9 @@ class KlasmataHost {
   static codeOf(event, glyphs) {
     const key = event.key;
     const plainCtrl = event.ctrlKey && !event.altKey && !event.metaKey;
-    if (plainCtrl && (key === '\\' || event.code === 'Backslash' || key === 'Cancel')) {
+    if (key === 'Cancel' || (plainCtrl && (key === '\\' || event.code === 'Backslash'))) {
       return 'break';
     }
-    if (key === 'Cancel') return 'break';
     if (['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock',
          'Dead', 'Process', 'Compose', 'Unidentified', 'OS', 'Fn'].includes(key)) {
       return null;

@@ -148,6 +148,23 @@ async function waitForPrompt(page, text) {
   );
 }
 
+/// Waits until row `row` shows exactly `text` and the cursor stands at
+/// `cursorAt` ("row column") at an entry (up to 10 s).
+async function waitForRow(page, row, text, cursorAt) {
+  try {
+    await page.waitForFunction(
+      (number, wanted, place) =>
+        document.getElementById('screen').dataset.cursor === place &&
+        window.klasmataHost.rowTexts()[number - 1] === wanted,
+      { timeout: 10000, polling: 20 },
+      row, padded(text), cursorAt,
+    );
+  } catch (error) {
+    throw new Error(`row ${row} shows "${(await rows(page))[row - 1]}", cursor at ${await cursor(page)}; ` +
+      `expected "${padded(text)}", cursor at ${cursorAt}`);
+  }
+}
+
 async function waitForEnd(page) {
   await page.waitForFunction(() => document.getElementById('screen').dataset.exitStatus !== undefined,
     { timeout: 120000, polling: 50 });
@@ -253,11 +270,8 @@ test('Greek letters typed arrive as code-page-737 characters; Backspace and Left
   await press(page, 'Backspace');
   await press(page, 'ArrowLeft');
   await press(page, 'F2');
-  await waitForPrompt(page, 'συνέχιση αβγΩ');
-  const shown = (await rows(page))[20];
-  expect(shown === padded(`${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση αβγΩ `),
-    `the entry shows "${shown}"`);
-  expect((await cursor(page)) === '21 59', `cursor at ${await cursor(page)}`);
+  // F2 is a key without a character: a blank cell in the line.
+  await waitForRow(page, 21, `${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση αβγΩ `, '21 59');
 });
 
 test('2 and 40000 are refused: a beep, the message, a pause, the prompt again', async ({ page }) => {
@@ -377,6 +391,7 @@ test('a results file that cannot be opened: the error report, exit status 1', as
 test('Stop at a prompt: no message, exit status 0; Ctrl+\\ too; Run again starts anew', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   await page.keyboard.type('12');
+  await waitForRow(page, 21, `${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση 12`, '21 56');
   await page.click('#stop');
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} after Stop`);
   const shown = (await rows(page))[20];
