@@ -5,7 +5,7 @@
 # written into the same folder by dd (one file per results file, each of the
 # same size, bs=1M conv=fsync). Prints, for each run and as the median of
 # the runs: the program's wall-clock time from start to exit, the floor's,
-# their ratio, the total bytes, and the program's peak resident memory.
+# their ratio, the total bytes, and the program's user and system CPU time and peak resident memory.
 #
 # Usage: bench/full_run.sh [DENOMINATOR ...]   (default: 9907 97)
 #   RUNS=3       runs per denominator
@@ -32,10 +32,12 @@ export LC_ALL=C.UTF-8 TERM=${TERM:-xterm}
 
 # Everything lives in one scratch folder inside the build, on the build's disk.
 scratch=$(mktemp -d "$build/full-run.XXXXXX")
-socket="klasmata-bench-$$"
-tmx() { tmux -u -L "$socket" -f /dev/null "$@"; }
+# One tmux server per run, its socket in the scratch folder: a new server
+# never meets one that is still shutting down.
+socket=
+tmx() { tmux -u -S "$socket" -f /dev/null "$@"; }
 cleanup() {
-  tmx kill-server 2>/dev/null || true
+  [ -z "$socket" ] || tmx kill-server 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -58,7 +60,8 @@ end=\$(date +%s%N)
 echo "\$status \$start \$end" >"$meta/status.tmp"
 mv "$meta/status.tmp" "$meta/status"
 EOF
-  tmx kill-server 2>/dev/null || true
+  [ -z "$socket" ] || tmx kill-server 2>/dev/null || true
+  socket=$(mktemp -u "$scratch/tmux.XXXXXX")
   tmx new-session -d -s run -x 80 -y 25 -c "$folder" "bash $meta/wrapper.sh"
   tmx set-option -t run remain-on-exit on >/dev/null
   # The keys wait for the title screen, so that the terminal is already raw.
@@ -81,8 +84,8 @@ EOF
   tmx capture-pane -p -t run | grep -qF "Τέλος" || { echo "the run did not reach its end"; exit 1; }
   program_ns=$((end - start))
   peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$meta/time.txt")
-  cpu_s=$(awk -F': ' '/User time|System time/ { sum += $2 } END { printf "%.2f", sum }' \
-    "$meta/time.txt")
+  user_s=$(awk -F': ' '/User time/ { printf "%.2f", $2 }' "$meta/time.txt")
+  system_s=$(awk -F': ' '/System time/ { printf "%.2f", $2 }' "$meta/time.txt")
   sizes=()
   total_bytes=0
   local radix name size
@@ -114,7 +117,7 @@ run_floor() {
 echo "klasmata full run: $program"
 echo "disk of $scratch: $(df -P "$scratch" | awk 'NR == 2 { print $1 }')"
 for b in "${denominators[@]}"; do
-  ratios=() programs=() floors=() peaks=()
+  ratios=() programs=() floors=() peaks=() users=() systems=()
   for run in $(seq "$runs"); do
     folder="$scratch/run"
     rm -rf "$folder" "$scratch/meta"
@@ -124,12 +127,14 @@ for b in "${denominators[@]}"; do
     run_floor "$folder"
     rm -rf "$folder"
     ratio=$(awk -v p="$program_ns" -v f="$floor_ns" 'BEGIN { printf "%.2f", p / f }')
-    printf 'B=%s run %s: program %ss (CPU %ss), floor %ss, ratio %s, %s bytes, peak RSS %s kB, md5 %s\n' \
-      "$b" "$run" "$(seconds "$program_ns")" "$cpu_s" "$(seconds "$floor_ns")" "$ratio" \
+    printf 'B=%s run %s: program %ss (user %ss, system %ss), floor %ss, ratio %s, %s bytes, peak RSS %s kB, md5 %s\n' \
+      "$b" "$run" "$(seconds "$program_ns")" "$user_s" "$system_s" "$(seconds "$floor_ns")" "$ratio" \
       "$total_bytes" "$peak_kb" "$checksum"
     ratios+=("$ratio") programs+=("$program_ns") floors+=("$floor_ns") peaks+=("$peak_kb")
+    users+=("$user_s") systems+=("$system_s")
   done
-  printf 'B=%s median of %s: program %ss, floor %ss (9 files, dd bs=1M conv=fsync), ratio %s, %s bytes, peak RSS %s kB\n' \
-    "$b" "$runs" "$(seconds "$(median "${programs[@]}")")" "$(seconds "$(median "${floors[@]}")")" \
+  printf 'B=%s median of %s: program %ss (user %ss, system %ss), floor %ss (9 files, dd bs=1M conv=fsync), ratio %s, %s bytes, peak RSS %s kB\n' \
+    "$b" "$runs" "$(seconds "$(median "${programs[@]}")")" "$(median "${users[@]}")" \
+    "$(median "${systems[@]}")" "$(seconds "$(median "${floors[@]}")")" \
     "$(median "${ratios[@]}")" "$total_bytes" "$(median "${peaks[@]}")"
 done

@@ -62,19 +62,31 @@ void programStart() {
 
 void programEnd() {
   platform::finishTones();
-  closeAll();
+  try {
+    closeAll();
+  } catch (const RunTimeError&) {
+    // Failures while closing at the end are ignored.
+  }
   console().screen.cursorVisible = true;
   platform::screenChanged();
   platform::showScreenNow();
 }
 
 void errorReport(const RunTimeError& error) {
+  // The items written before the error reach the file first; one that does
+  // not fit failed before this error came, and is the one reported.
+  RunTimeError reported = error;
+  try {
+    handOverFileItems();
+  } catch (const RunTimeError& earlier) {
+    reported = earlier;
+  }
   platform::finishTones();
   endLine();
   writeCharacters("Error");
-  writeCharacters(printForm(error.number));
+  writeCharacters(printForm(reported.number));
   writeCharacters(" at pgm-ctr:");
-  writeCharacters(printForm(error.errorPosition));
+  writeCharacters(printForm(reported.errorPosition));
   platform::showScreenNow();
 }
 

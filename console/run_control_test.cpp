@@ -1,5 +1,6 @@
 #include "console/run_control.h"
 
+#include "console/line_entry.h"
 #include "console/numeric_rules.h"
 #include "console/text_console.h"
 #include "console/text_files.h"
@@ -8,10 +9,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -87,10 +91,77 @@ TEST_F(RunControl, EndClosesFilesKeepingTheirDataAndShowsTheCursor) {
   writeText("x");
   programEnd();
   EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
-  EXPECT_EQ(harness::fileBytes("A.TXT"), "abc");
+  EXPECT_EQ(harness::fileBytes("A.TXT.PART"), "abc");
   EXPECT_TRUE(scripted::screen().cursorVisible);
   harness::expectRows(1, {"x"});
   EXPECT_EQ(scripted::screen().cursorColumn, 2);
+}
+
+TEST_F(RunControl, TheFileHoldsEveryItemWrittenBeforeAnythingIsShownOrAwaited) {
+  struct Case {
+    const char* what;
+    void (*operation)();
+  };
+  const Case cases[] = {
+      {"a text item", [] { writeText("x"); }},
+      {"a number item", [] { writeNumber(1); }},
+      {"a line end", [] { endLine(); }},
+      {"a tab", [] { tabTo(40); }},
+      {"a clear screen", [] { clearScreen(); }},
+      {"a cursor move", [] { moveCursor(3, 3); }},
+      {"a beep", [] { beep(); }},
+      {"a pause", [] { pauseSeconds(0); }},
+      {"a prompt", [] { static_cast<void>(promptLine("?", false)); }},
+      {"a break request",
+       [] {
+         scripted::typeBreak();
+         writeText("x");
+       }},
+      {"an error report",
+       [] {
+         errorReport(RunTimeError{6, 1143});
+       }},
+      {"the program's end", [] { programEnd(); }},
+  };
+  for (const Case& c : cases) {
+    scripted::reset();
+    scripted::typeKeys("\r");
+    openForWriting(2, "SEEN.TXT");
+    fileWriteText(2, "item");
+    fileEndLine(2);
+    try {
+      c.operation();
+    } catch (const BreakRequest&) {
+    }
+    EXPECT_EQ(harness::fileBytes("SEEN.TXT.PART"), "item\r\n") << c.what;
+    closeAll();
+  }
+}
+
+TEST_F(RunControl, AnItemThatDidNotFitIsReportedBeforeALaterError) {
+  pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit bound{};
+    getrlimit(RLIMIT_FSIZE, &bound);
+    bound.rlim_cur = 2;
+    if (setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(200);
+    openForWriting(2, "FULL.TXT");
+    fileWriteText(2, "ab");
+    const std::source_location itemPlace = std::source_location::current();
+    fileWriteText(2, "c", itemPlace);
+    // A later error of another kind, with the item still to be handed over.
+    errorReport(RunTimeError{5, 1});
+    _exit(harness::rowText(2) == harness::padded("Error 61  at pgm-ctr: " +
+                                                 std::to_string(errorPosition(itemPlace)) + " ")
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(harness::fileBytes("FULL.TXT.PART"), "ab");
 }
 
 /// Runs startupCheck with standard input and output on `in` and `out`;

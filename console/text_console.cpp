@@ -2,6 +2,7 @@
 
 #include "console/number_forms.h"
 #include "console/run_control.h"
+#include "console/text_files.h"
 
 #include <cmath>
 #include <cstdint>
@@ -150,11 +151,13 @@ void startConsole() {
 }
 
 void clearScreen() {
+  handOverFileItems();
   clearCells();
   platform::screenChanged();
 }
 
 void moveCursor(Integer row, Integer column, std::source_location where) {
+  handOverFileItems();
   if (row < 1 || row > platform::screenRows || column < 1 || column > platform::screenColumns) {
     raiseRunTimeError(5, where);
   }
@@ -165,16 +168,19 @@ void moveCursor(Integer row, Integer column, std::source_location where) {
 }
 
 void writeText(std::string_view text) {
+  handOverFileItems();
   checkBreakRequest();
   writeItem(text);
 }
 
 void writeNumber(Working value) {
+  handOverFileItems();
   checkBreakRequest();
   writeItem(printForm(value));
 }
 
 void tabTo(Integer column) {
+  handOverFileItems();
   const int target = column >= 1 && column <= 256 ? (column - 1) % platform::screenColumns + 1 : 1;
   if (target < screen().cursorColumn) writeRun("\r");
   if (target > screen().cursorColumn) {
@@ -184,15 +190,18 @@ void tabTo(Integer column) {
 }
 
 void endLine() {
+  handOverFileItems();
   writeRun("\r");
   platform::screenChanged();
 }
 
 void beep() {
+  handOverFileItems();
   platform::soundTone();
 }
 
 void pauseSeconds(Working seconds, std::source_location where) {
+  handOverFileItems();
   if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(5, where);
   // 1 193 180 / 65 536 ticks a second, rounded to nearest, ties to even.
   const long ticks = std::lrint(seconds * 18.20648193359375L);
@@ -206,6 +215,7 @@ Text repeatChar(Integer count, std::string_view text, std::source_location where
 }
 
 void writeCharacters(std::string_view characters) {
+  handOverFileItems();
   writeRun(characters);
   platform::screenChanged();
 }

@@ -1,5 +1,15 @@
-// Numbered text files in the current directory, written item by item with no
-// buffer of the program's own; lines end in CR LF.
+// Numbered text files in the current directory, written item by item; lines
+// end in CR LF. Items are gathered and handed to the file system together,
+// but the file is never behind what can be seen: the console hands them
+// over (handOverFileItems) before anything it shows or waits for, and every
+// other file operation does so first. A failure is raised for the exact
+// item that did not fit, with the bytes that did kept in the file.
+//
+// Names are opened safely, as in a folder others may write to: a symbolic
+// link is never followed and only a regular file is taken (anything else is
+// error 75). A file opened for writing is written under a temporary name
+// (the prepared name and ".PART"), held by this run alone while it is open,
+// and takes its own name at renameFile.
 //
 // Every failure ends the run with a run-time error.
 #pragma once
@@ -23,7 +33,10 @@ void openProbe(Integer number, std::string_view name,
 std::int64_t fileLength(Integer number,
                         std::source_location where = std::source_location::current());
 
-/// Creates the file, or empties an existing one, for sequential writing.
+/// Creates the file's temporary name, or empties the file there, for
+/// sequential writing. A temporary file another run is writing is error 75,
+/// and neither it nor anything else is touched; one left by a run that ended
+/// early is taken over.
 void openForWriting(Integer number, std::string_view name,
                     std::source_location where = std::source_location::current());
 
@@ -45,14 +58,19 @@ void fileEndLine(Integer number, std::source_location where = std::source_locati
 /// Brings the file's bytes written so far to the disk.
 void fileSync(Integer number, std::source_location where = std::source_location::current());
 
-/// Gives the closed file `from` the name `to`, replacing any file of that
-/// name, and brings the directory's change to the disk. Both names are
-/// prepared like every file name.
-void renameFile(std::string_view from, std::string_view to,
+/// Gives the file open for writing as `number`, opened under `name`, that
+/// name: the temporary name is renamed over any file of that name, and the
+/// folder's change brought to the disk. The file stays open.
+void renameFile(Integer number, std::string_view name,
                 std::source_location where = std::source_location::current());
 
-/// Closes every open file, earliest opened first. Failures of the close are
-/// ignored; the table is always left empty.
+/// Hands every item written so far to the file system; a failure is raised
+/// for the item that did not fit, at the place that wrote it.
+void handOverFileItems();
+
+/// Closes every open file, earliest opened first, once the items written
+/// are handed over. Failures of the close are ignored; the table is always
+/// left empty; a failure of the hand-over is raised after that.
 void closeAll();
 
 /// The run-time error number of a failure the file system reports by errno.

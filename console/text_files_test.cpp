@@ -4,18 +4,19 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -81,7 +82,6 @@ TEST_F(TextFiles, ProbeOfAReadOnlyFileIsAccessRefused) {
 
 TEST_F(TextFiles, RenameWorksInAFolderThatCanBeWrittenButNotRead) {
   fs::create_directory("dropbox");
-  writeWholeFile("dropbox/0003_02.TXT.PART", "data");
   if (geteuid() == 0 && chown("dropbox", 65534, 65534) != 0) FAIL() << "chown";
   fs::permissions("dropbox", fs::perms::owner_write | fs::perms::owner_exec);
   pid_t child = fork();
@@ -92,7 +92,12 @@ TEST_F(TextFiles, RenameWorksInAFolderThatCanBeWrittenButNotRead) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
     }
     if (chdir("dropbox") != 0) _exit(201);
-    _exit(runTimeErrorOf([] { renameFile("0003_02.txt.part", "0003_02.txt"); }));
+    _exit(runTimeErrorOf([] {
+      openForWriting(2, "0003_02.txt");
+      fileWriteText(2, "data");
+      renameFile(2, "0003_02.txt");
+      closeAll();
+    }));
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -103,13 +108,65 @@ TEST_F(TextFiles, RenameWorksInAFolderThatCanBeWrittenButNotRead) {
   EXPECT_FALSE(fs::exists("dropbox/0003_02.TXT.PART"));
 }
 
-TEST_F(TextFiles, ADirectoryOfThatNameIsAccessRefusedForBothOpens) {
-  fs::create_directory("0003_02.TXT");
-  EXPECT_EQ(runTimeErrorOf([] { openProbe(2, "0003_02.txt"); }), 75);
-  EXPECT_EQ(runTimeErrorOf([] { openForWriting(2, "0003_02.txt"); }), 75);
-  EXPECT_TRUE(fs::is_directory("0003_02.TXT"));
-  // The failed opens left the number closed.
-  openProbe(2, "other.txt");
+/// What may stand at a file's name instead of a regular file.
+struct Planted {
+  const char* what;
+  void (*plant)(const char* name);
+};
+
+const Planted plantedThings[] = {
+    {"a folder", [](const char* name) { fs::create_directory(name); }},
+    {"a link to a file", [](const char* name) { fs::create_symlink("TARGET", name); }},
+    {"a link to nothing", [](const char* name) { fs::create_symlink("NOTHING", name); }},
+    {"a link to a folder", [](const char* name) { fs::create_symlink(".", name); }},
+    {"a FIFO", [](const char* name) { ASSERT_EQ(mkfifo(name, 0600), 0); }},
+    {"a socket",
+     [](const char* name) {
+       int handle = socket(AF_UNIX, SOCK_STREAM, 0);
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
+       ASSERT_EQ(bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+       close(handle);
+     }},
+};
+
+/// The folder's names, each with its kind and, for a regular file, its bytes.
+std::map<std::string, std::string> folderState() {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    std::string name = entry.path().filename().string();
+    fs::file_type type = entry.symlink_status().type();
+    state[name] = std::to_string(static_cast<int>(type)) + ":" +
+                  (type == fs::file_type::regular ? readWholeFile(name) : "");
+  }
+  return state;
+}
+
+TEST_F(TextFiles, AnythingButARegularFileIsRefusedAndNothingIsTouched) {
+  struct Open {
+    const char* what;
+    const char* planted;
+    void (*open)();
+  };
+  const Open opens[] = {
+      {"probe", "0003_02.TXT", [] { openProbe(2, "0003_02.txt"); }},
+      {"open for writing", "0003_02.TXT.PART", [] { openForWriting(2, "0003_02.txt"); }},
+  };
+  for (const Open& o : opens) {
+    for (const Planted& p : plantedThings) {
+      SCOPED_TRACE(std::string(o.what) + " of " + p.what);
+      for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+      writeWholeFile("TARGET", "the user's own file");
+      p.plant(o.planted);
+      const auto before = folderState();
+      EXPECT_EQ(runTimeErrorOf(o.open), 75);
+      EXPECT_EQ(folderState(), before);
+      // The failed open left the number closed.
+      openProbe(2, "other.txt");
+      closeAll();
+    }
+  }
 }
 
 TEST_F(TextFiles, AMissingDirectoryOnThePathIsError76) {
@@ -118,7 +175,8 @@ TEST_F(TextFiles, AMissingDirectoryOnThePathIsError76) {
 }
 
 TEST_F(TextFiles, WritingEmptiesTheFileAndAppendsEveryItemAsGiven) {
-  writeWholeFile("OUT.TXT", "an earlier, longer content");
+  // A temporary file left by a run that ended early is taken over.
+  writeWholeFile("OUT.TXT.PART", "an earlier, longer content");
   openForWriting(2, "out.txt");
   EXPECT_EQ(fileLength(2), 0);
   fileWriteText(2, cp737Text<"ΚΛΑΣΜΑ = ">);
@@ -132,7 +190,8 @@ TEST_F(TextFiles, WritingEmptiesTheFileAndAppendsEveryItemAsGiven) {
   fileWriteText(2, "");
   fileWriteText(2, "\x1a\x80\xff");
   closeAll();
-  EXPECT_EQ(readWholeFile("OUT.TXT"),
+  EXPECT_FALSE(fs::exists("OUT.TXT"));
+  EXPECT_EQ(readWholeFile("OUT.TXT.PART"),
             "\x89\x8a\x80\x91\x8b\x80 =   12/9999\r\n\r\n 7 -5 \x1a\x80\xff");
 }
 
@@ -142,7 +201,7 @@ TEST_F(TextFiles, ALongItemIsWrittenWholeOnOneLine) {
   fileWriteText(2, digits);
   fileEndLine(2);
   closeAll();
-  EXPECT_EQ(readWholeFile("LONG.TXT"), digits + "\r\n");
+  EXPECT_EQ(readWholeFile("LONG.TXT.PART"), digits + "\r\n");
 }
 
 TEST_F(TextFiles, LengthComesFromTheFileSystemAndLeavesThePosition) {
@@ -151,17 +210,17 @@ TEST_F(TextFiles, LengthComesFromTheFileSystemAndLeavesThePosition) {
   EXPECT_EQ(fileLength(2), 3);
   // Bytes added behind the program's back count, yet the next item still
   // goes to the program's own position.
-  int other = open("GROW.TXT", O_WRONLY | O_APPEND);
+  int other = open("GROW.TXT.PART", O_WRONLY | O_APPEND);
   ASSERT_GE(other, 0);
   ASSERT_EQ(write(other, "XYZ", 3), 3);
   close(other);
   EXPECT_EQ(fileLength(2), 6);
   fileWriteText(2, "d");
   EXPECT_EQ(fileLength(2), 6);
-  EXPECT_EQ(readWholeFile("GROW.TXT"), "abcdYZ");
+  EXPECT_EQ(readWholeFile("GROW.TXT.PART"), "abcdYZ");
   // The close makes the file end at the position.
   closeAll();
-  EXPECT_EQ(readWholeFile("GROW.TXT"), "abcd");
+  EXPECT_EQ(readWholeFile("GROW.TXT.PART"), "abcd");
 }
 
 TEST_F(TextFiles, MisusedFileNumbersAndNamesAreRefused) {
@@ -193,7 +252,7 @@ TEST_F(TextFiles, MisusedFileNumbersAndNamesAreRefused) {
   closeAll();
   EXPECT_FALSE(fs::exists("X.TXT"));
   EXPECT_EQ(fs::file_size("PROBE.TXT"), 0u);
-  EXPECT_EQ(fs::file_size("WRITTEN.TXT"), 0u);
+  EXPECT_EQ(fs::file_size("WRITTEN.TXT.PART"), 0u);
 }
 
 TEST_F(TextFiles, CloseAllClosesEveryFileAndMayComeAgain) {
@@ -205,26 +264,34 @@ TEST_F(TextFiles, CloseAllClosesEveryFileAndMayComeAgain) {
   closeAll();
   EXPECT_EQ(runTimeErrorOf([] { fileEndLine(5); }), 52);
   openProbe(2, "a.txt");
-  openProbe(5, "b.txt");
+  openProbe(5, "b.txt.part");
   EXPECT_EQ(fileLength(5), 4);
   closeAll();
-  EXPECT_EQ(readWholeFile("B.TXT"), "kept");
+  EXPECT_EQ(readWholeFile("B.TXT.PART"), "kept");
 }
 
 TEST(FileErrorNumber, MapsTheFileSystemsFailuresByKind) {
   const std::pair<int, int> cases[] = {
       {ENOSPC, 61}, {EFBIG, 61},  {EDQUOT, 61},  {EACCES, 75}, {EPERM, 75},  {EISDIR, 75},
       {EROFS, 70},  {ENOENT, 76}, {ENOTDIR, 76}, {EMFILE, 67}, {ENFILE, 67}, {ENOMEM, 7},
-      {EIO, 72},    {ENXIO, 57},  {ENODEV, 57},  {EINVAL, 51}, {ELOOP, 51},  {0, 51},
+      {EIO, 72},    {ENXIO, 57},  {ENODEV, 57},  {EINVAL, 51}, {ELOOP, 75},  {0, 51},
   };
   for (auto [error, number] : cases) EXPECT_EQ(fileErrorNumber(error), number) << error;
 }
 
+/// The places of the three items the full-medium cases write, one a line.
+const std::source_location itemPlaces[] = {
+    std::source_location::current(),
+    std::source_location::current(),
+    std::source_location::current(),
+};
+
 /// Runs `action` in a child process whose files may grow to `limit` bytes,
 /// with the signal of an oversized write ignored; hands back the run-time
-/// error number the action ended with (0 for none).
+/// error it ended with, its number and which of itemPlaces it was raised at
+/// (1, 2, 3; 0 for none of them). An action that raises none gives {0, 0}.
 template <typename Action>
-int inChildWithFileLimit(rlim_t limit, Action action) {
+std::pair<int, int> inChildWithFileLimit(rlim_t limit, Action action) {
   pid_t child = fork();
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -232,75 +299,86 @@ int inChildWithFileLimit(rlim_t limit, Action action) {
     getrlimit(RLIMIT_FSIZE, &bound);
     bound.rlim_cur = limit;
     if (setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(200);
-    int number = runTimeErrorOf(action);
-    closeAll();
-    _exit(number);
+    try {
+      action();
+    } catch (const RunTimeError& error) {
+      int item = 0;
+      for (int i = 0; i < 3; ++i)
+        if (error.errorPosition == errorPosition(itemPlaces[i])) item = i + 1;
+      _exit(error.number * 4 + item);
+    }
+    _exit(0);
   }
   int status = 0;
   waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!WIFEXITED(status)) return {-1, -1};
+  return {WEXITSTATUS(status) / 4, WEXITSTATUS(status) % 4};
 }
 
-TEST_F(TextFiles, AFullMediumIsError61AndKeepsWhatFitted) {
+TEST_F(TextFiles, AFullMediumIsError61AtTheItemThatDidNotFitAndKeepsWhatFitted) {
   struct Case {
     const char* what;
     rlim_t limit;
+    int item;
     std::string kept;
   };
   const Case cases[] = {
-      {"the medium fills in the middle of an item", 10, "12345678 7"},
-      {"the medium is full before an item", 8, "12345678"},
-      {"the medium fills in the middle of a line end", 12, "12345678 7 \r"},
+      {"the medium fills in the middle of an item", 10, 2, "12345678 7"},
+      {"the medium is full before an item", 8, 2, "12345678"},
+      {"the medium fills in the middle of a line end", 12, 3, "12345678 7 \r"},
+      {"the medium is full before the first item", 0, 1, ""},
   };
   for (const Case& c : cases) {
-    int number = inChildWithFileLimit(c.limit, [] {
+    // The items are handed over together, at the close; the failure is
+    // still raised for the item that did not fit.
+    auto [number, item] = inChildWithFileLimit(c.limit, [] {
       openForWriting(2, "full.txt");
-      fileWriteText(2, "12345678");
-      fileWriteNumber(2, 7);
-      fileEndLine(2);
+      fileWriteText(2, "12345678", itemPlaces[0]);
+      fileWriteNumber(2, 7, itemPlaces[1]);
+      fileEndLine(2, itemPlaces[2]);
+      closeAll();
     });
     EXPECT_EQ(number, 61) << c.what;
-    EXPECT_EQ(readWholeFile("FULL.TXT"), c.kept) << c.what;
+    EXPECT_EQ(item, c.item) << c.what;
+    EXPECT_EQ(readWholeFile("FULL.TXT.PART"), c.kept) << c.what;
   }
 }
 
-TEST_F(TextFiles, AnItemCutShortBySignalsIsCarriedOnToTheEnd) {
-  ASSERT_EQ(mkfifo("PIPE", 0600), 0);
-  std::string received;
-  std::thread reader([&received] {
-    sigset_t alarm;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
-    int handle = open("PIPE", O_RDONLY);
-    char chunk[4096];
-    for (ssize_t count; (count = read(handle, chunk, sizeof chunk)) > 0;) {
-      received.append(chunk, static_cast<std::size_t>(count));
-      usleep(50);
-    }
-    close(handle);
-  });
-  struct sigaction interrupting {};
-  interrupting.sa_handler = [](int) {};
-  struct sigaction previous {};
-  sigaction(SIGALRM, &interrupting, &previous);
-  itimerval often{{0, 500}, {0, 500}};
-  setitimer(ITIMER_REAL, &often, nullptr);
-
-  const std::string item(1 << 20, 'p');
-  int number = runTimeErrorOf([&item] {
-    openForWriting(2, "pipe");
-    fileWriteText(2, item);
-    fileEndLine(2);
-  });
-  itimerval stop{};
-  setitimer(ITIMER_REAL, &stop, nullptr);
-  sigaction(SIGALRM, &previous, nullptr);
+TEST_F(TextFiles, OneRunAtATimeWritesAFile) {
+  openForWriting(2, "shared.txt");
+  fileWriteText(2, "first run");
+  // A second writer of the same name (as another run would be) is refused
+  // and changes nothing; the first writes on and renames.
+  EXPECT_EQ(runTimeErrorOf([] { openForWriting(3, "shared.txt"); }), 75);
+  EXPECT_EQ(runTimeErrorOf([] { fileEndLine(3); }), 52);
+  fileWriteText(2, ", whole");
+  handOverFileItems();
+  EXPECT_EQ(readWholeFile("SHARED.TXT.PART"), "first run, whole");
+  renameFile(2, "shared.txt");
   closeAll();
-  reader.join();
-  EXPECT_EQ(number, 0);
-  EXPECT_EQ(received.size(), item.size() + 2);
-  EXPECT_EQ(received, item + "\r\n");
+  EXPECT_EQ(readWholeFile("SHARED.TXT"), "first run, whole");
+  EXPECT_FALSE(fs::exists("SHARED.TXT.PART"));
+
+  // Once closed, the name is free again: the next writer starts afresh.
+  openForWriting(2, "shared.txt");
+  closeAll();
+  openForWriting(3, "shared.txt");
+  fileWriteText(3, "next");
+  closeAll();
+  EXPECT_EQ(readWholeFile("SHARED.TXT.PART"), "next");
+}
+
+TEST_F(TextFiles, OnlyTheFileUnderItsTemporaryNameIsRenamed) {
+  openForWriting(2, "moved.txt");
+  fileWriteText(2, "mine");
+  // Someone puts another file at the temporary name while it is written.
+  fs::rename("MOVED.TXT.PART", "ASIDE");
+  writeWholeFile("MOVED.TXT.PART", "planted");
+  EXPECT_EQ(runTimeErrorOf([] { renameFile(2, "moved.txt"); }), 75);
+  closeAll();
+  EXPECT_FALSE(fs::exists("MOVED.TXT"));
+  EXPECT_EQ(readWholeFile("MOVED.TXT.PART"), "planted");
+  EXPECT_EQ(runTimeErrorOf([] { renameFile(2, "moved.txt"); }), 52);
 }
 
 /// The items whose write requests tests/file_writes_test.sh counts.
@@ -313,7 +391,7 @@ TEST_F(TextFiles, OneWriteRequestPerItem) {
   fileWriteText(2, "");
   fileEndLine(2);
   closeAll();
-  EXPECT_EQ(readWholeFile("ITEMS.TXT"), std::string(5000, 'x') + " 7   12\r\n\r\n");
+  EXPECT_EQ(readWholeFile("ITEMS.TXT.PART"), std::string(5000, 'x') + " 7   12\r\n\r\n");
 }
 
 }  // namespace

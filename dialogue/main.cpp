@@ -2,10 +2,17 @@
 // 10, on a terminal.
 #include "console/run_control.h"
 #include "console/text_console.h"
+#include "dialogue/command_line.h"
 #include "dialogue/run_driver.h"
 #include "platform/platform.h"
 
-int main() {
+#include <csignal>
+
+int main(int argc, char* argv[]) {
+  if (std::optional<int> status = answerCommandLine(argc, argv)) return *status;
+  // A write past the file-size limit fails (EFBIG, error 61 like a full
+  // disk) instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!startupCheck()) return 1;
   platform::startPlatform();
   startConsole();

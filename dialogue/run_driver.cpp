@@ -10,6 +10,7 @@
 #include "expansion/period_finder.h"
 #include "expansion/results_file.h"
 
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -115,7 +116,7 @@ BaseOutcome runBase(Denominator denominator, Radix radix) {
     if (n != 1) positions = findRotationStarts(expansion, firstPeriod);
     writeFractionBody(expansion, positions);
   }
-  endResultsFile();
+  endResultsFile(name);
 
   endLines(2);
   writeText(radixDone);
@@ -158,5 +159,10 @@ int runProgramToEnd() {
   } catch (const BreakRequest&) {
     programEnd();
     return 0;
+  } catch (const std::bad_alloc&) {
+    // Memory that cannot be had, wherever it was asked for, is error 7.
+    errorReport(RunTimeError{7, errorPosition(std::source_location::current())});
+    programEnd();
+    return 1;
   }
 }

@@ -24,14 +24,6 @@ static_assert(rotationText.size() == 50);
 constexpr std::string_view firstFractionText = cp737Text<"της περιόδου του 1ου κλάσματος">;
 static_assert(firstFractionText.size() == 30);
 
-/// The final name of the file being written.
-Text finalName;
-
-/// The name the lines are written under until the file is complete.
-Text temporaryName(std::string_view name) {
-  return preparedFileName(name) + ".PART";
-}
-
 /// The last `count` characters of signedForm(value).
 Text lastDigits(Integer value, std::size_t count) {
   Text form = signedForm(value);
@@ -52,8 +44,7 @@ bool resultsExist(std::string_view name) {
 
 void beginResultsFile(std::string_view name, Radix radix) {
   closeAll();
-  finalName = Text(name);
-  openForWriting(resultsFile, temporaryName(name));
+  openForWriting(resultsFile, name);
   fileWriteText(resultsFile, headerText);
   fileWriteNumber(resultsFile, radix);
   fileEndLine(resultsFile);
@@ -89,8 +80,8 @@ void writeFractionBody(const FractionExpansion& expansion, const std::vector<Int
   }
 }
 
-void endResultsFile() {
+void endResultsFile(std::string_view name) {
   fileSync(resultsFile);
+  renameFile(resultsFile, name);
   closeAll();
-  renameFile(temporaryName(finalName), finalName);
 }

@@ -2,8 +2,8 @@
 // results already, and its lines.
 //
 // A file carries its final name only when complete: the lines are written
-// under a temporary name beside it, and endResultsFile renames it over the
-// final name.
+// under a temporary name beside it (see text_files.h), and
+// endResultsFile gives the file its name.
 #pragma once
 
 #include "console/cp737.h"
@@ -29,5 +29,5 @@ void writeFractionHeading(Integer n, Denominator denominator);
 /// position.
 void writeFractionBody(const FractionExpansion& expansion, const std::vector<Integer>& positions);
 
-/// Closes the file, brings it to disk and gives it its final name.
-void endResultsFile();
+/// Brings the file begun as `name` to disk, gives it that name and closes it.
+void endResultsFile(std::string_view name);

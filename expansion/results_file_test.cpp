@@ -95,7 +95,7 @@ void writeRadix(const RadixFile& file) {
     for (const auto& position : record.positions) positions.push_back(position.first);
     writeFractionBody(expansion, positions);
   }
-  endResultsFile();
+  endResultsFile(file.name);
 }
 
 std::size_t lineCount(const std::string& bytes) {
@@ -195,7 +195,7 @@ TEST_F(ResultsFile, SixInRadixTwoGivesPositionsOnlyToPurelyPeriodicFractions) {
       positions = findRotationStarts(expansion, first);
     writeFractionBody(expansion, positions);
   }
-  endResultsFile();
+  endResultsFile(six.name);
   EXPECT_EQ(readWholeFile("0006_02.TXT"), expectedBytes(six));
 }
 
@@ -228,15 +228,17 @@ TEST_F(ResultsFile, TheFinalNameStaysEmptyUntilTheRadixEnds) {
   ASSERT_FALSE(resultsExist("0003_02.txt"));
   beginResultsFile("0003_02.txt", 2);
   writeFractionHeading(1, 3);
+  handOverFileItems();  // as the screen line of the fraction does
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
   EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), line(std::string(header) + " 2 ") + line("") +
                                                    line(std::string(fraction) + "   1/   3"));
   writeFractionBody(FractionExpansion{"01", false, 2}, {});
   writeFractionHeading(2, 3);
   writeFractionBody(FractionExpansion{"10", false, 2}, {2});
+  handOverFileItems();
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
   EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), expectedBytes(three));
-  endResultsFile();
+  endResultsFile("0003_02.txt");
   EXPECT_EQ(readWholeFile("0003_02.TXT"), expectedBytes(three));
   EXPECT_FALSE(fs::exists("0003_02.TXT.PART"));
   EXPECT_TRUE(resultsExist("0003_02.txt"));
@@ -282,6 +284,10 @@ TEST_F(ResultsFile, AKilledRunLeavesTheFinalNameEmptyAndThePartialBeside) {
     beginResultsFile("0003_02.txt", 2);
     writeFractionHeading(1, 3);
     writeFractionBody(FractionExpansion{"01", false, 2}, {});
+    // What was handed over (as before the next fraction's screen line) is
+    // in the file; the items written after it and not yet seen may be lost.
+    handOverFileItems();
+    writeFractionHeading(2, 3);
     raise(SIGKILL);
   });
   EXPECT_EQ(ending, -SIGKILL);
@@ -328,7 +334,7 @@ TEST_F(ResultsFile, ARenameThatFailsIsAnErrorAndKeepsTheLines) {
   // Something else takes the final name while the radix is written.
   fs::remove("0003_02.TXT");
   fs::create_directories("0003_02.TXT/taken");
-  EXPECT_EQ(runTimeErrorOf([] { endResultsFile(); }), 75);
+  EXPECT_EQ(runTimeErrorOf([] { endResultsFile("0003_02.txt"); }), 75);
   EXPECT_TRUE(fs::is_directory("0003_02.TXT/taken"));
   EXPECT_EQ(readWholeFile("0003_02.TXT.PART"), threeFirstRecord());
 }

@@ -1,38 +1,106 @@
 #!/usr/bin/env bash
-# Every item and every line end reaches a file as one write request, at once;
-# a results file is brought to disk before it takes its final name.
+# The file is never behind what can be seen, and its items reach it together.
+#
+# A whole run of B = 97 on a real terminal, traced: for each radix, from the
+# open of its temporary file to its rename, every write to the terminal and
+# every wait (poll, sleep, a read of the terminal) finds the file ending
+# after the heading of a fraction or complete, never with items held back,
+# and never short of the fraction whose number the screen shows; the file takes at most
+# one write request per fraction and one more. Then a results file alone:
+# its bytes are handed over, brought to disk, renamed, and the folder
+# brought to disk, in that order.
 # Usage: file_writes_test.sh BUILD_FOLDER
-set -euo pipefail
-build=$(cd "$1" && pwd)
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-# The leak check cannot run under ptrace.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+source "$(dirname "$0")/fault_harness.sh" "$1"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+denominator=97
+log=$work/trace
+run=$work/traced.run
+case=traced
+# Every write request is delayed by 2 ms, so that the terminal is drawn many
+# times while a radix is written.
+launch "$case" "$run" strace -y -s 100000 -o "$log" -e inject=write:delay_exit=2000 \
+  -e trace=openat,write,read,poll,ppoll,select,pselect6,nanosleep,clock_nanosleep,rename,renameat,renameat2
+wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+keys "$case" Enter Enter "$denominator" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
+status=$(wait_end "$case" 120)
+[ "$status" = 0 ] || fail "$case: exit status $status"
+release "$case"
+names=$(files_in "$run")
+[ "$(wc -w <<<"$names")" -eq 9 ] || fail "$case: the files are [$names]"
 
-# The sizes asked for by the write requests to the file whose path ends in $1.
-write_sizes() {
-  grep -E "write\([0-9]+<[^>]*/$1>" "$log" | sed -E 's/.*, ([0-9]+)\) += [0-9]+$/\1/' | tr '\n' ' '
-}
+# For each radix's file: the byte offset after each fraction's heading, by
+# fraction, and the whole size.
+for file in "$run"/*.TXT; do
+  radix=$(basename "$file" .TXT)
+  radix=${radix#*_}
+  LC_ALL=C awk -v radix="$radix" '
+    BEGIN { RS = "\r\n"; offset = 0; n = 0 }
+    { offset += length($0) + 2 }
+    after_empty { n++; print "heading", radix, n, offset }
+    { after_empty = (length($0) == 0) }
+    END { print "whole", radix, 0, offset }' "$file"
+done >"$work/offsets"
 
-command -v strace >/dev/null || fail "strace is needed"
+LC_ALL=C awk -v denominator="$denominator" '
+  FNR == NR { if ($1 == "heading") { heading[$2, $3] = $4; boundary[$2, $4] = 1 }
+              else whole[$2] = $4
+              next }
+  function problem(text, radix) {
+    if (failures++ < 10) print "FAIL: radix " radix ": " text
+  }
+  function check(what,    n, line, best) {
+    if (current == "") return
+    s = size[current]
+    if (!((current, s) in boundary) && s != whole[current])
+      problem(what " with items held back: the file ends at byte " s, current)
+    best = 0
+    line = $0
+    # The screen line of a fraction begins with its number in column 2.
+    while (match(line, /;2H[0-9]+/)) {
+      n = substr(line, RSTART + 3, RLENGTH - 3) + 0
+      if (n > best) best = n
+      line = substr(line, RSTART + RLENGTH)
+    }
+    if (best > 0 && s < heading[current, best])
+      problem("the screen shows fraction " best " while the file ends at byte " s, current)
+    events[current]++
+  }
+  /^openat\(.*_[0-9]+\.TXT\.PART"/ && !/= -1/ {
+    match($0, /_[0-9]+\.TXT\.PART"/); current = substr($0, RSTART + 1, 2); next
+  }
+  /^rename/ && /\.TXT\.PART"/ { current = ""; next }
+  /^write\([0-9]+<[^>]*\.TXT\.PART>/ {
+    match($0, /\) += [0-9]+/)
+    written = substr($0, RSTART, RLENGTH)
+    sub(/\) += /, "", written)
+    size[current] += written + 0
+    writes[current]++
+    next
+  }
+  /^write\([0-9]+<\/dev\/pts\// { check("a write to the terminal"); next }
+  /^read\([0-9]+<\/dev\/pts\// { check("a read of the terminal"); next }
+  /^(poll|ppoll|select|pselect6|nanosleep|clock_nanosleep)\(/ { check("a wait"); next }
+  END {
+    for (radix in whole) {
+      if (writes[radix] > denominator)
+        problem(writes[radix] " write requests for " denominator - 1 " fractions", radix)
+      if (size[radix] != whole[radix]) problem("the writes add up to " size[radix] " bytes", radix)
+      if (events[radix] < 10) problem("only " events[radix] " terminal writes and waits", radix)
+      printf "radix %s: %d write requests, %d terminal writes and waits checked\n",
+        radix, writes[radix], events[radix]
+    }
+    exit failures > 0
+  }' "$work/offsets" "$log" || fail "the file fell behind what could be seen"
 
-strace -f -y -o "$log" -e trace=write \
-  "$build/console_tests" --gtest_filter=TextFiles.OneWriteRequestPerItem >/dev/null ||
-  fail "the items test did not pass"
-sizes=$(write_sizes 'ITEMS\.TXT')
-[ "$sizes" = "5000 3 4 2 2 " ] || fail "write requests for the items: '$sizes'"
-
+# --- A results file alone: handed over, synced, renamed, the folder synced. ---
 strace -f -y -o "$log" -e trace=write,fsync,/^rename \
   "$build/expansion_tests" --gtest_filter=ResultsFile.ThreeInRadixTwoIsThirteenLinesOf305Bytes \
   >/dev/null || fail "the results file test did not pass"
-sizes=$(write_sizes '0003_02\.TXT\.PART')
-expected="15 3 2 2 9 4 1 4 2 23 4 2 42 2 2 2 2 9 4 1 4 2 23 4 2 42 2 2 2 50 3 2 30 2 "
-[ "$sizes" = "$expected" ] || fail "write requests for the results file: '$sizes'"
-[ -z "$(write_sizes '0003_02\.TXT')" ] || fail "bytes were written under the final name"
-
 line_of() { grep -n -E "$1" "$log" | tail -1 | cut -d: -f1; }
+writes=$(grep -c -E 'write\([0-9]+<[^>]*/0003_02\.TXT\.PART>, .*, 305\) += 305' "$log" || true)
+[ "$writes" = 1 ] || fail "the 305 bytes of the results file took more than one write request"
+grep -E 'write\([0-9]+<[^>]*/0003_02\.TXT>' "$log" >/dev/null &&
+  fail "bytes were written under the final name"
 last_write=$(line_of 'write\([0-9]+<[^>]*/0003_02\.TXT\.PART>')
 synced=$(line_of 'fsync\([0-9]+<[^>]*/0003_02\.TXT\.PART>\) += 0')
 renamed=$(line_of 'rename.*"0003_02\.TXT\.PART".*"0003_02\.TXT".*\) += 0')
@@ -41,4 +109,4 @@ directory_synced=$(line_of 'fsync\([0-9]+<[^>]*/klasmata-[^/>]*>\) += 0')
 [ -n "$renamed" ] && [ "$renamed" -gt "$synced" ] || fail "no rename after the fsync"
 [ -n "$directory_synced" ] && [ "$directory_synced" -gt "$renamed" ] ||
   fail "no fsync of the directory after the rename"
-echo "one write request per item; fsync, rename, directory fsync in order"
+echo "a results file alone: one write request, then fsync, rename, directory fsync"

@@ -4,8 +4,10 @@
 #include "tests/program_harness.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -300,18 +302,43 @@ TEST_F(WholeProgram, ABreakDuringTheListingEndsTheRunKeepingThePartialFile) {
     EXPECT_EQ(harness::rowText(row), harness::padded(""));
 }
 
+/// Lets files grow to `limit` bytes while it lives, the signal of an
+/// oversized write ignored as the program ignores it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit bound = before_;
+    bound.rlim_cur = limit;
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &bound);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit before_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
 TEST_F(WholeProgram, AFileFailureEndsTheRunWithTheReportAndFilesClosed) {
   struct Case {
     const char* fault;
     void (*arrange)();
+    rlim_t fileSizeLimit;
     const char* report;
+    int radixesComplete;
   };
   const Case cases[] = {
       // A folder where radix 3's results file would go: it cannot be opened.
-      {"folder", [] { fs::create_directory("0003_03.TXT"); }, "Error 75  at pgm-ctr: [0-9]+ +"},
-      // Radix 3's lines go to a device that is always full: the first write fails.
-      {"full device", [] { fs::create_symlink("/dev/full", "0003_03.TXT.PART"); },
-       "Error 61  at pgm-ctr: [0-9]+ +"},
+      {"folder", [] { fs::create_directory("0003_03.TXT"); }, RLIM_INFINITY,
+       "Error 75  at pgm-ctr: [0-9]+ +", 1},
+      // No file may grow: radix 2's first line does not fit.
+      {"full disk", [] {}, 0, "Error 61  at pgm-ctr: [0-9]+ +", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -321,22 +348,28 @@ TEST_F(WholeProgram, AFileFailureEndsTheRunWithTheReportAndFilesClosed) {
     c.arrange();
     int descriptorsBefore = harness::openDescriptors();
     scripted::typeKeys(openingKeys("3") + "\r");
-    EXPECT_EQ(runWholeProgram(), 1);
+    {
+      FileSizeLimit limit(c.fileSizeLimit);
+      EXPECT_EQ(runWholeProgram(), 1);
+    }
 
-    // After the entry line of radix 2's pause, one empty row, then the report
-    // on the cursor's row.
+    // After the entry line of the last complete radix's pause (or of the
+    // denominator), one empty row, then the report on the cursor's row.
     Rows rows = openingRows("3");
-    append(rows, radixRows(3, 2, 2));
+    if (c.radixesComplete == 1) append(rows, radixRows(3, 2, 2));
     rows.insert(rows.end(), {"", "(report)"});
     expectWindow(rows, /*lastRowAside=*/true);
     std::string report = harness::rowText(scripted::screen().cursorRow);
     EXPECT_TRUE(std::regex_match(report, std::regex(c.report))) << report;
     EXPECT_EQ(harness::openDescriptors(), descriptorsBefore);
-    // The failed radix's final name holds nothing; the radix before is whole.
-    if (fs::is_regular_file("0003_03.TXT")) {
-      EXPECT_EQ(fs::file_size("0003_03.TXT"), 0u);
+    // The failed radix's final name holds nothing; a radix before is whole.
+    const std::string failed = c.radixesComplete == 1 ? "0003_03.TXT" : "0003_02.TXT";
+    if (fs::is_regular_file(failed)) {
+      EXPECT_EQ(fs::file_size(failed), 0u);
     }
-    EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+    if (c.radixesComplete == 1) {
+      EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+    }
   }
 }
 

@@ -26,7 +26,9 @@ release "$case"
 
 case=resized
 run=$work/$case.run
-launch_slowed "$case" "$run" 2000 2000
+# Each fraction takes a write request or two: the first few hundred are
+# slowed enough that radix 2 lasts several seconds.
+launch_slowed "$case" "$run" 20000 400
 wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
 to_listing "$case" "$denominator"
 wait_file "$run/0097_02.TXT.PART" 60 1000

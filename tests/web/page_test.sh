@@ -15,12 +15,10 @@ done
 program="$build/klasmata"
 [ -x "$program" ] || { echo "no program at $program"; exit 1; }
 
-# The page, built as `make web` builds it.
-export NODE_PATH=/usr/share/nodejs
+# The page, built by `make web`.
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$root" web JOBS="${JOBS:-4}" \
+  >"$build/web-build.log" 2>&1 || { cat "$build/web-build.log"; exit 1; }
 web="$root/build/web"
-emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=Release -DKLASMATA_TESTS=OFF >"$build/web-configure.log" 2>&1 ||
-  { cat "$build/web-configure.log"; exit 1; }
-cmake --build "$web" -j "${JOBS:-4}" >/dev/null
 
 # puppeteer-core from the lock file, in the build folder; it downloads no browser.
 modules="$build/web-test"

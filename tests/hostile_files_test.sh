@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Results files in a folder others may write to, and limits put on the
+# program: each case is a real run on a terminal that ends in a run-time
+# error report ("Error N  at pgm-ctr: P " below an empty row), exit status 1
+# and the terminal given back, with nothing outside the program's own files
+# touched.
+#
+# - Something planted at a results file's name (a link to a file with
+#   content, a link to nothing, a FIFO): error 75 at once; no link is
+#   followed, nothing is created, emptied or written but the probe's empty
+#   file at a free final name.
+# - Two runs of one denominator side by side in one folder: the later one
+#   meets the temporary file the earlier one holds and ends with error 75,
+#   touching neither file; the earlier one's nine files are those of a run
+#   alone.
+# - A file-size limit (ulimit -f, the signal of an oversized write left at
+#   its default): error 61, the temporary file holds exactly the bytes that
+#   fit, a prefix of a complete run's.
+# - Memory that cannot be had (every request from 16 KiB up refused, the
+#   first long digit string asks for more): error 7.
+# Usage: hostile_files_test.sh BUILD_FOLDER
+source "$(dirname "$0")/fault_harness.sh" "$1"
+
+# run_to_error CASE RUN DENOMINATOR ERROR [PREFIX...]: a run whose listing
+# ends in ERROR; checks the report, the status and the terminal, and leaves
+# the pane to be looked at (release). The report
+# follows an empty row unless the error cut a screen line short
+# (cut_short=1).
+cut_short=0
+run_to_error() {
+  local case=$1 run=$2 denominator=$3 error=$4
+  shift 4
+  launch "$case" "$run" "$@"
+  wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση" || return 0
+  to_listing "$case" "$denominator" || return 0
+  local status
+  status=$(wait_end "$case" 120)
+  [ "$status" = 1 ] || fail "$case: exit status $status, not 1"
+  local report
+  report=$(screen "$case" | grep -n -E "^Error $error  at pgm-ctr: [0-9]+ *$" || true)
+  if [ -z "$report" ]; then
+    fail "$case: no report of error $error on the screen:"
+    screen "$case" >&2
+  else
+    local row=${report%%:*}
+    local above
+    above=$(screen "$case" | sed -n "$((row - 1))p" | tr -d ' ')
+    if [ "$cut_short" = 1 ]; then
+      [ -n "$above" ] || fail "$case: the report follows an empty row"
+    else
+      [ -z "$above" ] || fail "$case: the report does not follow an empty row"
+    fi
+  fi
+  terminal_restored "$case"
+}
+
+# state FOLDER: every entry of FOLDER with its kind, and the bytes of a file
+# or the target of a link.
+state() (
+  cd "$1" && for name in * ; do
+    [ -e "$name" ] || [ -L "$name" ] || continue
+    if [ -L "$name" ]; then echo "$name link $(readlink "$name")"
+    elif [ -p "$name" ]; then echo "$name fifo"
+    elif [ -f "$name" ]; then echo "$name file $(md5sum <"$name" | cut -d' ' -f1)"
+    else echo "$name other"; fi
+  done
+)
+empty_file=$(md5sum </dev/null | cut -d' ' -f1)
+
+# --- Planted names: one row per case. -----------------------------------------
+# name | what is planted in the run folder (run there) | the entry the probe
+# adds ("" for none)
+planted_cases=(
+  "link-at-part|ln -s ../target 0097_02.TXT.PART|0097_02.TXT file $empty_file"
+  "dangling-link-at-final|ln -s ../nothing 0097_02.TXT|"
+  "fifo-at-part|mkfifo 0097_02.TXT.PART|0097_02.TXT file $empty_file"
+  "fifo-at-final|mkfifo 0097_02.TXT|"
+)
+for row in "${planted_cases[@]}"; do
+  IFS='|' read -r case plant added <<<"$row"
+  base=$work/$case.base
+  run=$base/run
+  mkdir -p "$run"
+  printf 'the user'"'"'s own file\n' >"$base/target"
+  (cd "$run" && eval "$plant")
+  expected=$( (state "$run" && [ -z "$added" ] || echo "$added") | sort)
+  target_before=$(md5sum <"$base/target")
+  started=$SECONDS
+  run_to_error "$case" "$run" 97 75
+  release "$case"
+  [ $((SECONDS - started)) -lt 20 ] || fail "$case: the run took $((SECONDS - started)) s"
+  [ "$(state "$run" | sort)" = "$expected" ] ||
+    fail "$case: the folder holds [$(state "$run" | tr '\n' ';')], not [$(tr '\n' ';' <<<"$expected")]"
+  [ "$(md5sum <"$base/target")" = "$target_before" ] || fail "$case: the link's target changed"
+  [ ! -e "$base/nothing" ] || fail "$case: the dangling link's target was created"
+  echo "$case: error 75, folder and target untouched"
+done
+
+# --- A file-size limit, the signal left at its default. ------------------------
+reference=$work/ref-97.run
+reference_run 97 "$reference"
+case=size-limit
+run=$work/$case.run
+run_to_error "$case" "$run" 97 61 bash -c 'ulimit -f 8 && exec "$@"' limit
+release "$case"
+expect_files "$run" "0097_02.TXT 0097_02.TXT.PART" "$case"
+[ "$(size_of "$run/0097_02.TXT")" = 0 ] || fail "$case: the final name holds bytes"
+[ "$(size_of "$run/0097_02.TXT.PART")" = 8192 ] ||
+  fail "$case: the partial file holds $(size_of "$run/0097_02.TXT.PART") bytes, not the 8192 that fit"
+is_prefix "$run/0097_02.TXT.PART" "$reference/0097_02.TXT" ||
+  fail "$case: the partial file is not a prefix of the complete run's"
+echo "$case: error 61, $(size_of "$run/0097_02.TXT.PART") bytes kept, a prefix of the complete file"
+
+# --- Memory that cannot be had. -------------------------------------------------
+case=no-memory
+if ldd "$program" | grep -q -E 'lib(a|ub|t)san'; then
+  # A sanitizer's runtime must be the first library; it takes no preload.
+  echo "$case: skipped in a sanitizer build"
+else
+  cat >"$work/refuse_memory.cpp" <<'EOF'
+#include <cstdlib>
+#include <new>
+// Every request from 16 KiB up is refused.
+void* operator new(std::size_t size) {
+  void* block = size < 16384 ? std::malloc(size ? size : 1) : nullptr;
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+EOF
+  c++ -shared -fPIC -O1 -o "$work/refuse_memory.so" "$work/refuse_memory.cpp"
+  run=$work/$case.run
+  # The first fraction's line is on the screen when its digits are asked for.
+  cut_short=1
+  run_to_error "$case" "$run" 9907 7 env LD_PRELOAD="$work/refuse_memory.so"
+  cut_short=0
+  screen "$case" | grep -F " 1 / 9907 =..." >/dev/null || { fail "$case: no line of 1/9907"; screen "$case" >&2; }
+  release "$case"
+  [ "$(size_of "$run/9907_02.TXT")" = 0 ] || fail "$case: the final name holds bytes"
+  echo "$case: error 7"
+fi
+
+# --- Two runs of one denominator side by side. ----------------------------------
+denominator=9907
+reference=$work/ref-$denominator.run
+reference_run "$denominator" "$reference"
+sums=$(cd "$reference" && md5sum -- *)
+rm -rf "$reference"
+shared=$work/shared
+# The first run is slowed for its first few thousand write requests, so that
+# radix 2 is still being written when the second reaches it.
+first=first-of-two
+launch_slowed "$first" "$shared" 1000 4000
+wait_for "$first" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+keys "$first" Enter Enter "$denominator" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
+wait_file "$shared/9907_02.TXT.PART" 60
+part_before=$(stat -c %i "$shared/9907_02.TXT.PART")
+run_to_error second-of-two "$shared" "$denominator" 75
+release second-of-two
+[ -n "$(screen "$first" | grep -F "Error")" ] && fail "$first: it reports an error"
+status=$(wait_end "$first" 300)
+[ "$status" = 0 ] || fail "$first: exit status $status"
+release "$first"
+[ "$(cd "$shared" && md5sum -- *)" = "$sums" ] ||
+  fail "side by side: the first run's files differ from a run alone"
+echo "side by side: the second run ended with error 75 (temporary file $part_before held);" \
+  "the first run's nine files are byte-exact"
