@@ -399,9 +399,18 @@ class KlasmataHost {
       }
       this.saveFolder(false);
     };
+    // fsync of a file or of the folder, which would save the whole folder
+    // and wait for it, starts a save and goes on.
+    const IDBFS = FS.filesystems.IDBFS;
+    const folder = FS.lookupPath(KLASMATA_FOLDER).node.mount;
+    folder.type = Object.assign(Object.create(IDBFS), {
+      syncfs: (mount, populate, callback) => {
+        this.saveFolder(false);
+        callback(null);
+      },
+    });
     // A save while the run goes on leaves out the file being written, which
     // would be out of date at once.
-    const IDBFS = FS.filesystems.IDBFS;
     const localSet = IDBFS.getLocalSet;
     IDBFS.getLocalSet = (mount, callback) =>
       localSet(mount, (error, set) => {
@@ -424,7 +433,8 @@ class KlasmataHost {
         new Promise((resolve) => {
           if (!module) return resolve();
           this.savingPartial = withPartial;
-          module.FS.syncfs(false, (error) => {
+          const folder = module.FS.lookupPath(KLASMATA_FOLDER).node.mount;
+          module.FS.filesystems.IDBFS.syncfs(folder, false, (error) => {
             if (error) this.events.onSaveError(error);
             resolve();
           });

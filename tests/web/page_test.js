@@ -342,13 +342,22 @@ test('B = 7, each pause answered: the end, exit status 0, nine files as the nati
   expect((await folder(page)).length === 0, 'deleted files came back after a reload');
 });
 
-test('B = 97 with every key typed ahead: nine files as the native ones', async ({ page, downloads }) => {
+test('B = 97 with every key typed ahead: nine files as the native ones, the same after a reload', async ({ page, downloads }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   await press(page, 'Enter', 2);
   await answer(page, '97');
   await press(page, 'Enter', 9);
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
   expect(lastRows(await rows(page), 1)[0] === 'Τέλος', 'no "Τέλος" at the end');
+  await downloadAndCompare(page, downloads, 97);
+  // Kept in the browser: after a reload the same nine files, byte for byte.
+  const before = await folder(page);
+  await page.reload();
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  const after = await folder(page);
+  expect(JSON.stringify(after) === JSON.stringify(before), `after a reload: ${JSON.stringify(after)}`);
+  fs.rmSync(downloads, { recursive: true, force: true });
+  fs.mkdirSync(downloads);
   await downloadAndCompare(page, downloads, 97);
 });
 
