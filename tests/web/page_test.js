@@ -453,6 +453,18 @@ test('Stop during a listing: the radix being written keeps its part under .PART,
   expect(JSON.stringify(reloaded) === JSON.stringify(files), `after a reload: ${JSON.stringify(reloaded)}`);
 });
 
+test('a second tab waits until the first has closed, then runs', async ({ page, browser }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  const second = await browser.newPage();
+  await second.goto(pageUrl);
+  await second.waitForFunction(() => document.getElementById('status').textContent.includes('another tab'),
+    { timeout: 10000 });
+  expect(!(await second.evaluate(() => window.klasmataHost.module)), 'the second tab started the program');
+  await page.close();
+  await waitForPrompt(second, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  expectRows(await rows(second), titleScreen(), 1, 'title screen in the second tab');
+});
+
 // ---- Running them --------------------------------------------------------------
 
 /// A static web server of the page's folder; its address of the page.
@@ -488,7 +500,7 @@ async function main() {
     let detail = '';
     try {
       session = await launch(downloads);
-      await testCase.run({ page: session.page, downloads, server: web.url });
+      await testCase.run({ page: session.page, browser: session.browser, downloads, server: web.url });
       if (session.errors.length) throw new Error(`page errors: ${session.errors.join('; ')}`);
     } catch (error) {
       outcome = 'FAIL';
