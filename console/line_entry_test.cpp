@@ -81,6 +81,7 @@ const NumberCase numberCases[] = {
     {"1.5E-305", 1.5e-305L, 0},
     {"1.5E-306", 0, 0},
     {"1E325", 0, 0},
+    {"1E4294967299", 0, 0},  // an exponent past every integer type: out of range, not 1E3
     {"+-5", 0, 0},
     {"+ 5", 0, 0},
     {"-.", 0, 0},
@@ -205,7 +206,9 @@ TEST_F(LineEntryTest, EntryOnTheLastRowScrollsWhenEnded) {
 TEST_F(LineEntryTest, TheLineHoldsAtMost255Characters) {
   scripted::typeKeys(std::string(300, 'x'));
   typeBackspace();
-  scripted::typeKeys("y\r");
+  scripted::typeKeys("y");
+  scripted::typeKey({Kind::noCharacter, 0});  // the line is full: no code 0 either
+  scripted::typeKeys("\r");
   const EntryLine line = readEntryLine();
   EXPECT_EQ(line.bytes, std::string(254, 'x') + "y");
   EXPECT_EQ(row(1), std::string(80, 'x'));

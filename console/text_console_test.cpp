@@ -157,7 +157,7 @@ TEST_F(TextConsoleTest, TabTo) {
       {10, 90, 5, 0, {5, 10}},                           // as tabTo(10): already there
       {12, 0, 6, 0, {6, 1}},                             // outside 1..256: column 1
       {12, 257, 6, 0, {6, 1}}, {1, 256, 5, 1, {5, 16}},  // (256 - 1) mod 80 + 1
-      {1, -3, 5, 0, {5, 1}},
+      {1, -3, 5, 0, {5, 1}},   {1, 80, 5, 1, {5, 80}},   // the last column, on the same row
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "from " << c.fromColumn << ", tabTo(" << c.column << ")");

@@ -41,7 +41,7 @@ TEST_F(RunDriver, DenominatorsOutOfRangeAreRefusedAndAskedAgain) {
     scripted::typeKeys(std::string(entry) + "\r5\r");
     EXPECT_EQ(askDenominator(), 5) << entry;
     EXPECT_EQ(scripted::tonesSounded().size(), 1u) << entry;
-    EXPECT_GE(scripted::ticksElapsed(), 36u) << entry;
+    EXPECT_EQ(scripted::ticksElapsed(), 36u) << entry;  // two seconds: 36.4 ticks, rounded
     harness::expectRows(
         1, {"", "", "Δώσε τον παρονομαστή (από 3 μέχρι 9999) ? " + std::string(entry), "", "",
             "Ο αριθμός είναι έξω από τα επιτρεπτά όρια", "", "",

@@ -76,16 +76,19 @@ for way in hangup sigterm quit-key; do
   run=$work/$case.run
   launch "$case" "$run"
   wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+  # The pause starts after the refused entry is typed, so it cannot end
+  # sooner than 35 clock ticks (1923 ms) after this moment: the first of its
+  # 36 tick changes may come at once.
+  typed=$(date +%s%N)
   to_listing "$case" 2
   wait_for "$case" "Ο αριθμός είναι έξω από τα επιτρεπτά όρια"
-  refused=$(date +%s%N)
   sleep 0.3
   deliver "$case" "$way"
   status=$(wait_end "$case")
-  ended=$(date +%s%N)
+  ended=$(($(date +%s%N) - typed))
+  ended=$((ended / 1000000))
   [ "$status" = 0 ] || fail "$case: exit status $status"
-  (((ended - refused) / 1000000 >= 1200)) ||
-    fail "$case: the run ended $(((ended - refused) / 1000000)) ms after the refusal, within the pause"
+  ((ended >= 1900)) || fail "$case: the run ended $ended ms after the entry, within the pause"
   expect_files "$run" "" "$case"
   if [ "$way" != hangup ]; then
     # The pause runs out, the prompt comes again, and the run ends there.
@@ -93,6 +96,6 @@ for way in hangup sigterm quit-key; do
       fail "$case: the prompt is not shown again after the pause"
   fi
   terminal_checks "$case" "$way"
-  echo "$case: status $status, ended $(((ended - refused) / 1000000)) ms after the refusal"
+  echo "$case: status $status, ended $ended ms after the entry"
   release "$case"
 done

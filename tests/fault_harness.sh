@@ -1,9 +1,16 @@
-# The harness of the fault tests, sourced by them with the build folder as
-# its argument. Each run of the program is one case: a private tmux server
-# (its socket in the case's folder) with one 80 x 25 pane, in which a small
-# shell notes the terminal modes, starts the program in the case's run
+# The harness of the real-terminal tests, sourced by them with the build
+# folder as its argument. Each run of the program is one case: a private tmux
+# server (its socket in the case's folder) with one 80 x 25 pane, in which a
+# small shell notes the terminal modes, starts the program in the case's run
 # folder, notes its process id, its exit status and the terminal modes after
 # it, and then keeps the pane open, writing nothing, until the test is done.
+#
+# A server is never reused: tmux gives no word when a server it was told to
+# end is gone, and a client that meets a server on its way out fails with
+# "server exited unexpectedly". A case ends only when its server and every
+# process of its pane (the pane's session) are gone, waited for by their
+# process ids, so that nothing is left running in a folder the test then
+# removes or unmounts.
 #
 # Some runs are slowed down under strace, every write request delayed by a
 # millisecond or two, so that a radix of a small denominator lasts a few
@@ -19,7 +26,7 @@ program=$build/klasmata
   echo "FAIL: no program at $program" >&2
   exit 1
 }
-for tool in tmux strace cmp; do
+for tool in tmux strace cmp ps; do
   command -v "$tool" >/dev/null || {
     echo "FAIL: $tool is needed" >&2
     exit 1
@@ -41,23 +48,53 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Ends the test: every case's program and server stopped, the work folder
-# removed; the exit status tells whether every check held.
+# case_processes FOLDER: the process ids of the case's tmux server and of
+# every process still in its pane's session, one a line.
+case_processes() {
+  local server session
+  server=$(cat "$1/server.pid" 2>/dev/null || true)
+  session=$(cat "$1/session.pid" 2>/dev/null || true)
+  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then echo "$server"; fi
+  if [ -n "$session" ]; then ps -o pid= -s "$session" | tr -d ' ' || true; fi
+}
+
+# end_case FOLDER: the pane's shell told to end, the server ended, and then
+# a wait until none of their processes is left; any still there after 30 s
+# is reported and killed.
+end_case() {
+  touch "$1/release"
+  tmux -S "$1/socket" kill-server 2>/dev/null || true
+  local deadline=$((SECONDS + 30)) left
+  while left=$(case_processes "$1") && [ -n "$left" ]; do
+    if ((SECONDS >= deadline)); then
+      fail "$(basename "$1"): processes $(echo $left) still run 30 s after the case ended"
+      kill -KILL $left 2>/dev/null || true
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+
+# Ends the test: every case's program, pane and server stopped and waited
+# for, the test's own cleanup done, the work folder removed; the exit status
+# tells whether every check held.
 finish_test() {
   local status=$?
+  set +e
   local folder pid
   for folder in "$work"/*/; do
     [ -e "$folder/socket" ] || continue
-    touch "$folder/release"
-    pid=$(cat "$folder/pid" 2>/dev/null || true)
+    pid=$(cat "$folder/pid" 2>/dev/null)
     if [ -n "$pid" ] && [ ! -e "$folder/status" ] && kill -0 "$pid" 2>/dev/null; then
-      kill -KILL "$pid" 2>/dev/null || true
+      kill -KILL "$pid" 2>/dev/null
     fi
-    tmux -S "$folder/socket" kill-server 2>/dev/null || true
+    end_case "$folder"
   done
   local command
-  for command in "${cleanup_commands[@]}"; do eval "$command" || true; done
-  rm -rf "$work"
+  for command in "${cleanup_commands[@]}"; do
+    eval "$command" || fail "the cleanup step '$command' failed"
+  done
+  rm -rf "$work" || fail "the work folder $work could not be removed"
   if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
@@ -96,13 +133,30 @@ done
 EOF
 
 # launch CASE RUN_FOLDER [PREFIX...]: starts a case: the program, through
-# the prefix command if one is given.
+# the prefix command if one is given. It returns once the server and the
+# pane's session are noted and the program has started (its process id is
+# known); the title screen may still be on its way.
 launch() {
   local case=$1 run=$2
   shift 2
+  [ ! -e "$work/$case" ] || {
+    fail "$case: a case of this name was launched before"
+    return 1
+  }
   mkdir -p "$work/$case" "$run"
   tmux -S "$work/$case/socket" -f "$work/tmux.conf" new-session -d -s run -x 80 -y 25 \
     -c "$run" bash "$work/pane.sh" "$work/$case" "$run" "$program" "$@"
+  # The pane's shell, started by tmux in a session of its own, leads it.
+  tmx "$case" display-message -p -t run '#{pid}' >"$work/$case/server.pid"
+  tmx "$case" display-message -p -t run '#{pane_pid}' >"$work/$case/session.pid"
+  local deadline=$((SECONDS + 30))
+  until [ -e "$work/$case/pid" ]; do
+    if ((SECONDS >= deadline)); then
+      fail "$case: the program did not start"
+      return 1
+    fi
+    sleep 0.02
+  done
 }
 
 # launch_slowed CASE RUN_FOLDER MICROSECONDS [COUNT]: the program with every
@@ -166,10 +220,10 @@ wait_end() {
   return 1
 }
 
-# release CASE: the pane's shell ends and the server with it.
+# release CASE: the pane's shell ends and the server with it; returns once
+# all their processes are gone.
 release() {
-  touch "$work/$1/release"
-  tmx "$1" kill-server 2>/dev/null || true
+  end_case "$work/$1"
 }
 
 # terminal_restored CASE: the modes as before the program, the cursor shown.

@@ -2,115 +2,65 @@
 # The program in a real terminal (tmux, 80 x 25): the three opening screens
 # cell for cell, one whole run of B = 7 with its nine files, and the exit
 # status after the normal end, a break and a run-time error; and the refusal
-# when it is not started on a terminal.
+# when it is not started on a terminal. Each run has a tmux server of its
+# own, through the harness of the real-terminal tests.
 # Usage: program_test.sh BUILD_FOLDER
-set -euo pipefail
-
-build=$(cd "$1" && pwd)
-program="$build/klasmata"
-[ -x "$program" ] || { echo "no program at $program"; exit 1; }
-export LC_ALL=C.UTF-8 TERM=${TERM:-xterm}
-[ "$TERM" = dumb ] && TERM=xterm
-
-# The program runs in a fresh folder of its own; the tmux server's socket and
-# the expected file lie beside it.
-base=$(mktemp -d)
-work="$base/run"
-mkdir "$work"
-tmx() { tmux -u -S "$base/tmux.socket" -f /dev/null "$@"; }
-cleanup() {
-  tmx kill-server 2>/dev/null || true
-  rm -rf "$base"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/fault_harness.sh" "$1"
 
 # --- Not on a terminal: the refusal, on standard output, no line end. -------
-cd "$work"
+run=$work/refusal.run
+mkdir "$run"
 set +e
-"$program" </dev/null >refusal.out 2>/dev/null
+(cd "$run" && "$program" </dev/null >"$work/refusal.out" 2>/dev/null)
 status=$?
 set -e
 [ "$status" -eq 1 ] || fail "refusal: exit status $status, not 1"
-[ "$(cat refusal.out)" = "Requires DOS #2.XX/3.XX" ] || fail "refusal: '$(cat refusal.out)'"
-[ "$(wc -c <refusal.out)" -eq 23 ] || fail "refusal: the message is not exactly 23 bytes"
-[ -z "$(ls "$work" | grep -v refusal.out || true)" ] || fail "refusal: files were written"
-rm -f refusal.out
+[ "$(cat "$work/refusal.out")" = "Requires DOS #2.XX/3.XX" ] || fail "refusal: '$(cat "$work/refusal.out")'"
+[ "$(wc -c <"$work/refusal.out")" -eq 23 ] || fail "refusal: the message is not exactly 23 bytes"
+expect_files "$run" "" "refusal"
 
 # --- The real terminal. ------------------------------------------------------
 credit=$(sed -n 's/^KLASMATA_CREDIT_LINE:STRING=//p' "$build/CMakeCache.txt")
 contact=$(sed -n 's/^KLASMATA_CONTACT_LINE:STRING=//p' "$build/CMakeCache.txt")
 
-screen() { tmx capture-pane -p -t run; }
-# Waits until the screen shows the text (up to 30 s).
-wait_for() {
-  local i
-  for i in $(seq 300); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-  screen
-  return 1
-}
-# Compares the 25 screen rows with the expected ones (trailing spaces aside).
+# expect_screen CASE NAME ROWS...: the pane's rows are these (trailing spaces
+# and trailing empty rows aside).
 expect_screen() {
-  local name=$1
-  shift
+  local case=$1 name=$2
+  shift 2
   local expected actual
   expected=$(for row in "$@"; do printf '%s\n' "$row"; done | sed 's/ *$//')
-  actual=$(screen | sed 's/ *$//')
-  # capture-pane drops trailing empty rows; compare what both have.
+  actual=$(screen "$case" | sed 's/ *$//')
   expected=$(printf '%s\n' "$expected" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')
   actual=$(printf '%s\n' "$actual" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')
   if [ "$expected" != "$actual" ]; then
     fail "$name differs"
-    diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") || true
+    diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual") >&2 || true
   fi
 }
-cursor() { tmx display-message -p -t run '#{cursor_y} #{cursor_x}'; }
+# The cursor, counted from 0: row, then column.
+cursor() { tmx "$1" display-message -p -t run '#{cursor_y} #{cursor_x}'; }
 spaces() { printf '%*s' "$1" ''; }
-# Starts the program in a fresh session; its exit status goes to a file.
-start_program() {
-  rm -f "$base/status"
-  tmx kill-session -t run 2>/dev/null || true
-  tmx new-session -d -s run -x 80 -y 25 -c "$work" "'$program'; echo \$? >'$base/status'"
-  tmx set-option -t run remain-on-exit on
-}
-# Waits until the program has ended and its exit status is known (30 s).
-wait_dead() {
-  local i
-  for i in $(seq 300); do
-    if [ -s "$base/status" ] && [ "$(tmx display-message -p -t run '#{pane_dead}')" = 1 ]; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the program did not end ($1)"
-  screen
-  return 1
-}
+# The pane's rows with the trailing spaces and trailing empty rows left off.
+shown_rows() { screen "$1" | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
 
-start_program
-
+case=whole-run
+run=$work/$case.run
+launch "$case" "$run"
 wide=$(spaces 48)
-wait_for "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
-expect_screen "title screen" "" "" "" "" "" \
+wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+expect_screen "$case" "title screen" "" "" "" "" "" \
   "        ΜΕΤΑΤΡΟΠΗ ΚΛΑΣΜΑΤΟΣ ΜΕ ΟΡΟΥΣ ΦΥΣΙΚΟΥΣ ΣΕ" \
   "${wide}ΔΥΑΔΙΚΗ," "${wide}ΤΡΙΑΔΙΚΗ," "${wide}ΤΕΤΡΑΔΙΚΗ," \
   "${wide}..." "${wide}..." "${wide}..." "${wide}ΔΕΚΑΔΙΚΗ ΣΕΙΡΑ" \
   "" "" "" "" "$(spaces 24)$credit" "$(spaces 25)$contact" "" \
   "$(spaces 24)Πατήστε <ΕΝΤΕΡ> για συνέχιση "
 # tmux counts from 0: row 21, column 54.
-[ "$(cursor)" = "20 53" ] || fail "title prompt: cursor at $(cursor)"
+[ "$(cursor "$case")" = "20 53" ] || fail "title prompt: cursor at $(cursor "$case")"
 
-tmx send-keys -t run Enter
-wait_for "Πάτησε ΕΝΤΕΡ για συνέχιση ?"
-expect_screen "theory screen" \
+keys "$case" Enter
+wait_for "$case" "Πάτησε ΕΝΤΕΡ για συνέχιση ?"
+expect_screen "$case" "theory screen" \
   "Κάθε κλάσμα μετατρέπεται μονοσήμαντα σε σειρά (περιοδικό αριθμό)." \
   "" \
   "Λίγα λόγια από τη θεωρία..." \
@@ -133,11 +83,11 @@ expect_screen "theory screen" \
   "Επομένως 1/5 = 0,111... (περιοδικός αριθμός με περίοδο 1)." \
   "" "" \
   "Πάτησε ΕΝΤΕΡ για συνέχιση ? "
-[ "$(cursor)" = "22 28" ] || fail "theory prompt: cursor at $(cursor)"
+[ "$(cursor "$case")" = "22 28" ] || fail "theory prompt: cursor at $(cursor "$case")"
 
-tmx send-keys -t run Enter
-wait_for "Δώσε τον παρονομαστή"
-expect_screen "information screen" \
+keys "$case" Enter
+wait_for "$case" "Δώσε τον παρονομαστή"
+expect_screen "$case" "information screen" \
   "ΤΡΟΠΗ ΤΩΝ ΚΛΑΣΜΑΤΩΝ ν/Β, όπου ν=1,2,3,... ΣΕ ΠΕΡΙΟΔΙΚΟ ΑΡΙΘΜΟ." \
   "" \
   "ΤΟ ΠΡΟΓΡΑΜΜΑ ΔΟΥΛΕΥΕΙ ΣΕ ΟΛΑ ΤΑ ΣΥΣΤΗΜΑΤΑ ΑΡΙΘΜΗΣΗΣ ΜΕ ΒΑΣΗ 2,3,...,9,10" \
@@ -157,17 +107,17 @@ expect_screen "information screen" \
   "$(spaces 59)Ευχαριστώ" \
   "" "" \
   "Δώσε τον παρονομαστή (από 3 μέχρι 9999) ? "
-[ "$(cursor)" = "19 42" ] || fail "denominator prompt: cursor at $(cursor)"
+[ "$(cursor "$case")" = "19 42" ] || fail "denominator prompt: cursor at $(cursor "$case")"
 
 # --- B = 7, every radix, each pause answered. -------------------------------
-tmx send-keys -t run 7 Enter
+keys "$case" 7 Enter
 for radix in 02 03 04 05 06 07 08 09 10; do
-  wait_for "στο αρχείο με όνομα 0007_$radix.txt" || break
-  tmx send-keys -t run Enter
+  wait_for "$case" "στο αρχείο με όνομα 0007_$radix.txt" || break
+  keys "$case" Enter
 done
-wait_dead "normal end"
-status=$(cat "$base/status")
+status=$(wait_end "$case")
 [ "$status" = 0 ] || fail "exit status $status after the normal end"
+terminal_restored "$case"
 
 # The last rows: the line of 6/7, the message, the pause, "Τέλος".
 tail_expected=$(printf '%s\n' \
@@ -175,19 +125,18 @@ tail_expected=$(printf '%s\n' \
   "Τα αποτελέσματα έχουν βρεθεί και βρίσκονται" \
   "στο αρχείο με όνομα 0007_10.txt" "" "" \
   "Πάτησε ΕΝΤΕΡ για συνέχιση ?" "Τέλος")
-tail_actual=$(screen | sed 's/ *$//' | grep -v '^Pane is dead' |
-  sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' | tail -n 9)
+tail_actual=$(shown_rows "$case" | tail -n 9)
 [ "$tail_expected" = "$tail_actual" ] || {
   fail "the end of the run differs"
-  diff <(printf '%s\n' "$tail_expected") <(printf '%s\n' "$tail_actual") || true
+  diff <(printf '%s\n' "$tail_expected") <(printf '%s\n' "$tail_actual") >&2 || true
 }
+release "$case"
 
 # The nine files, under their names in capitals, no partial file left.
-expected_names=$(for r in 02 03 04 05 06 07 08 09 10; do echo "0007_$r.TXT"; done)
-[ "$(ls "$work")" = "$expected_names" ] || fail "files: $(ls "$work" | tr '\n' ' ')"
+expect_files "$run" "$(echo 0007_{02,03,04,05,06,07,08,09,10}.TXT)" "the whole run"
 
 # 0007_10.TXT byte for byte.
-expected_file="$base/expected-0007_10.TXT"
+expected_file="$work/expected-0007_10.TXT"
 {
   printf 'ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ: 10 \r\n'
   n=1
@@ -205,41 +154,40 @@ expected_file="$base/expected-0007_10.TXT"
   done
 } | iconv -f UTF-8 -t CP737 >"$expected_file"
 [ "$(wc -c <"$expected_file")" -eq 1074 ] || fail "expected file is not 1074 bytes"
-cmp -s "$expected_file" "$work/0007_10.TXT" || fail "0007_10.TXT differs"
-rm -f "$expected_file"
+cmp -s "$expected_file" "$run/0007_10.TXT" || fail "0007_10.TXT differs"
 for r in 02 03 04 05 06 07 08 09; do
-  [ -s "$work/0007_$r.TXT" ] || fail "0007_$r.TXT is empty"
+  [ -s "$run/0007_$r.TXT" ] || fail "0007_$r.TXT is empty"
 done
 
 # --- A break at the title pause: no message, exit status 0. -----------------
-rm -rf "$work" && mkdir "$work"
-start_program
-wait_for "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
-tmx send-keys -t run 'C-\'
-wait_dead break
-status=$(cat "$base/status")
+case=break
+launch "$case" "$work/$case.run"
+wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+keys "$case" 'C-\'
+status=$(wait_end "$case")
 [ "$status" = 0 ] || fail "exit status $status after a break"
-last=$(screen | grep -v '^Pane is dead' | sed 's/ *$//' | grep -v '^$' | tail -n 1)
+terminal_restored "$case"
+last=$(shown_rows "$case" | grep -v '^$' | tail -n 1)
 [ "$last" = "$(spaces 24)Πατήστε <ΕΝΤΕΡ> για συνέχιση" ] || fail "after a break the screen ends with: $last"
+release "$case"
+expect_files "$work/$case.run" "" "$case"
 
 # --- A results file that cannot be opened: the report, exit status 1. -------
-rm -rf "$work" && mkdir "$work" && mkdir "$work/0007_02.TXT"
-start_program
-wait_for "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
-tmx send-keys -t run Enter
-wait_for "Πάτησε ΕΝΤΕΡ για συνέχιση ?"
-tmx send-keys -t run Enter 7 Enter
-wait_dead error
-status=$(cat "$base/status")
+case=error
+run=$work/$case.run
+mkdir -p "$run/0007_02.TXT"
+launch "$case" "$run"
+wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+keys "$case" Enter
+wait_for "$case" "Πάτησε ΕΝΤΕΡ για συνέχιση ?"
+keys "$case" Enter 7 Enter
+status=$(wait_end "$case")
 [ "$status" = 1 ] || fail "exit status $status after a run-time error"
-rows=$(screen | grep -v '^Pane is dead' | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')
-printf '%s\n' "$rows" | tail -n 1 | grep -qE '^Error 75  at pgm-ctr: [0-9]+$' ||
+terminal_restored "$case"
+rows=$(shown_rows "$case")
+printf '%s\n' "$rows" | tail -n 1 | grep -E '^Error 75  at pgm-ctr: [0-9]+$' >/dev/null ||
   fail "no error report: $(printf '%s\n' "$rows" | tail -n 1)"
 [ "$(printf '%s\n' "$rows" | tail -n 3 | head -n 2 | tr -d '\n')" = "Δώσε τον παρονομαστή (από 3 μέχρι 9999) ? 7" ] ||
   fail "the report does not follow the entry line after one empty row"
-
-if [ "$failures" -gt 0 ]; then
-  echo "$failures failure(s)"
-  exit 1
-fi
-echo "program in a real terminal: all checks passed"
+release "$case"
+[ "$failures" -eq 0 ] && echo "program in a real terminal: all checks passed"

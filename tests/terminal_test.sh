@@ -10,10 +10,25 @@ command -v tmux >/dev/null || { echo "FAIL: tmux is needed" >&2; exit 1; }
 
 export LC_ALL=C.UTF-8
 work=$(mktemp -d)
-# A private server, its socket inside the work folder.
+# A private server, its socket inside the work folder, started once and
+# ended once: each probe has a session of its own in it.
 tm() { tmux -u -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
+# The processes of the server and of every session's pane, one a line.
+processes() {
+  local server session
+  server=$(cat "$work/server.pid" 2>/dev/null)
+  [ -n "$server" ] && kill -0 "$server" 2>/dev/null && echo "$server"
+  for session in "$work"/*.session; do
+    [ -e "$session" ] && ps -o pid= -s "$(cat "$session")"
+  done
+  return 0
+}
+# At the end the server is ended, and the test waits for all those
+# processes to be gone before it removes the work folder.
 cleanup() {
   tm kill-server 2>/dev/null
+  local deadline=$((SECONDS + 30))
+  while [ -n "$(processes)" ] && ((SECONDS < deadline)); do sleep 0.02; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -48,7 +63,7 @@ cursor() { tm display -p -t "$1" '#{cursor_x} #{cursor_y} #{cursor_flag}'; }
 wait_for() {
   local deadline=$((SECONDS + ${3:-15}))
   while ((SECONDS < deadline)); do
-    pane "$1" | grep -qF -- "$2" && return 0
+    pane "$1" | grep -F -- "$2" >/dev/null && return 0
     sleep 0.05
   done
   fail "$1: no row shows '$2'; the pane:"
@@ -60,7 +75,7 @@ wait_for() {
 wait_gone() {
   local deadline=$((SECONDS + 15))
   while ((SECONDS < deadline)); do
-    pane "$1" | grep -qF -- "$2" || return 0
+    pane "$1" | grep -F -- "$2" >/dev/null || return 0
     sleep 0.05
   done
   fail "$1: '$2' stays on the pane"
@@ -77,11 +92,54 @@ wait_file() {
   return 1
 }
 
-# start SESSION PROBE-ARGUMENTS...
+# start SESSION PROBE-ARGUMENTS...: the session, its pane's session id and
+# the server's process id noted.
 start() {
   local name=$1
   shift
   tm new-session -d -x 80 -y 25 -s "$name" sh "$work/run.sh" "$name" "$@"
+  tm display -p -t "$name" '#{pane_pid}' >"$work/$name.session"
+  [ -s "$work/server.pid" ] || tm display -p -t "$name" '#{pid}' >"$work/server.pid"
+}
+
+# expect_cursor SESSION "X Y SHOWN" WHAT: the cursor comes to rest there (the
+# frame that shows the cursor may follow the one that drew the text).
+expect_cursor() {
+  local deadline=$((SECONDS + 5))
+  until [ "$(cursor "$1")" = "$2" ]; do
+    if ((SECONDS >= deadline)); then
+      fail "$3: $(cursor "$1"), not $2"
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+
+# resize SESSION COLUMNS ROWS: the window resized; returns once the pane's
+# terminal has the new size (tmux may pass it on a little later).
+resize() {
+  tm resize-window -t "$1" -x "$2" -y "$3"
+  local tty deadline=$((SECONDS + 15))
+  tty=$(tm display -p -t "$1" '#{pane_tty}')
+  until [ "$(stty -F "$tty" size 2>/dev/null)" = "$3 $2" ]; do
+    if ((SECONDS >= deadline)); then
+      fail "$1: the terminal is $(stty -F "$tty" size 2>/dev/null), not $3 rows of $2"
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+
+# wait_bytes FILE TEXT: until FILE, bytes a pane has sent, holds TEXT.
+wait_bytes() {
+  local deadline=$((SECONDS + 15))
+  until grep -F -- "$2" "$1" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then
+      fail "$1 never holds '$2'"
+      return 1
+    fi
+    sleep 0.05
+  done
 }
 go() { touch "$work/$1.go"; }
 
@@ -102,7 +160,7 @@ wait_for entry "Γράψε κάτι ?" || exit 1
 [ "$(row entry 1)" = "Καλημέρα κόσμε" ] || fail "row 1: '$(row entry 1)'"
 [ "$(row entry 2)" = "ΑΒΓΔ αβγδ άέήί ώ" ] || fail "row 2: '$(row entry 2)'"
 [ "$(row entry 3)" = "☺←⌂♫" ] || fail "cells holding control codes: '$(row entry 3)'"
-[ "$(cursor entry)" = "13 3 1" ] || fail "cursor while waiting: $(cursor entry)"
+expect_cursor entry "13 3 1" "cursor while waiting"
 
 # Left arrow, Backspace (DEL) and Ctrl+H each remove the last character.
 tm send-keys -t entry -l abcxyz
@@ -121,30 +179,31 @@ wait_for entry "[αβ] 152  153"
 tm send-keys -t entry C-c C-z C-s C-q Home End F5 F12 IC DC PPage NPage M-x Up Enter
 wait_for entry "] 3  26  19  17  0  0  0  0  0  0  0  0  0  0"
 
-# Esc alone clears the line.
+# Esc alone clears the line. The next key is typed once the line is clear,
+# so that it cannot reach the program with the Esc and make Alt+key of it.
 tm send-keys -t entry -l xyz
+wait_for entry "Γράψε κάτι ? xyz"
 tm send-keys -t entry Escape
-sleep 0.2
+wait_gone entry "xyz"
 tm send-keys -t entry -l ok
 tm send-keys -t entry Enter
 wait_for entry "[ok] 111  107"
 [ "$(row entry 10)" = "Γράψε κάτι ? ok" ] || fail "row after Esc: '$(row entry 10)'"
 
 # Too small a window shows a notice; the screen comes back when it grows.
-tm resize-window -t entry -x 60 -y 20
+resize entry 60 20
 wait_for entry "Μεγαλώστε το παράθυρο"
-tm resize-window -t entry -x 80 -y 24
+resize entry 80 24
 wait_for entry "[ok] 111  107"
 wait_gone entry "Μεγαλώστε"
-tm resize-window -t entry -x 80 -y 25
-sleep 0.1
+resize entry 80 25
 
 # An empty line ends the probe: the screen stays, the cursor below it.
 tm send-keys -t entry Enter
 check_end entry
 [ "$(row entry 1)" = "Καλημέρα κόσμε" ] || fail "the screen did not stay"
 [ "$(row entry 11)" = "[ok] 111  107" ] || fail "row 11 after the end: '$(row entry 11)'"
-[ "$(cursor entry)" = "0 12 1" ] || fail "cursor after the end: $(cursor entry)"
+expect_cursor entry "0 12 1" "cursor after the end"
 
 # ---- The break key at a prompt ----
 start quit entry
@@ -206,6 +265,7 @@ start paced paced 40
 tm pipe-pane -o -t paced "cat >'$work/paced.bytes'"
 go paced
 check_end paced
+wait_bytes "$work/paced.bytes" "Τέλος"
 expected=$(for n in $(seq 19 40); do echo " $n / 7 =...  Πλήθος ψηφίων περιόδου 6"; done; echo "Τέλος")
 [ "$(pane paced | head -23)" = "$expected" ] || { fail "the slow listing's screen:"; pane paced >&2; }
 scrolls=$(grep -c $'\e\[1;24r' "$work/paced.bytes")
@@ -218,6 +278,7 @@ go listing
 check_end listing
 wait_for listing "Τέλος"
 wait_for listing " 10000 / 7 =...  Πλήθος ψηφίων περιόδου 6"
+wait_bytes "$work/listing.bytes" "Τέλος"
 size=-1
 while [ "$(wc -c <"$work/listing.bytes")" != "$size" ]; do
   size=$(wc -c <"$work/listing.bytes")

@@ -54,6 +54,7 @@ for size in "79 25" "80 23"; do
   }
 done
 [ -e "$run/0097_02.TXT.PART" ] || fail "$case: the listing ended before the window grew back"
+grown=$(size_of "$run/0097_02.TXT.PART")
 wait_for "$case" "$done_row" 60
 screen "$case" >"$work/resized.screen"
 cmp -s "$work/undisturbed.screen" "$work/resized.screen" || {
@@ -65,4 +66,5 @@ status=$(wait_end "$case" 120)
 [ "$status" = 0 ] || fail "$case: exit status $status"
 release "$case"
 same_files "$run" "$reference" "the resized run"
-echo "$case: the notice twice, the full screen after each, the files as undisturbed"
+echo "$case: the notice twice, the full screen after each, the files as undisturbed;" \
+  "radix 2 at $grown of $(size_of "$reference/0097_02.TXT") bytes when the window grew back"
