@@ -61,8 +61,7 @@ case=tmpfs
 disk=$work/disk
 mkdir -p "$disk"
 if mount -t tmpfs -o size=32k,mode=0755 "klasmata-test" "$disk" 2>/dev/null; then
-  # The tmux server of the case may still be on its way out: try for 5 s.
-  cleanup_commands+=("for _ in \$(seq 50); do umount '$disk' 2>/dev/null && break; sleep 0.1; done")
+  cleanup_commands+=("umount '$disk'")
   block=$(stat -f -c %S "$disk")
   full_run "$case" "$disk"
   expect_files "$disk" "0097_02.TXT 0097_03.TXT 0097_03.TXT.PART" "$case"
