@@ -68,6 +68,7 @@ test:
 # The program in a web page: one self-contained file, build/web/klasmata.html
 # (emscripten's optimiser finds acorn through NODE_PATH).
 web:
+	tools/install-deps program web
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release $(CHECKED) >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build build/web -j $(JOBS)
 
