@@ -25,7 +25,7 @@ tests = (cd $(1) && ctest --output-on-failure --progress -j $(JOBS) --output-jun
     /^\t>/ { exit } END { printf "$(2) %d/%d%s\n", total - failed - skipped, total - skipped, \
           skipped ? " (" skipped " skipped)" : "" }' $(1)/ctest.xml >>$(SUMMARY)
 
-.PHONY: run test install format check-format clean
+.PHONY: run test install web format check-format clean
 
 run: build/run/klasmata
 	./build/run/klasmata
@@ -58,9 +58,19 @@ test:
 	@echo "build/release: building"
 	@$(call build,build/release,-DCMAKE_BUILD_TYPE=Release $(TESTED))
 	@echo "release built" >>$(SUMMARY)
-	@# The web page: its build (a `web` target) and its browser test go here,
-	@# before the summary, each adding its word to $(SUMMARY).
+	@# The web page: built here where emscripten is installed; its browser
+	@# test (tests/web) runs in build/debug's ctest.
+	@if command -v emcc >/dev/null; then echo "build/web: building the web page"; \
+	  $(MAKE) web >build/web.log 2>&1 || { cat build/web.log; echo "make test: the build in build/web failed"; exit 1; }; \
+	  echo "web built" >>$(SUMMARY); else echo "web skipped (no emcc)" >>$(SUMMARY); fi
 	@echo "make test: $$(paste -sd, $(SUMMARY) | sed 's/,/, /g')"
+
+# The program in a web page: one self-contained file, build/web/klasmata.html
+# (emscripten's optimiser finds acorn through NODE_PATH).
+web:
+	tools/install-deps program web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release $(CHECKED) >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build build/web -j $(JOBS)
 
 format:
 	clang-format -i $(SOURCES)
