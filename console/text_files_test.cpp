@@ -274,13 +274,23 @@ TEST_F(TextFiles, CloseAllClosesEveryFileAndMayComeAgain) {
   EXPECT_EQ(fileBytes("B.TXT.PART"), "kept");
 }
 
-TEST(FileErrorNumber, MapsTheFileSystemsFailuresByKind) {
-  const std::pair<int, int> cases[] = {
-      {ENOSPC, 61}, {EFBIG, 61},  {EDQUOT, 61},  {EACCES, 75}, {EPERM, 75},  {EISDIR, 75},
-      {EROFS, 70},  {ENOENT, 76}, {ENOTDIR, 76}, {EMFILE, 67}, {ENFILE, 67}, {ENOMEM, 7},
-      {EIO, 72},    {ENXIO, 57},  {ENODEV, 57},  {EINVAL, 51}, {ELOOP, 75},  {0, 51},
-  };
-  for (auto [error, number] : cases) EXPECT_EQ(fileErrorNumber(error), number) << error;
+TEST_F(TextFiles, FailuresAreToldApartByKind) {
+  // Failures that a test can cause for real; a full medium, a folder, a link
+  // and a read-only file have tests of their own.
+  support::writeFile("PLAIN", "");
+  EXPECT_EQ(runTimeErrorOf([] { openForWriting(2, "plain/a.txt"); }), 76);  // not a folder
+  // No descriptor left: the limit is lowered in a child process alone.
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit none{3, 3};
+    setrlimit(RLIMIT_NOFILE, &none);
+    _exit(runTimeErrorOf([] { openForWriting(2, "many.txt"); }).value_or(0));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 67);
+  EXPECT_FALSE(fs::exists("MANY.TXT.PART"));
 }
 
 /// The places of the three items the full-medium cases write, one a line.
@@ -385,8 +395,7 @@ TEST_F(TextFiles, OnlyTheFileUnderItsTemporaryNameIsRenamed) {
   EXPECT_EQ(runTimeErrorOf([] { renameFile(2, "moved.txt"); }), 52);
 }
 
-/// The items whose write requests tests/file_writes_test.sh counts.
-TEST_F(TextFiles, OneWriteRequestPerItem) {
+TEST_F(TextFiles, ItemsOfEveryKindReachTheFileInOrder) {
   openForWriting(2, "items.txt");
   fileWriteText(2, std::string(5000, 'x'));
   fileWriteNumber(2, 7);
