@@ -30,16 +30,7 @@ full_run() {
   local status
   status=$(wait_end "$case")
   [ "$status" = 1 ] || fail "$case: exit status $status, not 1"
-  local report
-  report=$(screen "$case" | grep -n -E '^Error 61  at pgm-ctr: [0-9]+ *$' || true)
-  if [ -z "$report" ]; then
-    fail "$case: no report of error 61 on the screen:"
-    screen "$case" >&2
-  else
-    local row=${report%%:*}
-    [ "$row" -gt 1 ] && [ -z "$(screen "$case" | sed -n "$((row - 1))p" | tr -d ' ')" ] ||
-      fail "$case: the report does not follow an empty row"
-  fi
+  expect_report "$case" 61
   terminal_restored "$case"
   release "$case"
 }

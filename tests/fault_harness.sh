@@ -227,6 +227,21 @@ release() {
 }
 
 # terminal_restored CASE: the modes as before the program, the cursor shown.
+# expect_report CASE ERROR: the pane shows "Error ERROR  at pgm-ctr: N" on a
+# row of its own, below an empty row.
+expect_report() {
+  local case=$1 error=$2 report row
+  report=$(screen "$case" | grep -n -E "^Error $error  at pgm-ctr: [0-9]+ *$" || true)
+  if [ -z "$report" ]; then
+    fail "$case: no report of error $error on the screen:"
+    screen "$case" >&2
+    return 0
+  fi
+  row=${report%%:*}
+  [ "$row" -gt 1 ] && [ -z "$(screen "$case" | sed -n "$((row - 1))p" | tr -d ' ')" ] ||
+    fail "$case: the report does not follow an empty row"
+}
+
 terminal_restored() {
   if ! cmp -s "$work/$1/stty.before" "$work/$1/stty.after"; then
     fail "$1: the terminal modes differ after the program: $(cat "$work/$1/stty.before") -> $(cat "$work/$1/stty.after" 2>/dev/null)"

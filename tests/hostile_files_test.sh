@@ -33,17 +33,7 @@ run_to_error() {
   local status
   status=$(wait_end "$case" 120)
   [ "$status" = 1 ] || fail "$case: exit status $status, not 1"
-  local report
-  report=$(screen "$case" | grep -n -E "^Error $error  at pgm-ctr: [0-9]+ *$" || true)
-  if [ -z "$report" ]; then
-    fail "$case: no report of error $error on the screen:"
-    screen "$case" >&2
-  else
-    local row=${report%%:*}
-    local above
-    above=$(screen "$case" | sed -n "$((row - 1))p" | tr -d ' ')
-    [ -z "$above" ] || fail "$case: the report does not follow an empty row"
-  fi
+  expect_report "$case" "$error"
   terminal_restored "$case"
 }
 
