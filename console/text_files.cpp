@@ -222,23 +222,12 @@ void writeItems(OpenFile& file, std::string_view bytes, std::span<const Gathered
   handToDisk(file);
 }
 
-/// Hands the gathered items to the file system; the buffer is empty after,
-/// whether they fitted or not.
-void handOverGathered() {
-  if (gathered.size == 0) return;
-  std::string_view bytes(gathered.bytes.data(), gathered.size);
-  std::span<const GatheredItem> items(gathered.items.data(), gathered.count);
-  gathered.size = 0;
-  gathered.count = 0;
-  writeItems(*findFile(gathered.number), bytes, items);
-}
-
 /// Appends `bytes` to the file as one item, gathered with the items before it.
 void writeItem(OpenFile& file, std::string_view bytes, std::source_location where) {
   if (bytes.empty()) return;
   if (gathered.number != file.number || gathered.count == gathered.items.size() ||
       bytes.size() > gathered.bytes.size() - gathered.size)
-    handOverGathered();
+    handOverFileItems();
   if (bytes.size() > gathered.bytes.size()) {
     const GatheredItem whole{bytes.size(), where};
     writeItems(file, bytes, std::span(&whole, 1));
@@ -258,6 +247,16 @@ bool endAtPosition(int handle) {
 
 }  // namespace
 
+void handOverFileItems() {
+  // The buffer is empty after, whether the items fitted or not.
+  if (gathered.size == 0) return;
+  std::string_view bytes(gathered.bytes.data(), gathered.size);
+  std::span<const GatheredItem> items(gathered.items.data(), gathered.count);
+  gathered.size = 0;
+  gathered.count = 0;
+  writeItems(*findFile(gathered.number), bytes, items);
+}
+
 int fileErrorNumber(int error) {
   for (const ErrnoMapping& mapping : errnoMappings)
     if (mapping.error == error) return mapping.number;
@@ -271,12 +270,8 @@ Text preparedFileName(std::string_view name) {
   return prepared;
 }
 
-void handOverFileItems() {
-  handOverGathered();
-}
-
 void openProbe(Integer number, std::string_view name, std::source_location where) {
-  handOverGathered();
+  handOverFileItems();
   Text prepared = prepareOpen(number, name, where);
   // An absent file is created, never through a link; one made by someone
   // else between the two opens is opened as it is.
@@ -292,7 +287,7 @@ void openProbe(Integer number, std::string_view name, std::source_location where
 }
 
 std::int64_t fileLength(Integer number, std::source_location where) {
-  handOverGathered();
+  handOverFileItems();
   const OpenFile& file = lookUp(number, where);
   off_t position = lseek(file.handle, 0, SEEK_CUR);
   if (position < 0) raiseFileError(errno, where);
@@ -303,7 +298,7 @@ std::int64_t fileLength(Integer number, std::source_location where) {
 }
 
 void openForWriting(Integer number, std::string_view name, std::source_location where) {
-  handOverGathered();
+  handOverFileItems();
   Text temporary = temporaryName(prepareOpen(number, name, where));
   int handle = openRegularFile(temporary, O_WRONLY | O_CREAT, where);
   if (handle < 0) raiseFileError(errno, where);
@@ -335,14 +330,14 @@ void fileEndLine(Integer number, std::source_location where) {
 }
 
 void fileSync(Integer number, std::source_location where) {
-  handOverGathered();
+  handOverFileItems();
   const OpenFile& file = lookUp(number, where);
   while (fsync(file.handle) < 0)
     if (errno != EINTR) raiseFileError(errno, where);
 }
 
 void renameFile(Integer number, std::string_view name, std::source_location where) {
-  handOverGathered();
+  handOverFileItems();
   const OpenFile& file = writableFile(number, where);
   if (name.empty()) raiseRunTimeError(64, where);
   Text target = preparedFileName(name);
@@ -364,7 +359,7 @@ void renameFile(Integer number, std::string_view name, std::source_location wher
 void closeAll() {
   std::optional<RunTimeError> failure;
   try {
-    handOverGathered();
+    handOverFileItems();
   } catch (const RunTimeError& error) {
     failure = error;
   }

@@ -9,8 +9,9 @@
 # Two ways to fill it: a small tmpfs as the current folder, when this user
 # may mount one (the file system then has no free block left and the
 # temporary file ends on a block boundary); and, always, a file size limit
-# (RLIMIT_FSIZE, with SIGXFSZ ignored), where the file holds exactly the
-# limit.
+# (RLIMIT_FSIZE, the signal of an oversized write left at its default: the
+# program itself keeps it from ending the process), where the file holds
+# exactly the limit.
 # Usage: disk_full_test.sh BUILD_FOLDER
 source "$(dirname "$0")/fault_harness.sh" "$1"
 
@@ -38,7 +39,7 @@ full_run() {
 # --- A file size limit of 8 KiB: radix 2 fills it. ----------------------------
 case=size-limit
 run=$work/$case.run
-full_run "$case" "$run" bash -c 'ulimit -f 8 && trap "" XFSZ && exec "$@"' limit
+full_run "$case" "$run" bash -c 'ulimit -f 8 && exec "$@"' limit
 expect_files "$run" "0097_02.TXT 0097_02.TXT.PART" "$case"
 [ "$(size_of "$run/0097_02.TXT")" = 0 ] || fail "$case: the final name holds bytes"
 [ "$(size_of "$run/0097_02.TXT.PART")" = 8192 ] ||

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Results files in a folder others may write to, and limits put on the
-# program: each case is a real run on a terminal that ends in a run-time
+# Results files in a folder others may write to, and memory that cannot be
+# had: each case is a real run on a terminal that ends in a run-time
 # error report ("Error N  at pgm-ctr: P " below an empty row), exit status 1
 # and the terminal given back, with nothing outside the program's own files
 # touched.
@@ -13,9 +13,6 @@
 #   meets the temporary file the earlier one holds and ends with error 75,
 #   touching neither file; the earlier one's nine files are those of a run
 #   alone.
-# - A file-size limit (ulimit -f, the signal of an oversized write left at
-#   its default): error 61, the temporary file holds exactly the bytes that
-#   fit, a prefix of a complete run's.
 # - Memory that cannot be had (every request from 16 KiB up refused, the
 #   plan of the first radix asks for more): error 7.
 # Usage: hostile_files_test.sh BUILD_FOLDER
@@ -78,21 +75,6 @@ for row in "${planted_cases[@]}"; do
   [ ! -e "$base/nothing" ] || fail "$case: the dangling link's target was created"
   echo "$case: error 75, folder and target untouched"
 done
-
-# --- A file-size limit, the signal left at its default. ------------------------
-reference=$work/ref-97.run
-reference_run 97 "$reference"
-case=size-limit
-run=$work/$case.run
-run_to_error "$case" "$run" 97 61 bash -c 'ulimit -f 8 && exec "$@"' limit
-release "$case"
-expect_files "$run" "0097_02.TXT 0097_02.TXT.PART" "$case"
-[ "$(size_of "$run/0097_02.TXT")" = 0 ] || fail "$case: the final name holds bytes"
-[ "$(size_of "$run/0097_02.TXT.PART")" = 8192 ] ||
-  fail "$case: the partial file holds $(size_of "$run/0097_02.TXT.PART") bytes, not the 8192 that fit"
-is_prefix "$run/0097_02.TXT.PART" "$reference/0097_02.TXT" ||
-  fail "$case: the partial file is not a prefix of the complete run's"
-echo "$case: error 61, $(size_of "$run/0097_02.TXT.PART") bytes kept, a prefix of the complete file"
 
 # --- Memory that cannot be had. -------------------------------------------------
 case=no-memory
