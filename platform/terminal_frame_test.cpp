@@ -221,6 +221,17 @@ const FrameCase frameCases[] = {
      withCursor(withCell(numberedRows(0), 3, 6, {'y', 7}), 3, 7),
      {25, 80},
      24},
+    // A space typed over a space: only the cursor moves, and stays shown.
+    {"the cursor moved over a cell that needs no drawing",
+     withCursor(numberedRows(0), 3, 7),
+     withCursor(numberedRows(0), 3, 8),
+     {25, 80},
+     8},
+    {"the cursor hidden, no cell changed",
+     withCursor(numberedRows(0), 3, 7),
+     numberedRows(0),
+     {25, 80},
+     6},
     {"every code as its glyph", Screen{}, everyCode(), {25, 80}, 2000},
     {"a terminal of 24 rows", Screen{}, numberedRows(0, '+'), {24, 100}, 4000},
 };

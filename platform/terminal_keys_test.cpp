@@ -105,6 +105,12 @@ const KeyCase keyCases[] = {
     {"Left arrow split after the bracket", {{0, "\x1b["}, {5, "D"}}, "left"},
     {"Left arrow, application form, split", {{0, "\x1bO"}, {5, "D"}}, "left"},
     {"a Greek letter split across two reads", {{0, "\xce"}, {5, "\xb1"}}, "c152"},
+    // The timeout counts from the bytes still waiting: an escape sequence
+    // that starts in the read which completes an earlier character is timed
+    // from that read, not from the earlier character's first byte.
+    {"Left arrow begun in the read that ends a Greek letter",
+     {{0, "\xce"}, {30, "\xb1\x1b"}, {51, ""}, {60, "[D"}},
+     "c152 left"},
     {"a sequence cut off by the timeout", {{0, "\x1b["}, {50, ""}, {60, "D"}}, "none c68"},
     {"a UTF-8 character cut off by the timeout", {{0, "\xce"}, {50, ""}}, "none"},
 };

@@ -55,14 +55,24 @@ done
 [ "$(wc -L <"$work/out")" -le 80 ] || fail "--help: a line wider than 80 columns"
 [ "$(tail -c 1 "$work/out" | od -An -c | tr -d ' ')" = '\n' ] || fail "--help: no final line end"
 
-for arguments in -h --Help -V --usage help - -- '' 'a b' $'\e[2J\a' '--help --version' \
-  '--version --help' '--help x' 'x --help'; do
+# The arguments (split at spaces where there are several) | the one the
+# message names as unexpected, control bytes shown as '?'.
+usage_cases=(
+  "-h|-h" "--Help|--Help" "-V|-V" "--usage|--usage" "help|help" "-|-" "--|--" "|"
+  "a b|a" $'\e[2J\a|?[2J?' $'del\x7f|del?' "--help --version|--version"
+  "--version --help|--help" "--help x|x" "x --help|x" "--version y z|y"
+)
+for row in "${usage_cases[@]}"; do
+  arguments=${row%|*}
+  named=${row##*|}
   # shellcheck disable=SC2086
   case "$arguments" in
     *' '*) run $arguments ;;
     *) run "$arguments" ;;
   esac
   expect_usage_error "$arguments"
+  grep -qF -- "unexpected argument '$named'" "$work/err" ||
+    fail "$(printf '%q ' "$arguments"): the message does not name '$named': $(cat -v "$work/err")"
 done
 
 # Standard output that cannot be written: a message and status 1, not 0.

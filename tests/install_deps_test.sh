@@ -121,9 +121,14 @@ expect_status 0
 expect_no_apt
 expect_message "cmake g++ make"
 
-run_case "an unknown purpose" 0 no "" "" "" "" "docs"
-expect_status 2
-expect_no_apt
+# A call without a purpose, or with one it does not know: the usage line,
+# status 2, nothing installed.
+for purposes in "docs" "" "--list" "program docs"; do
+  run_case "the purposes [$purposes]" 0 no "" "libgtest-dev" "" "" "$purposes"
+  expect_status 2
+  expect_no_apt
+  expect_message "usage: tools/install-deps"
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "every case held"
