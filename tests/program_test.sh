@@ -8,16 +8,40 @@
 source "$(dirname "$0")/fault_harness.sh" "$1"
 
 # --- Not on a terminal: the refusal, on standard output, no line end. -------
-run=$work/refusal.run
-mkdir "$run"
-set +e
-(cd "$run" && "$program" </dev/null >"$work/refusal.out" 2>/dev/null)
-status=$?
-set -e
-[ "$status" -eq 1 ] || fail "refusal: exit status $status, not 1"
-[ "$(cat "$work/refusal.out")" = "Requires DOS #2.XX/3.XX" ] || fail "refusal: '$(cat "$work/refusal.out")'"
-[ "$(wc -c <"$work/refusal.out")" -eq 23 ] || fail "refusal: the message is not exactly 23 bytes"
-expect_files "$run" "" "refusal"
+# Each case: its name | where standard input and output go (a prefix the
+# program is started through in the pane, or "outside") | where the refusal
+# shows (out: the file, pane: the terminal). With no terminal at all the
+# program runs outside tmux.
+refusal_cases=(
+  "no-terminal|outside|out"
+  "output-to-a-file|bash -c 'exec \"\$@\" >\"\$0\"' OUT|out"
+  "input-from-nothing|bash -c 'exec \"\$@\" </dev/null' -|pane"
+)
+for row in "${refusal_cases[@]}"; do
+  IFS='|' read -r case prefix shown <<<"$row"
+  run=$work/$case.run
+  out=$work/$case.out
+  prefix=${prefix//OUT/$out}
+  if [ "$prefix" = outside ]; then
+    mkdir "$run"
+    status=0
+    (cd "$run" && "$program" </dev/null >"$out" 2>/dev/null) || status=$?
+  else
+    eval "launch \"\$case\" \"\$run\" $prefix"
+    status=$(wait_end "$case" 20)
+    terminal_restored "$case"
+  fi
+  [ "$status" = 1 ] || fail "$case: exit status $status, not 1"
+  if [ "$shown" = out ]; then
+    [ "$(cat "$out")" = "Requires DOS #2.XX/3.XX" ] || fail "$case: '$(cat -v "$out")'"
+    [ "$(wc -c <"$out")" -eq 23 ] || fail "$case: the message is not exactly 23 bytes"
+  else
+    [ "$(screen "$case" | sed -n 1p)" = "Requires DOS #2.XX/3.XX" ] ||
+      { fail "$case: the first row of the pane is not the refusal:"; screen "$case" >&2; }
+  fi
+  [ "$prefix" = outside ] || release "$case"
+  expect_files "$run" "" "$case"
+done
 
 # --- The real terminal. ------------------------------------------------------
 credit=$(sed -n 's/^KLASMATA_CREDIT_LINE:STRING=//p' "$build/CMakeCache.txt")
