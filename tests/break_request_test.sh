@@ -7,7 +7,7 @@
 # radixes before it are complete, the terminal gets its modes back and shows
 # the cursor.
 # Usage: break_request_test.sh BUILD_FOLDER
-source "$(dirname "$0")/fault_harness.sh" "$1"
+source "$(dirname "$0")/support/harness.sh" "$1"
 
 denominator=97
 reference=$work/reference

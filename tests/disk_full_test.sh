@@ -13,7 +13,7 @@
 # program itself keeps it from ending the process), where the file holds
 # exactly the limit.
 # Usage: disk_full_test.sh BUILD_FOLDER
-source "$(dirname "$0")/fault_harness.sh" "$1"
+source "$(dirname "$0")/support/harness.sh" "$1"
 
 denominator=97
 reference=$work/reference

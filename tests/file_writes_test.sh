@@ -10,7 +10,8 @@
 # its bytes are handed over, brought to disk, renamed, and the folder
 # brought to disk, in that order.
 # Usage: file_writes_test.sh BUILD_FOLDER
-source "$(dirname "$0")/fault_harness.sh" "$1"
+source "$(dirname "$0")/support/harness.sh" "$1"
+need strace
 
 denominator=97
 log=$work/trace
@@ -20,8 +21,7 @@ case=traced
 # times while a radix is written.
 launch "$case" "$run" strace -y -s 100000 -o "$log" -e inject=write:delay_exit=2000 \
   -e trace=openat,write,read,poll,ppoll,select,pselect6,nanosleep,clock_nanosleep,rename,renameat,renameat2
-wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
-keys "$case" Enter Enter "$denominator" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
+type_ahead "$case" "$denominator"
 status=$(wait_end "$case" 120)
 [ "$status" = 0 ] || fail "$case: exit status $status"
 release "$case"

@@ -16,7 +16,7 @@
 # - Memory that cannot be had (every request from 16 KiB up refused, the
 #   plan of the first radix asks for more): error 7.
 # Usage: hostile_files_test.sh BUILD_FOLDER
-source "$(dirname "$0")/fault_harness.sh" "$1"
+source "$(dirname "$0")/support/harness.sh" "$1"
 
 # run_to_error CASE RUN DENOMINATOR ERROR [PREFIX...]: a run whose listing
 # ends in ERROR; checks the report, the status and the terminal, and leaves
@@ -114,8 +114,7 @@ shared=$work/shared
 # radix 2 is still being written when the second reaches it.
 first=first-of-two
 launch_slowed "$first" "$shared" 1000 4000
-wait_for "$first" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
-keys "$first" Enter Enter "$denominator" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
+type_ahead "$first" "$denominator"
 wait_file "$shared/9907_02.TXT.PART" 60
 part_before=$(stat -c %i "$shared/9907_02.TXT.PART")
 run_to_error second-of-two "$shared" "$denominator" 75

@@ -13,7 +13,7 @@
 # nothing; once the complete file of radix 2 is removed, a run redoes both
 # radixes and ends with the files of an uninterrupted run.
 # Usage: killed_run_test.sh BUILD_FOLDER
-source "$(dirname "$0")/fault_harness.sh" "$1"
+source "$(dirname "$0")/support/harness.sh" "$1"
 
 denominator=97
 reference=$work/reference
@@ -41,11 +41,8 @@ kill_in_radix() {
 
 # complete_run CASE RUN: a run with every key typed ahead, to its end.
 complete_run() {
-  launch "$1" "$2"
-  wait_for "$1" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
-  keys "$1" Enter Enter "$denominator" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
   local status
-  status=$(wait_end "$1")
+  status=$(run_typed_ahead "$1" "$2" "$denominator" 60)
   [ "$status" = 0 ] || fail "$1: exit status $status"
   wait_for "$1" "Τέλος"
   release "$1"

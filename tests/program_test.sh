@@ -5,7 +5,7 @@
 # when it is not started on a terminal. Each run has a tmux server of its
 # own, through the harness of the real-terminal tests.
 # Usage: program_test.sh BUILD_FOLDER
-source "$(dirname "$0")/fault_harness.sh" "$1"
+source "$(dirname "$0")/support/harness.sh" "$1"
 
 # --- Not on a terminal: the refusal, on standard output, no line end. -------
 # Each case: its name | where standard input and output go (a prefix the

@@ -12,7 +12,8 @@
 # small job starter, as an interactive shell starts a job: its own process
 # group, given the terminal, not taken back while it is stopped.
 # Usage: stop_signals_test.sh BUILD_FOLDER
-source "$(dirname "$0")/fault_harness.sh" "$1"
+source "$(dirname "$0")/support/harness.sh" "$1"
+need strace perl
 
 cat >"$work/job.pl" <<'EOF'
 use POSIX;
@@ -38,17 +39,6 @@ reference_run "$denominator" "$reference"
 pane_tty() { tmx "$1" display-message -p -t run '#{pane_tty}'; }
 autowrap() { tmx "$1" display-message -p -t run '#{wrap_flag}'; }
 state_of() { ps -o stat= -p "$1" 2>/dev/null | cut -c1 || true; }
-
-# wait_gone CASE TEXT: until no row of the pane holds TEXT.
-wait_gone() {
-  local deadline=$((SECONDS + 30))
-  while ((SECONDS < deadline)); do
-    screen "$1" | grep -F -- "$2" >/dev/null || return 0
-    sleep 0.05
-  done
-  fail "$1: '$2' stays on the pane"
-  return 1
-}
 
 # stop_and_continue CASE SIGNAL [listing]: the program stopped by SIGNAL: the
 # terminal in its modes from before the program, the cursor shown, autowrap

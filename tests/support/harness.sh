@@ -1,44 +1,61 @@
-# The harness of the real-terminal tests, sourced by them with the build
-# folder as its argument. Each run of the program is one case: a private tmux
-# server (its socket in the case's folder) with one 80 x 25 pane, in which a
-# small shell notes the terminal modes, starts the program in the case's run
-# folder, notes its process id, its exit status and the terminal modes after
-# it, and then keeps the pane open, writing nothing, until the test is done.
+# The harness of the tests and benchmarks that drive real processes in a real
+# terminal, sourced by them with the build folder as its argument (none: no
+# program of a build is run). Each run of a program is one case: a private
+# tmux server (its socket in the case's folder) with one 80 x 25 pane, in
+# which a small shell notes the terminal modes, starts the program in the
+# case's run folder, notes its process id, its exit status, its start and end
+# times and the terminal modes after it, and then keeps the pane open,
+# writing nothing, until the test is done.
 #
-# A server is never reused: tmux gives no word when a server it was told to
-# end is gone, and a client that meets a server on its way out fails with
-# "server exited unexpectedly". A case ends only when its server and every
-# process of its pane (the pane's session) are gone, waited for by their
-# process ids, so that nothing is left running in a folder the test then
-# removes or unmounts.
+# A server is never reused or shared: tmux gives no word when a server it was
+# told to end is gone, and a client that meets a server on its way out fails
+# with "server exited unexpectedly". A case ends only when its server and
+# every process of its pane (the pane's session) are gone, waited for by
+# their process ids, so that nothing is left running in a folder the test
+# then removes or unmounts.
 #
 # Some runs are slowed down under strace, every write request delayed by a
 # millisecond or two, so that a radix of a small denominator lasts a few
 # seconds and a fault can be dealt half-way through it; the program's bytes
 # and cells are the same as without it.
+#
+# The work folder is made in $work_parent when the sourcing script sets it
+# (a benchmark keeps its files on the build's disk), else in the system's
+# temporary folder.
 
 # Under pipefail a reader that stops early (grep -q) can fail the pipeline
 # through the writer's SIGPIPE: the pipelines here let grep read to the end.
 set -euo pipefail
-build=$(cd "$1" && pwd)
-program=$build/klasmata
-[ -x "$program" ] || {
-  echo "FAIL: no program at $program" >&2
-  exit 1
-}
-for tool in tmux strace cmp ps; do
-  command -v "$tool" >/dev/null || {
-    echo "FAIL: $tool is needed" >&2
+harness_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=
+program=
+if [ -n "${1:-}" ]; then
+  build=$(cd "$1" && pwd)
+  program=$build/klasmata
+  [ -x "$program" ] || {
+    echo "FAIL: no program at $program" >&2
     exit 1
   }
-done
+fi
+
+# need TOOL...: each tool is on PATH, or the test fails at once.
+need() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || {
+      echo "FAIL: $tool is needed" >&2
+      exit 1
+    }
+  done
+}
+need tmux cmp ps
 
 export LC_ALL=C.UTF-8
 [ "${TERM:-dumb}" = dumb ] && export TERM=xterm
 # The leak check cannot run under ptrace.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
-work=$(mktemp -d)
+work=$(mktemp -d "${work_parent:-${TMPDIR:-/tmp}}/harness.XXXXXX")
 failures=0
 # Commands the test wants run before the work folder goes (unmounts).
 cleanup_commands=()
@@ -46,6 +63,23 @@ cleanup_commands=()
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
+}
+
+# median VALUE...: the middle one in numeric order (of an even count, the
+# lower of the two in the middle).
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# npm_modules FOLDER: the browser test's node modules (puppeteer-core, which
+# downloads no browser) installed in FOLDER from the lock file of tests/web,
+# once for each version of it.
+npm_modules() {
+  local folder=$1 web=$harness_root/tests/web
+  mkdir -p "$folder"
+  if ! cmp -s "$web/package-lock.json" "$folder/package-lock.json" ||
+    [ ! -d "$folder/node_modules/puppeteer-core" ]; then
+    cp "$web/package.json" "$web/package-lock.json" "$folder/"
+    (cd "$folder" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  fi
 }
 
 # case_processes FOLDER: the process ids of the case's tmux server and of
@@ -58,11 +92,15 @@ case_processes() {
   if [ -n "$session" ]; then ps -o pid= -s "$session" | tr -d ' ' || true; fi
 }
 
-# end_case FOLDER: the pane's shell told to end, the server ended, and then
-# a wait until none of their processes is left; any still there after 30 s
-# is reported and killed.
+# end_case FOLDER: the pane's shell told to end, the server (continued, if a
+# test stopped it) ended, and then a wait until none of their processes is
+# left; any still there after 30 s is reported and killed.
 end_case() {
   touch "$1/release"
+  rm -f "$1/hold"
+  local server
+  server=$(cat "$1/server.pid" 2>/dev/null || true)
+  [ -z "$server" ] || kill -CONT "$server" 2>/dev/null || true
   tmux -S "$1/socket" kill-server 2>/dev/null || true
   local deadline=$((SECONDS + 30)) left
   while left=$(case_processes "$1") && [ -n "$left" ]; do
@@ -108,21 +146,31 @@ trap finish_test EXIT
 printf 'set -g status off\nset -s escape-time 0\nset -g history-limit 0\n' >"$work/tmux.conf"
 
 cat >"$work/pane.sh" <<'EOF'
-# pane.sh CASE_FOLDER RUN_FOLDER PROGRAM [PREFIX...]: the program, started
-# through the prefix command if any, between two notes of the terminal
-# modes. The shell shares the program's process group, so it outlives the
-# signals meant for the program as an interactive shell would; the program
-# itself starts with the default dispositions.
+# pane.sh CASE_FOLDER RUN_FOLDER [PREFIX...] -- COMMAND...: the command,
+# started through the prefix command if any, between two notes of the
+# terminal modes; while CASE_FOLDER/hold exists it waits. The shell shares
+# the command's process group, so it outlives the signals meant for the
+# program as an interactive shell would; the program itself starts with the
+# default dispositions.
 control=$1
 run=$2
-program=$3
-shift 3
+shift 2
+prefix=()
+while [ "$1" != -- ]; do
+  prefix+=("$1")
+  shift
+done
+shift
 trap 'true' HUP INT QUIT TERM
+while [ -e "$control/hold" ]; do sleep 0.02; done
 stty -g >"$control/stty.before" 2>/dev/null
 cd "$run" || exit 1
-"$@" bash -c 'echo $$ >"$0/pid.new" && mv "$0/pid.new" "$0/pid" && exec "$1"' "$control" "$program"
+started=$(date +%s%N)
+"${prefix[@]}" bash -c 'echo $$ >"$0/pid.new" && mv "$0/pid.new" "$0/pid" && exec "$@"' "$control" "$@"
 status=$?
+ended=$(date +%s%N)
 stty -g >"$control/stty.after" 2>/dev/null
+echo "$started $ended" >"$control/times"
 echo "$status" >"$control/status.new"
 mv "$control/status.new" "$control/status"
 trap 'exit 0' HUP
@@ -132,39 +180,101 @@ for _ in $(seq 1200); do
 done
 EOF
 
-# launch CASE RUN_FOLDER [PREFIX...]: starts a case: the program, through
-# the prefix command if one is given. It returns once the server and the
-# pane's session are noted and the program has started (its process id is
-# known); the title screen may still be on its way.
-launch() {
-  local case=$1 run=$2
-  shift 2
+# start_case CASE RUN_FOLDER WHEN [PREFIX...] -- COMMAND...: starts a case:
+# the command, through the prefix command if one is given. It returns once
+# the server and the pane's session are noted and, unless WHEN is "held",
+# the command has started (its process id is known); the first screen may
+# still be on its way. A held case starts when `go` is called.
+start_case() {
+  local case=$1 run=$2 when=$3
+  shift 3
   [ ! -e "$work/$case" ] || {
     fail "$case: a case of this name was launched before"
     return 1
   }
   mkdir -p "$work/$case" "$run"
+  [ "$when" != held ] || touch "$work/$case/hold"
   tmux -S "$work/$case/socket" -f "$work/tmux.conf" new-session -d -s run -x 80 -y 25 \
-    -c "$run" bash "$work/pane.sh" "$work/$case" "$run" "$program" "$@"
+    -c "$run" bash "$work/pane.sh" "$work/$case" "$run" "$@"
   # The pane's shell, started by tmux in a session of its own, leads it.
   tmx "$case" display-message -p -t run '#{pid}' >"$work/$case/server.pid"
   tmx "$case" display-message -p -t run '#{pane_pid}' >"$work/$case/session.pid"
+  [ "$when" = held ] || started "$case"
+}
+
+# started CASE: waits until the case's command has started.
+started() {
   local deadline=$((SECONDS + 30))
-  until [ -e "$work/$case/pid" ]; do
+  until [ -e "$work/$1/pid" ]; do
     if ((SECONDS >= deadline)); then
-      fail "$case: the program did not start"
+      fail "$1: the program did not start"
       return 1
     fi
     sleep 0.02
   done
 }
 
+# launch CASE RUN_FOLDER [PREFIX...]: the program, through the prefix
+# command if one is given.
+launch() {
+  local case=$1 run=$2
+  shift 2
+  start_case "$case" "$run" now "$@" -- "$program"
+}
+
+# launch_command CASE RUN_FOLDER COMMAND...: another command (the terminal
+# probe) as a case.
+launch_command() {
+  local case=$1 run=$2
+  shift 2
+  start_case "$case" "$run" now -- "$@"
+}
+
+# launch_held CASE RUN_FOLDER COMMAND...: the same, started only by `go CASE`,
+# so that the pane's bytes can be caught from the first.
+launch_held() {
+  local case=$1 run=$2
+  shift 2
+  start_case "$case" "$run" held -- "$@"
+}
+go() {
+  rm -f "$work/$1/hold"
+  started "$1"
+}
+
 # launch_slowed CASE RUN_FOLDER MICROSECONDS [COUNT]: the program with every
 # write request delayed, or only the first COUNT of them.
 launch_slowed() {
+  need strace
   launch "$1" "$2" strace -I never -f -o /dev/null -e trace=write \
     -e "inject=write:delay_exit=$3${4:+:when=1..$4}"
 }
+
+# type_ahead CASE DENOMINATOR: once the title screen shows, every key of a
+# whole run typed at once: the two opening screens, the denominator, the
+# nine pauses.
+type_ahead() {
+  wait_for "$1" "Πατήστε <ΕΝΤΕΡ> για συνέχιση" || return 1
+  keys "$1" Enter Enter "$2" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
+}
+
+# run_typed_ahead CASE RUN_FOLDER DENOMINATOR [SECONDS [PREFIX...]]: a whole
+# run, every key typed ahead; prints the exit status once the program has
+# ended (waited for SECONDS, default 300).
+run_typed_ahead() {
+  local case=$1 run=$2 denominator=$3 seconds=${4:-300}
+  shift $(($# < 4 ? $# : 4))
+  launch "$case" "$run" "$@"
+  type_ahead "$case" "$denominator" || {
+    echo none
+    return 1
+  }
+  wait_end "$case" "$seconds"
+}
+
+# run_seconds CASE: the program's time from its start to its exit, in
+# seconds.
+run_seconds() { awk '{ printf "%.3f", ($2 - $1) / 1e9 }' "$work/$1/times"; }
 
 tmx() {
   local case=$1
@@ -189,6 +299,17 @@ wait_for() {
   done
   fail "$1: no row shows '$2'; the pane:"
   screen "$1" >&2
+  return 1
+}
+
+# wait_gone CASE TEXT [SECONDS]: until no row of the pane holds TEXT.
+wait_gone() {
+  local deadline=$((SECONDS + ${3:-30}))
+  while ((SECONDS < deadline)); do
+    screen "$1" | grep -F -- "$2" >/dev/null || return 0
+    sleep 0.05
+  done
+  fail "$1: '$2' stays on the pane"
   return 1
 }
 
@@ -261,15 +382,10 @@ to_listing() {
 # reference_run B FOLDER: the nine files of an uninterrupted run of B, every
 # key typed ahead.
 reference_run() {
-  local case=reference-$1
-  launch "$case" "$2"
-  wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση" || return 1
-  keys "$case" Enter Enter "$1" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
-  local status
-  status=$(wait_end "$case" 120)
+  local case=reference-$1 status names
+  status=$(run_typed_ahead "$case" "$2" "$1")
   [ "$status" = 0 ] || fail "reference run of $1: status $status"
   release "$case"
-  local names
   names=$(files_in "$2")
   [ "$(wc -w <<<"$names")" -eq 9 ] || fail "reference run of $1: the files are [$names]"
 }
