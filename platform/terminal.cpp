@@ -241,7 +241,8 @@ void sendBytes(std::string_view bytes) {
       markGone();
       return;
     }
-    if (result == 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+    // A hangup signal during the wait: not a byte more.
+    if (result == 0 || hangupFlag || (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) {
       markGone();
       return;
     }

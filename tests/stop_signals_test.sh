@@ -11,10 +11,16 @@
 # where the system discards stop signals; the stopped runs go through a
 # small job starter, as an interactive shell starts a job: its own process
 # group, given the terminal, not taken back while it is stopped.
+# A job in the background, stopped or ended by a signal, leaves the
+# foreground job's terminal alone.
 # Usage: stop_signals_test.sh BUILD_FOLDER
 source "$(dirname "$0")/support/harness.sh" "$1"
 need strace perl
 
+# With JOB_FOREGROUND set, the job starter also hands the terminal to
+# another job once that file appears: a process group of its own, which sets
+# modes of its own (canonical, no echo), notes them in JOB_FOREGROUND.ready
+# and then waits; the program's job is in the background from then on.
 cat >"$work/job.pl" <<'EOF'
 use POSIX;
 $SIG{TTOU} = 'IGNORE';
@@ -26,8 +32,28 @@ if ($pid == 0) {
   exec @ARGV or exit 127;
 }
 setpgid($pid, $pid);
-waitpid($pid, 0);
+my $request = $ENV{JOB_FOREGROUND};
+my $other;
+while (waitpid($pid, WNOHANG) == 0) {
+  if (defined $request && !defined $other && -e $request) {
+    $other = fork;
+    if ($other == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(0, getpgrp());
+      my $modes = POSIX::Termios->new;
+      $modes->getattr(0);
+      $modes->setlflag(($modes->getlflag | ICANON) & ~ECHO);
+      $modes->setattr(0, TCSANOW);
+      system("stty -g >'$request.new' && mv '$request.new' '$request.ready'");
+      sleep 600;
+      exit 0;
+    }
+    setpgid($other, $other);
+  }
+  select(undef, undef, undef, 0.05);
+}
 my $status = $?;
+kill 'TERM', $other if defined $other;
 tcsetpgrp(0, getpgrp());
 exit(($status & 127) ? 128 + ($status & 127) : $status >> 8);
 EOF
@@ -153,5 +179,39 @@ for signal in USR1 ALRM PROF HUP; do
   terminal_restored "$case"
   [ "$(autowrap "$case")" = 1 ] || fail "$case: autowrap is off after the program"
   echo "$case: status $status, the terminal given back"
+  release "$case"
+done
+
+# --- In the background: stopped or ended, the terminal left to the job in
+# the foreground (its modes kept). ----------------------------------------------
+for signal in TSTP USR1; do
+  case=background-$signal
+  run=$work/$case.run
+  request=$work/$case.foreground
+  at_pause "$case" env JOB_FOREGROUND="$request" perl "$work/job.pl"
+  touch "$request"
+  wait_file "$request.ready" || continue
+  modes=$(cat "$request.ready")
+  [ "$(stty -F "$(pane_tty "$case")" -g)" = "$modes" ] || fail "$case: the other job did not take the terminal"
+  pid=$(pid_of "$case")
+  kill "-$signal" "$pid"
+  deadline=$((SECONDS + 15))
+  until [[ "$(state_of "$pid")" == [Tt] || ! -e /proc/$pid ]] || ((SECONDS >= deadline)); do
+    sleep 0.02
+  done
+  if [ "$signal" = TSTP ]; then
+    [[ "$(state_of "$pid")" == [Tt] ]] || fail "$case: the program is not stopped"
+  else
+    [ ! -e "/proc/$pid" ] || fail "$case: the program still runs"
+  fi
+  sleep 0.3
+  [ "$(stty -F "$(pane_tty "$case")" -g)" = "$modes" ] ||
+    fail "$case: the foreground job's modes were changed: $(stty -F "$(pane_tty "$case")" -a | head -5)"
+  kill -KILL "$pid" 2>/dev/null || true
+  status=$(wait_end "$case")
+  expected=$((128 + $(kill -l "$signal")))
+  [ "$signal" = TSTP ] && expected=$((128 + 9))
+  [ "$status" = "$expected" ] || fail "$case: exit status $status, not $expected"
+  echo "$case: the foreground job's terminal modes kept"
   release "$case"
 done
