@@ -10,9 +10,9 @@
 #   followed, nothing is created, emptied or written but the probe's empty
 #   file at a free final name.
 # - Two runs of one denominator side by side in one folder: the later one
-#   meets the temporary file the earlier one holds and ends with error 75,
-#   touching neither file; the earlier one's nine files are those of a run
-#   alone.
+#   meets the temporary file the earlier one holds, or the one it has just
+#   renamed, and ends with error 75, touching neither file; the earlier
+#   one's nine files are those of a run alone.
 # - Memory that cannot be had (every request from 16 KiB up refused, the
 #   plan of the first radix asks for more): error 7.
 # Usage: hostile_files_test.sh BUILD_FOLDER
@@ -104,26 +104,98 @@ EOF
 fi
 
 # --- Two runs of one denominator side by side. ----------------------------------
+# The first run is slowed for its first few thousand write requests, so that
+# radix 2 is still being written when the second reaches it. The second
+# opens the temporary file the first holds and either
+# - finds it held (side by side), or
+# - is held up between its open and its lock until the first run has
+#   renamed the file and ended (at the rename): the file it opened now bears
+#   the final name of a finished radix.
+# Either way it ends with error 75 and touches neither file.
+cat >"$work/hold_lock.c" <<'EOF'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unistd.h>
+/* The first lock request waits, once it has noted HOLD_LOCK.entered, until
+   HOLD_LOCK.go exists. */
+int flock(int fd, int operation) {
+  static int held;
+  int (*real)(int, int) = (int (*)(int, int))dlsym(RTLD_NEXT, "flock");
+  const char* hold = getenv("HOLD_LOCK");
+  if (hold != NULL && !held && strlen(hold) < 4000) {
+    char path[4096];
+    held = 1;
+    strcpy(path, hold);
+    strcat(path, ".entered");
+    int note = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (note >= 0) {
+      ssize_t written = write(note, "1", 1);
+      (void)written;
+      close(note);
+    }
+    strcpy(path, hold);
+    strcat(path, ".go");
+    struct timespec step = {0, 20000000};
+    for (int i = 0; i < 15000 && access(path, F_OK) != 0; ++i) nanosleep(&step, NULL);
+  }
+  return real(fd, operation);
+}
+EOF
+cc -shared -fPIC -O1 -o "$work/hold_lock.so" "$work/hold_lock.c" -ldl
+
 denominator=9907
 reference=$work/ref-$denominator.run
 reference_run "$denominator" "$reference"
 sums=$(cd "$reference" && md5sum -- *)
 rm -rf "$reference"
-shared=$work/shared
-# The first run is slowed for its first few thousand write requests, so that
-# radix 2 is still being written when the second reaches it.
-first=first-of-two
-launch_slowed "$first" "$shared" 1000 4000
-type_ahead "$first" "$denominator"
-wait_file "$shared/9907_02.TXT.PART" 60
-part_before=$(stat -c %i "$shared/9907_02.TXT.PART")
-run_to_error second-of-two "$shared" "$denominator" 75
-release second-of-two
-[ -n "$(screen "$first" | grep -F "Error")" ] && fail "$first: it reports an error"
-status=$(wait_end "$first" 300)
-[ "$status" = 0 ] || fail "$first: exit status $status"
-release "$first"
-[ "$(cd "$shared" && md5sum -- *)" = "$sums" ] ||
-  fail "side by side: the first run's files differ from a run alone"
-echo "side by side: the second run ended with error 75 (temporary file $part_before held);" \
-  "the first run's nine files are byte-exact"
+
+for way in side-by-side at-the-rename; do
+  shared=$work/$way.run
+  first=first-$way
+  second=second-$way
+  hold=$work/$way.hold
+  launch_slowed "$first" "$shared" 1000 4000
+  type_ahead "$first" "$denominator"
+  wait_file "$shared/9907_02.TXT.PART" 60
+  part=$(stat -c %i "$shared/9907_02.TXT.PART")
+  if [ "$way" = side-by-side ]; then
+    run_to_error "$second" "$shared" "$denominator" 75
+  else
+    # The preload needs the sanitizers' runtime to come first no longer.
+    launch "$second" "$shared" env LD_PRELOAD="$work/hold_lock.so" HOLD_LOCK="$hold" \
+      ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+    wait_for "$second" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+    to_listing "$second" "$denominator"
+    wait_file "$hold.entered" 60
+    status=$(wait_end "$first" 300)
+    [ "$status" = 0 ] || fail "$first: exit status $status"
+    [ "$(stat -c %i "$shared/9907_02.TXT")" = "$part" ] ||
+      fail "$way: radix 2's final name is not the file the second run opened"
+    changed=$(stat -c %z "$shared/9907_02.TXT")
+    touch "$hold.go"
+    status=$(wait_end "$second" 60)
+    [ "$status" = 1 ] || fail "$second: exit status $status, not 1"
+    expect_report "$second" 75
+    terminal_restored "$second"
+    # Written again with the same bytes, the file would look the same: it is
+    # not touched at all, and no fraction is listed.
+    [ "$(stat -c %z "$shared/9907_02.TXT")" = "$changed" ] ||
+      fail "$second: it changed the first run's finished file"
+    ! screen "$second" | grep -F "/ 9907 =..." >/dev/null ||
+      fail "$second: it listed fractions"
+  fi
+  release "$second"
+  [ -n "$(screen "$first" | grep -F "Error")" ] && fail "$first: it reports an error"
+  status=$(wait_end "$first" 300)
+  [ "$status" = 0 ] || fail "$first: exit status $status"
+  release "$first"
+  [ "$(cd "$shared" && md5sum -- *)" = "$sums" ] ||
+    fail "$way: the first run's files differ from a run alone"
+  echo "$way: the second run ended with error 75 (temporary file $part);" \
+    "the first run's nine files are byte-exact"
+done
