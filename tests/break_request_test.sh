@@ -7,6 +7,7 @@
 # radixes before it are complete, the terminal gets its modes back and shows
 # the cursor.
 # Usage: break_request_test.sh BUILD_FOLDER
+# Time limit: 120 s
 source "$(dirname "$0")/support/harness.sh" "$1"
 
 denominator=97

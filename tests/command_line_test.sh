@@ -3,6 +3,7 @@
 # --version answer on standard output, every other argument is a usage error
 # with one line on standard error; none of them reaches the terminal check.
 # Usage: command_line_test.sh BUILD_FOLDER
+# Time limit: 15 s
 set -euo pipefail
 
 build=$(cd "$1" && pwd)

@@ -13,6 +13,7 @@
 # program itself keeps it from ending the process), where the file holds
 # exactly the limit.
 # Usage: disk_full_test.sh BUILD_FOLDER
+# Time limit: 40 s
 source "$(dirname "$0")/support/harness.sh" "$1"
 
 denominator=97

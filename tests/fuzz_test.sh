@@ -11,6 +11,7 @@
 # folder it reports itself skipped (status 77). Without a clang++ that can
 # build and link them, it fails.
 # Usage: fuzz_test.sh BUILD_FOLDER
+# Time limit: 300 s
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source_root=$(cd "$(dirname "$0")/.." && pwd)

@@ -16,6 +16,7 @@
 # - Memory that cannot be had (every request from 16 KiB up refused, the
 #   plan of the first radix asks for more): error 7.
 # Usage: hostile_files_test.sh BUILD_FOLDER
+# Time limit: 180 s
 source "$(dirname "$0")/support/harness.sh" "$1"
 
 # run_to_error CASE RUN DENOMINATOR ERROR [PREFIX...]: a run whose listing

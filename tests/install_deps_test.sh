@@ -3,6 +3,7 @@
 # (tests/install_deps_fixture/), on a PATH that holds nothing else but env:
 # what it installs, through whom, and what it says when it cannot.
 # Usage: install_deps_test.sh [BUILD_FOLDER]   (the build folder is not used)
+# Time limit: 15 s
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -4,6 +4,7 @@
 # program answers --version with the project's version. The manual pages
 # render without a single warning and name that version.
 # Usage: install_test.sh BUILD_FOLDER
+# Time limit: 60 s
 set -euo pipefail
 
 build=$(cd "$1" && pwd)

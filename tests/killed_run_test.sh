@@ -13,6 +13,7 @@
 # nothing; once the complete file of radix 2 is removed, a run redoes both
 # radixes and ends with the files of an uninterrupted run.
 # Usage: killed_run_test.sh BUILD_FOLDER
+# Time limit: 60 s
 source "$(dirname "$0")/support/harness.sh" "$1"
 
 denominator=97

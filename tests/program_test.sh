@@ -5,6 +5,7 @@
 # when it is not started on a terminal. Each run has a tmux server of its
 # own, through the harness of the real-terminal tests.
 # Usage: program_test.sh BUILD_FOLDER
+# Time limit: 60 s
 source "$(dirname "$0")/support/harness.sh" "$1"
 
 # --- Not on a terminal: the refusal, on standard output, no line end. -------

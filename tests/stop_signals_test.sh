@@ -14,6 +14,7 @@
 # A job in the background, stopped or ended by a signal, leaves the
 # foreground job's terminal alone.
 # Usage: stop_signals_test.sh BUILD_FOLDER
+# Time limit: 120 s
 source "$(dirname "$0")/support/harness.sh" "$1"
 need strace perl
 

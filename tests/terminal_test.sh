@@ -5,6 +5,7 @@
 # the output streams, the terminal going away or taking no more output, and
 # what a listing costs in bytes.
 # Usage: terminal_test.sh BUILD_FOLDER
+# Time limit: 120 s
 source "$(dirname "$0")/support/harness.sh" "$1"
 need strace
 probe=$build/terminal_probe

@@ -5,6 +5,7 @@
 # one an undisturbed run shows there, and the files of the whole run are
 # those of an undisturbed run.
 # Usage: window_resize_test.sh BUILD_FOLDER
+# Time limit: 60 s
 source "$(dirname "$0")/support/harness.sh" "$1"
 
 denominator=97
