@@ -105,7 +105,7 @@ class KlasmataSummary {
       make('th', { scope: 'col' }, greek, make('br'), english)));
     const body = make('tbody');
     for (const row of this.rows) {
-      const cells = [row.radix, row.period, row.preperiod, row.terminates ? 'ναι / yes' : 'όχι / no',
+      const cells = [row.radix, row.period, row.preperiod, row.terminates ? 'ναι/yes' : 'όχι/no',
         row.rotations, row.cycles];
       const line = make('tr', {}, ...cells.map((cell) => make('td', {}, String(cell))));
       line.dataset.radix = row.radix;
@@ -211,9 +211,9 @@ class KlasmataSummary {
       }
     }
     // 1/B itself starts at the top.
-    const [startX, startY] = at(0, radius + 6);
     svg.append(make('path', { class: 'start',
-      d: `M ${fixed(startX)} ${fixed(startY - 12)} l -6 -10 h 12 z` }));
+      d: `M ${middle} ${middle - radius - 2} l -6 -10 h 12 z` }),
+    make('text', { class: 'start-label', x: middle, y: middle - radius - 22 }, '1'));
     const markSize = Math.min(16, Math.max(7, 0.8 * 2 * Math.PI * (radius + 24) / length / 2.4));
     for (const [n, position] of row.marks) {
       const [x1, y1] = at(position - 1, radius);
@@ -237,13 +237,13 @@ class KlasmataSummary {
     const style = document.createElement('style');
     style.id = 'summary-style';
     style.textContent = `
-      #summary { width: 22rem; flex: none; padding: 0.75rem; box-sizing: border-box;
+      #summary { width: 23rem; flex: none; padding: 0.75rem; box-sizing: border-box;
         overflow-y: auto; border-left: 1px solid #444; font-size: 0.85rem; }
       #summary h2 { margin-top: 0; }
-      .summary-table { border-collapse: collapse; width: 100%; }
-      .summary-table th, .summary-table td { padding: 0.15rem 0.3rem; text-align: right;
-        border-bottom: 1px solid #333; }
-      .summary-table th { font-weight: normal; color: #aaa; font-size: 0.75rem; vertical-align: bottom; }
+      .summary-table { border-collapse: collapse; width: 100%; font-size: 0.78rem; }
+      .summary-table th, .summary-table td { padding: 0.12rem 0.2rem; text-align: right;
+        border-bottom: 1px solid #333; white-space: nowrap; }
+      .summary-table th { font-weight: normal; color: #aaa; font-size: 0.68rem; vertical-align: bottom; }
       .summary-table tr.shown td { background: #2a2a40; }
       .summary-radixes button { font: inherit; min-width: 2rem; }
       .summary-radixes button[aria-pressed="true"] { background: #557; color: #fff; }
@@ -257,6 +257,7 @@ class KlasmataSummary {
       #summary-cycle .ring { fill: none; stroke: #667; stroke-width: 1.5; }
       #summary-cycle .tick { stroke: #fc6; stroke-width: 1.5; }
       #summary-cycle .start { fill: #8cf; }
+      #summary-cycle .start-label { fill: #8cf; font-size: 14px; }
       .summary-caption { color: #bbb; overflow-wrap: anywhere; }
       .summary-digits { font-family: "DejaVu Sans Mono", Consolas, monospace; color: #eee; }
       @media (max-aspect-ratio: 5/4) {

@@ -6,6 +6,7 @@
 # Usage: summary_test.sh BUILD_FOLDER
 set -euo pipefail
 
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 program="$build/klasmata"
 export LC_ALL=C.UTF-8
@@ -92,6 +93,17 @@ for arguments in '--summary' '--summary 7 8' '--summary 7 --csv --csv' '--csv' '
   [ "$status" -eq 2 ] || fail "$arguments: status $status, not 2"
   [ ! -s "$work/out" ] || fail "$arguments: wrote on standard output"
   [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$arguments: standard error is not one line: $(cat "$work/err")"
+done
+
+# --help and both manual pages list the option with an example.
+run --help
+for text in 'klasmata --summary B [--csv]' 'klasmata --summary 7' 'klasmata --summary 97 --csv'; do
+  grep -qF -- "$text" "$work/out" || fail "--help: no '$text'"
+done
+for page in doc/klasmata.1 doc/el/klasmata.1; do
+  for text in '.BI \-\-summary' '.B \-\-csv' '.B klasmata \-\-summary 97 \-\-csv'; do
+    grep -qF -- "$text" "$root/$page" || fail "$page: no '$text'"
+  done
 done
 
 # Standard output that cannot be written: a message and status 1.

@@ -479,7 +479,7 @@ test('B = 7: the summary grows a row a radix; the cycle of 1/7 round a circle; i
   }
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
   const row10 = await page.$eval('#summary tr[data-radix="10"]', (line) => line.textContent);
-  expect(row10 === '1060όχι / no51', `the row of radix 10: ${row10}`);
+  expect(row10 === '1060όχι/no51', `the row of radix 10: ${row10}`);
 
   // The digits in order round the circle, each later fraction's n beside the
   // digit where its digits start.
