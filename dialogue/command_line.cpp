@@ -82,7 +82,8 @@ int usageError(std::string_view unexpected) {
 /// the summary.
 std::optional<int> answerSummary(int argc, const char* const argv[]) {
   bool asked = false;
-  for (int i = 1; i < argc; ++i) asked = asked || std::string_view(argv[i]).starts_with("--summary");
+  for (int i = 1; i < argc; ++i)
+    asked = asked || std::string_view(argv[i]).starts_with("--summary");
   if (!asked) return std::nullopt;
   std::optional<std::string_view> denominator;
   bool named = false;
@@ -102,9 +103,10 @@ std::optional<int> answerSummary(int argc, const char* const argv[]) {
     }
   }
   if (!denominator) {
-    std::fputs("klasmata: --summary needs one denominator B from 3 to 9999 "
-               "(klasmata --help shows how to run it)\n",
-               stderr);
+    std::fputs(
+        "klasmata: --summary needs one denominator B from 3 to 9999 "
+        "(klasmata --help shows how to run it)\n",
+        stderr);
     return 2;
   }
   std::optional<int> b = summaryDenominator(*denominator);

@@ -110,8 +110,8 @@ std::string fullPeriodLines(int denominator, const std::vector<RadixSummary>& ro
            "In no radix from 2 to 10 is the period of " + fraction +
            " as long as it can be, B − 1 = " + longestInEnglish + ".\n";
   }
-  return "Η περίοδος του " + fraction + " έχει το μέγιστο δυνατό μήκος, Β − 1 = " + longest +
-         ", " + listed(greek, " και ") + " σύστημα.\n" + "The period of " + fraction +
+  return "Η περίοδος του " + fraction + " έχει το μέγιστο δυνατό μήκος, Β − 1 = " + longest + ", " +
+         listed(greek, " και ") + " σύστημα.\n" + "The period of " + fraction +
          " is as long as it can be, B − 1 = " + longestInEnglish + ", in " +
          listed(english, " and ") + ".\n";
 }

@@ -16,8 +16,7 @@ namespace {
 
 /// B without the prime factors it shares with the radix.
 int coprimePart(int denominator, int radix) {
-  for (int shared = std::gcd(denominator, radix); shared > 1;
-       shared = std::gcd(denominator, radix))
+  for (int shared = std::gcd(denominator, radix); shared > 1; shared = std::gcd(denominator, radix))
     denominator /= shared;
   return denominator;
 }
@@ -105,7 +104,8 @@ Reference referenceOf(int denominator, int radix) {
     if (division.terminates || division.periodStart != 0) continue;
     const std::string& digits = division.digits;
     std::string smallest = digits;
-    for (std::size_t by = 1; by < digits.size(); ++by) smallest = std::min(smallest, rotated(digits, by));
+    for (std::size_t by = 1; by < digits.size(); ++by)
+      smallest = std::min(smallest, rotated(digits, by));
     cycles.insert(smallest);
     if (n == 1 || digits.size() != first.size()) continue;
     for (std::size_t by = 0; by < first.size(); ++by) {
@@ -132,7 +132,8 @@ TEST(Summary, EveryRadixAgreesWithOrdersSharedFactorsAndPlainDivision) {
       EXPECT_EQ(row.terminates, expected.terminates);
       EXPECT_EQ(row.periodDigits, expected.periodDigits);
       std::vector<std::pair<int, int>> rotations;
-      for (const RotationMark& mark : row.rotations) rotations.emplace_back(mark.numerator, mark.position);
+      for (const RotationMark& mark : row.rotations)
+        rotations.emplace_back(mark.numerator, mark.position);
       EXPECT_EQ(rotations, expected.rotations);
       EXPECT_EQ(row.cycles, expected.cycles);
     }
