@@ -4,21 +4,11 @@
 # with one line on standard error; none of them reaches the terminal check.
 # Usage: command_line_test.sh BUILD_FOLDER
 # Time limit: 15 s
-set -euo pipefail
+source "$(dirname "$0")/support/harness.sh" "$1"
 
-build=$(cd "$1" && pwd)
-program="$build/klasmata"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "FAIL: no project version in $build/CMakeCache.txt"; exit 1; }
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # Runs the program with the arguments given, standard input from /dev/null,
 # standard output to $work/out (or to $output), standard error to $work/err.
@@ -82,5 +72,4 @@ output=/dev/full run --help
 grep -q 'standard output' "$work/err" || fail "--help into a full disk: '$(cat "$work/err")'"
 
 [ -z "$(ls -A "$work" | grep -vx -e out -e err || true)" ] || fail "files were written: $(ls -A "$work")"
-[ "$failures" -eq 0 ] || exit 1
-echo "every case held"
+((failures == 0)) && echo "every case held"

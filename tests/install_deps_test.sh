@@ -4,18 +4,10 @@
 # what it installs, through whom, and what it says when it cannot.
 # Usage: install_deps_test.sh [BUILD_FOLDER]   (the build folder is not used)
 # Time limit: 15 s
-set -euo pipefail
+source "$(dirname "$0")/support/harness.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 script="$root/tools/install-deps"
 fixture="$root/tests/install_deps_fixture"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # Every package of every purpose, and the command each one names.
 mapfile -t every < <("$script" --list program tests web)
@@ -131,5 +123,4 @@ for purposes in "docs" "" "--list" "program docs"; do
   expect_message "usage: tools/install-deps"
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "every case held"
+((failures == 0)) && echo "every case held"

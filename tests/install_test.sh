@@ -5,19 +5,9 @@
 # render without a single warning and name that version.
 # Usage: install_test.sh BUILD_FOLDER
 # Time limit: 60 s
-set -euo pipefail
+source "$(dirname "$0")/support/harness.sh" "$1"
 
-build=$(cd "$1" && pwd)
-root=$(cd "$(dirname "$0")/.." && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" ||
   { cat "$work/install.log"; fail "cmake --install failed"; exit 1; }
@@ -40,5 +30,4 @@ for page in doc/klasmata.1 doc/el/klasmata.1; do
   grep -q "^\.TH KLASMATA 1 .*\"klasmata $version\"" "$root/$page" || fail "$page: not of version $version"
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "installed and started; both pages clean"
+((failures == 0)) && echo "installed and started; both pages clean"

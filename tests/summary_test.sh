@@ -4,21 +4,9 @@
 # written; a denominator outside 3 .. 9999 or not whole is refused with one
 # line on standard error and status 2.
 # Usage: summary_test.sh BUILD_FOLDER
-# Time limit: 60 s
-set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$1" && pwd)
-program="$build/klasmata"
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Time limit: 15 s
+source "$(dirname "$0")/support/harness.sh" "$1"
 cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # Runs the program with the arguments given, standard input from /dev/null
 # and no terminal anywhere; standard output to $work/out (or $output),
@@ -113,5 +101,4 @@ output=/dev/full run --summary 97
 grep -q 'standard output' "$work/err" || fail "--summary 97 into a full disk: '$(cat "$work/err")'"
 
 [ -z "$(ls -A "$work" | grep -vx -e out -e err -e csv-7 || true)" ] || fail "files were written: $(ls -A "$work")"
-[ "$failures" -eq 0 ] || exit 1
-echo "every case held"
+((failures == 0)) && echo "every case held"

@@ -26,7 +26,7 @@
 # Under pipefail a reader that stops early (grep -q) can fail the pipeline
 # through the writer's SIGPIPE: the pipelines here let grep read to the end.
 set -euo pipefail
-harness_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=
 program=
 if [ -n "${1:-}" ]; then
@@ -48,7 +48,6 @@ need() {
     }
   done
 }
-need tmux cmp ps
 
 export LC_ALL=C.UTF-8
 [ "${TERM:-dumb}" = dumb ] && export TERM=xterm
@@ -73,7 +72,7 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 # downloads no browser) installed in FOLDER from the lock file of tests/web,
 # once for each version of it.
 npm_modules() {
-  local folder=$1 web=$harness_root/tests/web
+  local folder=$1 web=$root/tests/web
   mkdir -p "$folder"
   if ! cmp -s "$web/package-lock.json" "$folder/package-lock.json" ||
     [ ! -d "$folder/node_modules/puppeteer-core" ]; then
@@ -143,9 +142,11 @@ finish_test() {
 }
 trap finish_test EXIT
 
-printf 'set -g status off\nset -s escape-time 0\nset -g history-limit 0\n' >"$work/tmux.conf"
-
-cat >"$work/pane.sh" <<'EOF'
+# write_pane_files: the tmux configuration and the pane's shell, written
+# into the work folder for the first case.
+write_pane_files() {
+  printf 'set -g status off\nset -s escape-time 0\nset -g history-limit 0\n' >"$work/tmux.conf"
+  cat >"$work/pane.sh" <<'EOF'
 # pane.sh CASE_FOLDER RUN_FOLDER [PREFIX...] -- COMMAND...: the command,
 # started through the prefix command if any, between two notes of the
 # terminal modes; while CASE_FOLDER/hold exists it waits. The shell shares
@@ -179,6 +180,7 @@ for _ in $(seq 1200); do
   sleep 0.1
 done
 EOF
+}
 
 # start_case CASE RUN_FOLDER WHEN [PREFIX...] -- COMMAND...: starts a case:
 # the command, through the prefix command if one is given. It returns once
@@ -192,6 +194,8 @@ start_case() {
     fail "$case: a case of this name was launched before"
     return 1
   }
+  need tmux ps
+  [ -e "$work/pane.sh" ] || write_pane_files
   mkdir -p "$work/$case" "$run"
   [ "$when" != held ] || touch "$work/$case/hold"
   tmux -S "$work/$case/socket" -f "$work/tmux.conf" new-session -d -s run -x 80 -y 25 \
@@ -291,25 +295,19 @@ cursor_shown() { tmx "$1" display-message -p -t run '#{cursor_flag}'; }
 pid_of() { cat "$work/$1/pid"; }
 
 # wait_for CASE TEXT [SECONDS]: until a row of the pane holds TEXT.
-wait_for() {
-  local deadline=$((SECONDS + ${3:-30}))
-  while ((SECONDS < deadline)); do
-    screen "$1" | grep -F -- "$2" >/dev/null && return 0
-    sleep 0.05
-  done
-  fail "$1: no row shows '$2'; the pane:"
-  screen "$1" >&2
-  return 1
-}
-
+wait_for() { wait_screen "$1" shows "$2" "${3:-30}"; }
 # wait_gone CASE TEXT [SECONDS]: until no row of the pane holds TEXT.
-wait_gone() {
-  local deadline=$((SECONDS + ${3:-30}))
+wait_gone() { wait_screen "$1" lacks "$2" "${3:-30}"; }
+wait_screen() {
+  local deadline=$((SECONDS + $4)) found
   while ((SECONDS < deadline)); do
-    screen "$1" | grep -F -- "$2" >/dev/null || return 0
+    found=lacks
+    screen "$1" | grep -F -- "$3" >/dev/null && found=shows
+    [ "$found" != "$2" ] || return 0
     sleep 0.05
   done
-  fail "$1: '$2' stays on the pane"
+  if [ "$2" = shows ]; then fail "$1: no row shows '$3'; the pane:"; else fail "$1: '$3' stays on the pane:"; fi
+  screen "$1" >&2
   return 1
 }
 
