@@ -135,6 +135,8 @@ finish_test() {
   if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
+  elif [ "$status" -eq 77 ]; then
+    exit 77 # skipped
   elif [ "$status" -ne 0 ]; then
     echo "the test stopped at a failed step" >&2
     exit 1
@@ -259,6 +261,7 @@ launch_slowed() {
 # nine pauses.
 type_ahead() {
   wait_for "$1" "Πατήστε <ΕΝΤΕΡ> για συνέχιση" || return 1
+  date +%s%N >"$work/$1/typed"
   keys "$1" Enter Enter "$2" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
 }
 
@@ -276,9 +279,9 @@ run_typed_ahead() {
   wait_end "$case" "$seconds"
 }
 
-# run_seconds CASE: the program's time from its start to its exit, in
-# seconds.
-run_seconds() { awk '{ printf "%.3f", ($2 - $1) / 1e9 }' "$work/$1/times"; }
+# typed_to_end CASE: nanoseconds from the keys typed ahead (at the title
+# screen, where the program waits for the user) to the program's exit.
+typed_to_end() { echo $(($(cut -d' ' -f2 "$work/$1/times") - $(cat "$work/$1/typed"))); }
 
 tmx() {
   local case=$1
