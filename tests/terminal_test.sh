@@ -171,8 +171,9 @@ release "$case"
 # ---- Signals while the output streams ----
 # The probe's writes to the terminal are traced. After a break signal it
 # draws its last frame and gives the terminal back; after a hangup the
-# terminal is gone: nothing more is drawn, and the give-back bytes are the
-# one write that follows the signal.
+# terminal is gone: nothing more is drawn, and the give-back bytes are all
+# that may follow the signal, in one write (if the terminal takes them at
+# once).
 give_back='\33[0m\33[?7h\33[?25h' # as strace shows the bytes
 for signal in TERM INT HUP QUIT; do
   case=signal-$signal
@@ -182,13 +183,14 @@ for signal in TERM INT HUP QUIT; do
   wait_for "$case" "Πλήθος ψηφίων περιόδου" || continue
   kill -s "$signal" "$(pid_of "$case")"
   check_end "$case"
+  grep "^--- SIG$signal " "$trace" >/dev/null || fail "$case: the trace shows no SIG$signal"
   after=$(sed -n "/^--- SIG$signal /,\$p" "$trace" | grep '^write(1,' || true)
   last=$(tail -n 1 <<<"$after")
-  [[ "$last" == "write(1, \"$give_back"* ]] ||
-    fail "$case: the last write is not the give-back: $last"
   if [ "$signal" = HUP ]; then
-    [ "$(wc -l <<<"$after")" = 1 ] ||
+    [ -z "$after" ] || { [ "$(wc -l <<<"$after")" = 1 ] && [[ "$last" == "write(1, \"$give_back"* ]]; } ||
       fail "$case: after the hangup more than the give-back was written: $after"
+  else
+    [[ "$last" == "write(1, \"$give_back"* ]] || fail "$case: the last write is not the give-back: $last"
   fi
   release "$case"
 done
