@@ -1,11 +1,12 @@
 # The harness of the tests and benchmarks that drive real processes in a real
-# terminal, sourced by them with the build folder as its argument (none: no
-# program of a build is run). Each run of a program is one case: a private
-# tmux server (its socket in the case's folder) with one 80 x 25 pane, in
-# which a small shell notes the terminal modes, starts the program in the
-# case's run folder, notes its process id, its exit status, its start and end
-# times and the terminal modes after it, and then keeps the pane open,
-# writing nothing, until the test is done.
+# terminal, sourced by them with the build folder as its argument (without
+# one, `build` and `program` are left as the sourcing script set them).
+# Each run of a program is one case: a private tmux server (its socket in
+# the case's folder) with one 80 x 25 pane, in which a small shell notes the
+# terminal modes, starts the program in the case's run folder, notes its
+# process id, its exit status, its start and end times and the terminal
+# modes after it, and then keeps the pane open, writing nothing, until the
+# test is done.
 #
 # A server is never reused or shared: tmux gives no word when a server it was
 # told to end is gone, and a client that meets a server on its way out fails
@@ -27,8 +28,8 @@
 # through the writer's SIGPIPE: the pipelines here let grep read to the end.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=
-program=
+build=${build:-}
+program=${program:-}
 if [ -n "${1:-}" ]; then
   build=$(cd "$1" && pwd)
   program=$build/klasmata
