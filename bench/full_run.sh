@@ -4,7 +4,8 @@
 # in an empty folder beside the build; then the I/O floor, the same bytes
 # written into the same folder by dd (one file per results file, each of the
 # same size, bs=1M conv=fsync). Prints, for each run and as the median of
-# the runs: the program's wall-clock time from start to exit, the floor's,
+# the runs: the program's wall-clock time from the keys typed at its title
+# screen (where it waits for the user) to its exit, the floor's,
 # their ratio, the total bytes, and the program's user and system CPU time and peak resident memory.
 #
 # Usage: bench/full_run.sh [DENOMINATOR ...]   (default: 9907 97)
@@ -19,70 +20,39 @@ runs=${RUNS:-3}
 denominators=("$@")
 [ ${#denominators[@]} -gt 0 ] || denominators=(9907 97)
 
-for tool in tmux /usr/bin/time dd cmake; do
-  command -v "$tool" >/dev/null || { echo "full_run.sh needs $tool"; exit 1; }
-done
+# Everything lives in the harness's work folder inside the build, on the
+# build's disk; each run of the program has a tmux server of its own.
+mkdir -p "$build"
+work_parent=$build
+source "$root/tests/support/harness.sh" ""
+need /usr/bin/time dd cmake
+scratch=$work
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "${JOBS:-8}" --target klasmata >/dev/null
 program="$build/klasmata"
 
-export LC_ALL=C.UTF-8 TERM=${TERM:-xterm}
-[ "$TERM" = dumb ] && TERM=xterm
-
-# Everything lives in one scratch folder inside the build, on the build's disk.
-scratch=$(mktemp -d "$build/full-run.XXXXXX")
-# One tmux server per run, its socket in the scratch folder: a new server
-# never meets one that is still shutting down.
-socket=
-tmx() { tmux -u -S "$socket" -f /dev/null "$@"; }
-cleanup() {
-  [ -z "$socket" ] || tmx kill-server 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
 now() { date +%s%N; }
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+runs_made=0
 
 # One run of the program for B in an empty folder: sets program_ns, peak_kb,
 # total_bytes and the sizes of the nine files (sizes[]).
 run_program() {
   local b=$1 folder=$2 meta=$3
   mkdir -p "$folder" "$meta"
-  # The wrapper times the program from its start to its exit.
-  cat >"$meta/wrapper.sh" <<EOF
-start=\$(date +%s%N)
-/usr/bin/time -v -o "$meta/time.txt" "$program"
-status=\$?
-end=\$(date +%s%N)
-echo "\$status \$start \$end" >"$meta/status.tmp"
-mv "$meta/status.tmp" "$meta/status"
-EOF
-  [ -z "$socket" ] || tmx kill-server 2>/dev/null || true
-  socket=$(mktemp -u "$scratch/tmux.XXXXXX")
-  tmx new-session -d -s run -x 80 -y 25 -c "$folder" "bash $meta/wrapper.sh"
-  tmx set-option -t run remain-on-exit on >/dev/null
-  # The keys wait for the title screen, so that the terminal is already raw.
-  local i
-  for i in $(seq 1500); do
-    tmx capture-pane -p -t run | grep -qF "ΕΝΤΕΡ" && break
-    sleep 0.02
-  done
-  local keys=(Enter Enter "$b" Enter)
-  for i in $(seq 9); do keys+=(Enter); done
-  tmx send-keys -t run "${keys[@]}"
-  until [ -f "$meta/status" ]; do sleep 0.02; done
-  local status start end
-  read -r status start end <"$meta/status"
+  runs_made=$((runs_made + 1))
+  local case=run-$runs_made status
+  status=$(run_typed_ahead "$case" "$folder" "$b" 3600 /usr/bin/time -v -o "$meta/time.txt")
   if [ "$status" != 0 ]; then
     echo "klasmata ended with status $status; its last screen:"
-    tmx capture-pane -p -t run
+    screen "$case"
     exit 1
   fi
-  tmx capture-pane -p -t run | grep -qF "Τέλος" || { echo "the run did not reach its end"; exit 1; }
-  program_ns=$((end - start))
+  screen "$case" | grep -F "Τέλος" >/dev/null || { echo "the run did not reach its end"; exit 1; }
+  release "$case"
+  program_ns=$(typed_to_end "$case")
   peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$meta/time.txt")
   user_s=$(awk -F': ' '/User time/ { printf "%.2f", $2 }' "$meta/time.txt")
   system_s=$(awk -F': ' '/System time/ { printf "%.2f", $2 }' "$meta/time.txt")

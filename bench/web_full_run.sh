@@ -3,7 +3,7 @@
 # B with every key typed ahead, in headless Chromium (web_full_run.js) and in
 # a real terminal (full_run.sh, Release build); prints both and their ratio.
 # Usage: bench/web_full_run.sh [DENOMINATOR]   (default 9907); RUNS=3
-source "$(dirname "$0")/../tests/support/harness.sh"
+source "$(dirname "$0")/../tests/support/harness.sh" ""
 
 denominator=${1:-9907}
 runs=${RUNS:-3}
