@@ -22,18 +22,18 @@ if ! grep -q '^KLASMATA_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; 
   exit 77
 fi
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# The harness turns leak checks off for the programs it traces; the fuzzers
+# keep the sanitizers' options as they were given.
+fuzz_asan_options=${ASAN_OPTIONS:-}
+source "$(dirname "$0")/support/harness.sh" "$1"
+export ASAN_OPTIONS=$fuzz_asan_options
 
 compiler=${KLASMATA_FUZZ_CXX:-clang++}
-command -v "$compiler" >/dev/null || fail "no $compiler: the fuzzers need clang++ with libFuzzer"
+command -v "$compiler" >/dev/null ||
+  { fail "no $compiler: the fuzzers need clang++ with libFuzzer"; exit 1; }
 
 out="$build/fuzz"
 mkdir -p "$out"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # The standard library's own checks as well: a subscript outside a std::array
 # (a cell off the screen, inside the console's record where AddressSanitizer
@@ -62,14 +62,17 @@ for i in "${!pids[@]}"; do
   if ! wait "${pids[$i]}"; then
     cat "${objects[$i]}.log" >&2
     fail "$compiler could not compile ${objects[$i]%.o}"
+    exit 1
   fi
 done
 library=("${objects[@]:0:${#sources[@]}}")
 
 targets=(scan_number_fuzz line_editor_fuzz)
 for target in "${targets[@]}"; do
-  "$compiler" "${flags[@]}" "${library[@]}" "$out/tests_$target.o" -o "$out/$target" ||
+  "$compiler" "${flags[@]}" "${library[@]}" "$out/tests_$target.o" -o "$out/$target" || {
     fail "$compiler could not link $target (is the libFuzzer runtime installed?)"
+    exit 1
+  }
 done
 
 # Each target from its corpus, side by side.
@@ -83,7 +86,6 @@ for target in "${targets[@]}"; do
     >"$work/$name.log" 2>&1 &
   pids+=($!)
 done
-failures=0
 for i in "${!targets[@]}"; do
   target=${targets[$i]}
   name=${target%_fuzz}
@@ -94,13 +96,10 @@ for i in "${!targets[@]}"; do
   echo "$target: status $status, $runs executions, $coverage, corpus $(ls "$work/$name" | wc -l) new"
   if [ "$status" -ne 0 ]; then
     grep -v '^#' "$work/$name.log" | tail -60 >&2
-    echo "FAIL: $target found a fault; the input is kept as $out/$name-*" >&2
-    failures=$((failures + 1))
+    fail "$target found a fault; the input is kept as $out/$name-*"
   elif [ -z "$runs" ] || [ "$runs" -eq 0 ]; then
     tail -20 "$work/$name.log" >&2
-    echo "FAIL: $target ran no input" >&2
-    failures=$((failures + 1))
+    fail "$target ran no input"
   fi
 done
-[ "$failures" -eq 0 ] || exit 1
-echo "no crash, no undefined behaviour, every invariant held"
+((failures == 0)) && echo "no crash, no undefined behaviour, every invariant held"
