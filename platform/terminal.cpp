@@ -502,10 +502,9 @@ void screenChanged() {
   dirty = true;
   if (!started) return;
   if (!tones.empty()) serviceTones();
-  if (Clock::now() - lastFrame >= frameInterval) {
-    beforeAnythingShows();
-    drawFrame();
-  }
+  // Every change counts as seen: the file takes the items before it.
+  beforeAnythingShows();
+  if (Clock::now() - lastFrame >= frameInterval) drawFrame();
 }
 
 void showScreenNow() {
