@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -173,6 +174,43 @@ TEST_F(RunControl, AnItemThatDidNotFitIsReportedBeforeALaterError) {
   support::expectRows(
       1, {"", "Error 61  at pgm-ctr: " + std::to_string(errorPosition(itemPlace)) + " "});
   EXPECT_EQ(support::fileBytes("FULL.TXT.PART"), "ab");
+}
+
+TEST_F(RunControl, AScreenChangeAfterAnItemThatDidNotFitIsNeverShown) {
+  struct Case {
+    const char* what;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"a text item", [] { writeText(" later"); }},
+      {"a line end", [] { endLine(); }},
+      {"a clear screen", [] { clearScreen(); }},
+      {"a cursor move", [] { moveCursor(5, 5); }},
+  };
+  for (const Case& c : cases) {
+    clearScreen();
+    writeText("seen");
+    fake_files::failWritesAt(2, EFBIG, true);
+    openForWriting(2, "FULL.TXT");
+    const std::source_location itemPlace = std::source_location::current();
+    fileWriteText(2, "abc", itemPlace);
+    std::optional<RunTimeError> raised;
+    try {
+      c.change();
+    } catch (const RunTimeError& error) {
+      raised = error;
+    }
+    ASSERT_TRUE(raised) << c.what;
+    EXPECT_EQ(raised->number, 61) << c.what;
+    EXPECT_EQ(raised->errorPosition, errorPosition(itemPlace)) << c.what;
+    // The screen is as it was before the change.
+    support::expectRows(1, {"seen", ""});
+    EXPECT_EQ(scripted::screen().cursorRow, 1) << c.what;
+    EXPECT_EQ(scripted::screen().cursorColumn, 5) << c.what;
+    EXPECT_EQ(support::fileBytes("FULL.TXT.PART"), "ab") << c.what;
+    fake_files::reset();
+    closeAll();
+  }
 }
 
 /// Runs startupCheck with standard input and output on `in` and `out`;
