@@ -1,22 +1,41 @@
 #include "dialogue/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <string>
-#include <string_view>
+#include <vector>
 
 const char* const programVersion = KLASMATA_VERSION;
+const char* const bugReportAddress = KLASMATA_BUG_ADDRESS;
 
 namespace {
 
-constexpr std::string_view usageText =
-    "Usage: klasmata [--help | --version]\n"
-    "\n"
+/// One option: its name, what it does in English and in Greek for the help,
+/// and its answer.
+struct Option {
+  std::string_view name;
+  std::string_view english;
+  std::string_view greek;
+  CommandLineAnswer (*answer)();
+};
+
+CommandLineAnswer helpAnswer();
+CommandLineAnswer versionAnswer();
+
+constexpr Option options[] = {
+    {"--help", "display this help and exit", "δείχνει αυτή τη βοήθεια και τελειώνει", helpAnswer},
+    {"--version", "output version information and exit", "δείχνει την έκδοση και τελειώνει",
+     versionAnswer},
+};
+
+constexpr std::string_view aboutText =
     "A teaching program, in Greek, about the periodic expansions of fractions:\n"
     "for a denominator B from 3 to 9999 it expands every n/B in the radixes 2\n"
     "to 10, shows the period lengths and writes one results file per radix.\n"
     "Εκπαιδευτικό πρόγραμμα για τα περιοδικά αναπτύγματα των κλασμάτων: για\n"
     "παρονομαστή Β από 3 έως 9999 αναπτύσσει κάθε ν/Β στις βάσεις 2 έως 10.\n"
-    "\n"
+    "With no option it runs in this terminal / Χωρίς επιλογή τρέχει στο τερματικό.\n";
+
+constexpr std::string_view keysAndFilesText =
     "Keys / Πλήκτρα:\n"
     "  Enter             answer, go on / απάντηση, συνέχεια\n"
     "  Backspace, Left   remove a character / σβήνει έναν χαρακτήρα\n"
@@ -30,6 +49,34 @@ constexpr std::string_view usageText =
     "\n"
     "It runs on a UTF-8 terminal of at least 80 x 24. More: man klasmata\n";
 
+CommandLineAnswer helpAnswer() {
+  std::size_t width = 0;
+  for (const Option& option : options) width = std::max(width, option.name.size());
+  std::string text = "Usage: klasmata [OPTION]\n";
+  text += aboutText;
+  text += "\nOptions / Επιλογές:\n";
+  for (const Option& option : options) {
+    std::string column = "  " + std::string(option.name);
+    column.resize(width + 4, ' ');
+    text += column + std::string(option.english) + "\n";
+    text += std::string(width + 4, ' ') + std::string(option.greek) + "\n";
+  }
+  text += "\n";
+  text += keysAndFilesText;
+  text += std::string("Report bugs to: ") + bugReportAddress + "\n";
+  text += std::string("Αναφορές σφαλμάτων: ") + bugReportAddress + "\n";
+  return {text, "", 0};
+}
+
+CommandLineAnswer versionAnswer() {
+  return {std::string("klasmata ") + programVersion +
+              "\n"
+              "Copyright (C) 2026 the klasmata developers\n"
+              "License MIT <https://opensource.org/license/mit>: free to change and pass on;\n"
+              "there is NO WARRANTY.\n",
+          "", 0};
+}
+
 /// The argument as it may be shown on a terminal: control bytes become '?'.
 std::string printable(std::string_view argument) {
   std::string shown(argument);
@@ -39,24 +86,35 @@ std::string printable(std::string_view argument) {
   return shown;
 }
 
-int answer(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
-    return 0;
-  std::fputs("klasmata: cannot write to standard output\n", stderr);
-  return 1;
+const Option* findOption(std::string_view argument) {
+  for (const Option& option : options) {
+    if (option.name == argument) return &option;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
+std::optional<CommandLineAnswer> readCommandLine(std::span<const std::string_view> arguments) {
+  if (arguments.empty()) return std::nullopt;
+  const Option* option = findOption(arguments[0]);
+  if (option && arguments.size() == 1) return option->answer();
+  std::string_view unexpected = option ? arguments[1] : arguments[0];
+  return CommandLineAnswer{"",
+                           "klasmata: unexpected argument '" + printable(unexpected) +
+                               "' (klasmata --help shows how to run it)\n",
+                           2};
+}
+
 std::optional<int> answerCommandLine(int argc, const char* const argv[]) {
-  if (argc < 2) return std::nullopt;
-  std::string_view first = argv[1];
-  if (argc == 2 && first == "--help") return answer(usageText);
-  if (argc == 2 && first == "--version")
-    return answer(std::string("klasmata ") + programVersion + "\n");
-  std::string_view unexpected =
-      argc == 2 || (first != "--help" && first != "--version") ? first : std::string_view(argv[2]);
-  std::fprintf(stderr, "klasmata: unexpected argument '%s' (klasmata --help shows how to run it)\n",
-               printable(unexpected).c_str());
-  return 2;
+  std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  std::optional<CommandLineAnswer> answer = readCommandLine(arguments);
+  if (!answer) return std::nullopt;
+  std::fputs(answer->error.c_str(), stderr);
+  const std::string& out = answer->output;
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    std::fputs("klasmata: cannot write to standard output\n", stderr);
+    return 1;
+  }
+  return answer->status;
 }
