@@ -10,22 +10,50 @@ const char* const bugReportAddress = KLASMATA_BUG_ADDRESS;
 namespace {
 
 /// One option: its name, what it does in English and in Greek for the help,
-/// and its answer.
+/// and its answer, given every argument of the command line.
 struct Option {
   std::string_view name;
   std::string_view english;
   std::string_view greek;
-  CommandLineAnswer (*answer)();
+  CommandLineAnswer (*answer)(std::span<const std::string_view> arguments);
 };
 
-CommandLineAnswer helpAnswer();
-CommandLineAnswer versionAnswer();
+CommandLineAnswer helpAnswer(std::span<const std::string_view> arguments);
+CommandLineAnswer versionAnswer(std::span<const std::string_view> arguments);
 
 constexpr Option options[] = {
     {"--help", "display this help and exit", "δείχνει αυτή τη βοήθεια και τελειώνει", helpAnswer},
     {"--version", "output version information and exit", "δείχνει την έκδοση και τελειώνει",
      versionAnswer},
 };
+
+/// The argument as it may be shown on a terminal: control bytes become '?'.
+std::string printable(std::string_view argument) {
+  std::string shown(argument);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return shown;
+}
+
+CommandLineAnswer usageError(std::string_view unexpected) {
+  return {"",
+          "klasmata: unexpected argument '" + printable(unexpected) +
+              "' (klasmata --help shows how to run it)\n",
+          2};
+}
+
+/// For an option that stands alone: nothing when it does, otherwise the
+/// usage error for the first argument that is not the option (or for its
+/// second mention).
+std::optional<CommandLineAnswer> notAlone(std::span<const std::string_view> arguments,
+                                          std::string_view name) {
+  if (arguments.size() == 1) return std::nullopt;
+  for (std::string_view argument : arguments) {
+    if (argument != name) return usageError(argument);
+  }
+  return usageError(arguments[1]);
+}
 
 constexpr std::string_view aboutText =
     "A teaching program, in Greek, about the periodic expansions of fractions:\n"
@@ -49,7 +77,8 @@ constexpr std::string_view keysAndFilesText =
     "\n"
     "It runs on a UTF-8 terminal of at least 80 x 24. More: man klasmata\n";
 
-CommandLineAnswer helpAnswer() {
+CommandLineAnswer helpAnswer(std::span<const std::string_view> arguments) {
+  if (std::optional<CommandLineAnswer> error = notAlone(arguments, "--help")) return *error;
   std::size_t width = 0;
   for (const Option& option : options) width = std::max(width, option.name.size());
   std::string text = "Usage: klasmata [OPTION]\n";
@@ -68,7 +97,8 @@ CommandLineAnswer helpAnswer() {
   return {text, "", 0};
 }
 
-CommandLineAnswer versionAnswer() {
+CommandLineAnswer versionAnswer(std::span<const std::string_view> arguments) {
+  if (std::optional<CommandLineAnswer> error = notAlone(arguments, "--version")) return *error;
   return {std::string("klasmata ") + programVersion +
               "\n"
               "Copyright (C) 2026 the klasmata developers\n"
@@ -77,33 +107,17 @@ CommandLineAnswer versionAnswer() {
           "", 0};
 }
 
-/// The argument as it may be shown on a terminal: control bytes become '?'.
-std::string printable(std::string_view argument) {
-  std::string shown(argument);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return shown;
-}
-
-const Option* findOption(std::string_view argument) {
-  for (const Option& option : options) {
-    if (option.name == argument) return &option;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::optional<CommandLineAnswer> readCommandLine(std::span<const std::string_view> arguments) {
   if (arguments.empty()) return std::nullopt;
-  const Option* option = findOption(arguments[0]);
-  if (option && arguments.size() == 1) return option->answer();
-  std::string_view unexpected = option ? arguments[1] : arguments[0];
-  return CommandLineAnswer{"",
-                           "klasmata: unexpected argument '" + printable(unexpected) +
-                               "' (klasmata --help shows how to run it)\n",
-                           2};
+  // The option that the first argument naming one names answers.
+  for (std::string_view argument : arguments) {
+    for (const Option& option : options) {
+      if (argument == option.name) return option.answer(arguments);
+    }
+  }
+  return usageError(arguments[0]);
 }
 
 std::optional<int> answerCommandLine(int argc, const char* const argv[]) {

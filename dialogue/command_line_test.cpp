@@ -57,6 +57,8 @@ TEST(CommandLine, AnythingElseIsAUsageErrorNamingTheFirstUnexpectedArgument) {
       {{""}, ""},
       {{"--"}, "--"},
       {{"--help", "--version"}, "--version"},
+      {{"--version", "--help"}, "--help"},
+      {{"--help", "--help"}, "--help"},
       {{"--version", "x"}, "x"},
       {{"x", "--help"}, "x"},
       {{"\x1b[2J\a"}, "?[2J?"},
