@@ -59,10 +59,12 @@ install:
 	DESTDIR='$(DESTDIR)' cmake --install $(RUN_BUILD) --prefix '$(PREFIX)'
 
 # Removes exactly the files of the last `make install` (its manifest holds
-# their full paths, DESTDIR included), and the program's own doc folder.
+# their paths under DESTDIR, which is given again), and the program's own doc
+# folder when it is left empty.
 uninstall:
 	@[ -f $(RUN_BUILD)/install_manifest.txt ] || { echo "make uninstall: no $(RUN_BUILD)/install_manifest.txt: nothing was installed from here"; exit 1; }
-	@while IFS= read -r file; do \
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  file='$(DESTDIR)'$$file; \
 	  if [ -e "$$file" ] || [ -L "$$file" ]; then echo "-- Removing: $$file"; rm -f -- "$$file"; fi; \
 	  case "$$file" in */doc/klasmata/*) rmdir --ignore-fail-on-non-empty -- "$${file%/*}" ;; esac; \
 	done <$(RUN_BUILD)/install_manifest.txt
