@@ -10,32 +10,21 @@
 # the checkout's own `make test`.
 # Skipped (77) where git, emscripten or the package's tools are missing.
 # Usage: dist_test.sh BUILD_FOLDER   (its compiler is used)
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 build=$(cd "$1" && pwd)
-root=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in git emcc dpkg-buildpackage dh clang-format; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: the dist test needs $tool"; exit 77; }
 done
 git -C "$root" rev-parse --verify -q HEAD >/dev/null || { echo "SKIPPED: not a git checkout"; exit 77; }
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 jobs=${JOBS:-4}
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 quiet() {
   local log=$1
   shift
   "$@" >"$log" 2>&1 || { tail -n 40 "$log"; return 1; }
 }
 
-version=$(sed -n 's/^project(klasmata VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
-debian_version=$(sed -n '1s/^klasmata (\([^)]*\)).*/\1/p' "$root/debian/changelog")
 dist=$work/dist
 quiet "$work/make.log" env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PACKAGE_WORK="$work/package" \
   make -C "$root" dist DIST="$dist" JOBS="$jobs" || { echo "FAIL: make dist"; exit 1; }
@@ -64,5 +53,4 @@ quiet "$work/build.log" cmake --build "$source/build/debug" -j "$jobs" || fail "
 grep -q '100% tests passed, 0 tests failed out of [1-9][0-9]' "$work/unit.log" ||
   fail "the tarball ran too few GoogleTest cases: $(tail -n 3 "$work/unit.log")"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "the set is complete; its tarball builds and passes its tests"
+finish "the set is complete; its tarball builds and passes its tests"

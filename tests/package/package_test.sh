@@ -7,25 +7,15 @@
 # copyright file; the installed program's --version and --help.
 # Skipped (77) where dpkg-buildpackage, debhelper or lintian is missing.
 # Usage: package_test.sh BUILD_FOLDER   (the build folder is not used)
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
 for tool in dpkg-buildpackage dh lintian readelf; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: the package test needs $tool"; exit 77; }
 done
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
-version=$(sed -n 's/^project(klasmata VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
-debian_version=$(sed -n '1s/^klasmata (\([^)]*\)).*/\1/p' "$root/debian/changelog")
 [ "${debian_version%-*}" = "$version" ] ||
   fail "debian/changelog is of $debian_version, the project of $version"
+grep -q "^## $version " "$root/NEWS.md" || fail "NEWS.md has no entry for $version"
 arch=$(dpkg --print-architecture)
 
 env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PACKAGE_WORK="$work/package" \
@@ -76,5 +66,4 @@ answer=$("$program" --help </dev/null) || fail "the installed --help: status $?"
 [[ "$answer" == "Usage: klasmata "* && "$answer" == *"Report bugs to: "* ]] ||
   fail "the installed --help says '$answer'"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "packaged, lintian clean, unpacked and started"
+finish "packaged, lintian clean, unpacked and started"

@@ -4,19 +4,10 @@
 # and compiles; a longer one, or one with a control character, is refused
 # with its length and the limit and does not stay in the cache.
 # Usage: title_lines_test.sh BUILD_FOLDER   (its compiler is used)
-set -euo pipefail
+source "$(dirname "$0")/common.sh"
 
 build=$(cd "$1" && pwd)
-root=$(cd "$(dirname "$0")/../.." && pwd)
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
-export LC_ALL=C.UTF-8
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 configure() {
   cmake -S "$root" -B "$1" -DCMAKE_CXX_COMPILER="$compiler" -DKLASMATA_TESTS=OFF "${@:2}" >"$1.log" 2>&1
 }
@@ -77,5 +68,4 @@ done
 default=$(sed -n 's/^KLASMATA_CONTACT_LINE:STRING=//p' "$work/refused-6/CMakeCache.txt")
 [ "$default" = "email: klasmata@example.org" ] || fail "after a refusal the contact line is '$default'"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "every case held"
+finish "every case held"
