@@ -1,5 +1,7 @@
 #include "dialogue/command_line.h"
 
+#include "expansion/summary.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -9,10 +11,13 @@ const char* const bugReportAddress = KLASMATA_BUG_ADDRESS;
 
 namespace {
 
-/// One option: its name, what it does in English and in Greek for the help,
-/// and its answer, given every argument of the command line.
+/// One option: its name, the name of its value (none: it takes none), what
+/// it does in English and in Greek for the help, and its answer, given every
+/// argument of the command line (none for an option that only changes
+/// another's answer).
 struct Option {
   std::string_view name;
+  std::string_view value;
   std::string_view english;
   std::string_view greek;
   CommandLineAnswer (*answer)(std::span<const std::string_view> arguments);
@@ -20,12 +25,26 @@ struct Option {
 
 CommandLineAnswer helpAnswer(std::span<const std::string_view> arguments);
 CommandLineAnswer versionAnswer(std::span<const std::string_view> arguments);
+CommandLineAnswer summaryAnswer(std::span<const std::string_view> arguments);
 
 constexpr Option options[] = {
-    {"--help", "display this help and exit", "δείχνει αυτή τη βοήθεια και τελειώνει", helpAnswer},
-    {"--version", "output version information and exit", "δείχνει την έκδοση και τελειώνει",
+    {"--help", "", "display this help and exit", "δείχνει αυτή τη βοήθεια και τελειώνει",
+     helpAnswer},
+    {"--version", "", "output version information and exit", "δείχνει την έκδοση και τελειώνει",
      versionAnswer},
+    {"--summary", "B", "print a summary of B in every radix and exit",
+     "τυπώνει μια σύνοψη του Β σε κάθε βάση και τελειώνει", summaryAnswer},
+    {"--csv", "", "with --summary: print it as CSV", "με το --summary: την τυπώνει ως CSV",
+     nullptr},
 };
+
+/// Whether `argument` names `option`: its name, or for an option with a
+/// value also NAME=VALUE.
+bool names(std::string_view argument, const Option& option) {
+  if (argument == option.name) return true;
+  return !option.value.empty() && argument.size() > option.name.size() &&
+         argument.starts_with(option.name) && argument[option.name.size()] == '=';
+}
 
 /// The argument as it may be shown on a terminal: control bytes become '?'.
 std::string printable(std::string_view argument) {
@@ -63,6 +82,15 @@ constexpr std::string_view aboutText =
     "παρονομαστή Β από 3 έως 9999 αναπτύσσει κάθε ν/Β στις βάσεις 2 έως 10.\n"
     "With no option it runs in this terminal / Χωρίς επιλογή τρέχει στο τερματικό.\n";
 
+constexpr std::string_view summaryText =
+    "Summary / Σύνοψη: --summary B prints, for each radix 2 to 10, the period\n"
+    "and pre-period of 1/B, whether it terminates, how many n/B are rotations of\n"
+    "its period and how many cycles the periodic n/B form; no terminal needed,\n"
+    "no file written. --csv prints the same as CSV:\n"
+    "  klasmata --summary 7\n"
+    "  klasmata --summary 97 --csv > 0097.csv\n"
+    "\n";
+
 constexpr std::string_view keysAndFilesText =
     "Keys / Πλήκτρα:\n"
     "  Enter             answer, go on / απάντηση, συνέχεια\n"
@@ -79,18 +107,24 @@ constexpr std::string_view keysAndFilesText =
 
 CommandLineAnswer helpAnswer(std::span<const std::string_view> arguments) {
   if (std::optional<CommandLineAnswer> error = notAlone(arguments, "--help")) return *error;
+  auto shown = [](const Option& option) {
+    return std::string(option.name) + (option.value.empty() ? "" : " ") + std::string(option.value);
+  };
   std::size_t width = 0;
-  for (const Option& option : options) width = std::max(width, option.name.size());
-  std::string text = "Usage: klasmata [OPTION]\n";
+  for (const Option& option : options) width = std::max(width, shown(option).size());
+  std::string text =
+      "Usage: klasmata [OPTION]\n"
+      "       klasmata --summary B [--csv]\n";
   text += aboutText;
   text += "\nOptions / Επιλογές:\n";
   for (const Option& option : options) {
-    std::string column = "  " + std::string(option.name);
+    std::string column = "  " + shown(option);
     column.resize(width + 4, ' ');
     text += column + std::string(option.english) + "\n";
     text += std::string(width + 4, ' ') + std::string(option.greek) + "\n";
   }
   text += "\n";
+  text += summaryText;
   text += keysAndFilesText;
   text += std::string("Report bugs to: ") + bugReportAddress + "\n";
   text += std::string("Αναφορές σφαλμάτων: ") + bugReportAddress + "\n";
@@ -107,14 +141,63 @@ CommandLineAnswer versionAnswer(std::span<const std::string_view> arguments) {
           "", 0};
 }
 
+/// The denominator of --summary: a whole number from 3 to 9999 in decimal
+/// digits, nothing else.
+std::optional<int> summaryDenominator(std::string_view text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 3 || value > 9999) return std::nullopt;
+  return value;
+}
+
+/// `--summary B` (or `--summary=B`), with `--csv` before or after it: the
+/// table or the CSV.
+CommandLineAnswer summaryAnswer(std::span<const std::string_view> arguments) {
+  std::optional<std::string_view> denominator;
+  bool named = false;
+  bool csv = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    if (argument == "--summary" && !named) {
+      named = true;
+      if (i + 1 < arguments.size()) denominator = arguments[++i];
+    } else if (argument.starts_with("--summary=") && !named) {
+      named = true;
+      denominator = argument.substr(10);
+    } else if (argument == "--csv" && !csv) {
+      csv = true;
+    } else {
+      return usageError(argument);
+    }
+  }
+  if (!denominator)
+    return {"",
+            "klasmata: --summary needs one denominator B from 3 to 9999 "
+            "(klasmata --help shows how to run it)\n",
+            2};
+  std::optional<int> b = summaryDenominator(*denominator);
+  if (!b)
+    return {"",
+            "klasmata: --summary: '" + printable(*denominator) +
+                "' is not a whole number from 3 to 9999\n",
+            2};
+  std::vector<RadixSummary> rows = summarizeRadixes(*b);
+  return {csv ? summaryCsv(rows) : summaryTable(*b, rows), "", 0};
+}
+
 }  // namespace
 
 std::optional<CommandLineAnswer> readCommandLine(std::span<const std::string_view> arguments) {
   if (arguments.empty()) return std::nullopt;
-  // The option that the first argument naming one names answers.
+  // The option that the first argument naming one with an answer names
+  // answers, given every argument.
   for (std::string_view argument : arguments) {
     for (const Option& option : options) {
-      if (argument == option.name) return option.answer(arguments);
+      if (option.answer && names(argument, option)) return option.answer(arguments);
     }
   }
   return usageError(arguments[0]);

@@ -1,5 +1,6 @@
-// The command line, read before anything else: `--help` and `--version`
-// answer on standard output; any other argument is a usage error.
+// The command line, read before anything else: `--help`, `--version` and
+// `--summary B [--csv]` answer on standard output; any other argument is a
+// usage error.
 #pragma once
 
 #include <optional>
@@ -22,10 +23,12 @@ struct CommandLineAnswer {
 };
 
 /// Reads the arguments (the program's name left out): none is a run
-/// (nothing); `--help` is the usage text and `--version` the version, its
-/// copyright and its licence, both on standard output with status 0; any
-/// other argument, or more than one option, is one line on standard error
-/// naming `--help` (control bytes shown as '?'), status 2.
+/// (nothing); `--help` is the usage text, `--version` the version, its
+/// copyright and its licence, and `--summary B` (or `--summary=B`, `--csv`
+/// before or after it) the summary of B in every radix, on standard output
+/// with status 0; a denominator that is not a whole number from 3 to 9999,
+/// any other argument, or more than one option, is one line on standard
+/// error (control bytes shown as '?'), status 2.
 std::optional<CommandLineAnswer> readCommandLine(std::span<const std::string_view> arguments);
 
 /// readCommandLine on `argv`, its answer written out. Returns its status (1
