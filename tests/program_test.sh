@@ -8,15 +8,16 @@
 # Time limit: 60 s
 source "$(dirname "$0")/support/harness.sh" "$1"
 
-# --- Not on a terminal: the refusal, on standard output, no line end. -------
+# --- Not on a terminal: the refusal and a line end on standard output, one
+# line on standard error saying what the program needs. ----------------------
 # Each case: its name | where standard input and output go (a prefix the
-# program is started through in the pane, or "outside") | where the refusal
-# shows (out: the file, pane: the terminal). With no terminal at all the
-# program runs outside tmux.
+# program is started through in the pane, or "outside"; standard error goes
+# to OUT.err) | where the refusal shows (out: the file OUT, pane: the
+# terminal). With no terminal at all the program runs outside tmux.
 refusal_cases=(
   "no-terminal|outside|out"
-  "output-to-a-file|bash -c 'exec \"\$@\" >\"\$0\"' OUT|out"
-  "input-from-nothing|bash -c 'exec \"\$@\" </dev/null' -|pane"
+  "output-to-a-file|bash -c 'exec \"\$@\" >\"\$0\" 2>\"\$0.err\"' OUT|out"
+  "input-from-nothing|bash -c 'exec \"\$@\" </dev/null 2>\"\$0.err\"' OUT|pane"
 )
 for row in "${refusal_cases[@]}"; do
   IFS='|' read -r case prefix shown <<<"$row"
@@ -26,7 +27,7 @@ for row in "${refusal_cases[@]}"; do
   if [ "$prefix" = outside ]; then
     mkdir "$run"
     status=0
-    (cd "$run" && "$program" </dev/null >"$out" 2>/dev/null) || status=$?
+    (cd "$run" && "$program" </dev/null >"$out" 2>"$out.err") || status=$?
   else
     eval "launch \"\$case\" \"\$run\" $prefix"
     status=$(wait_end "$case" 20)
@@ -35,11 +36,15 @@ for row in "${refusal_cases[@]}"; do
   [ "$status" = 1 ] || fail "$case: exit status $status, not 1"
   if [ "$shown" = out ]; then
     [ "$(cat "$out")" = "Requires DOS #2.XX/3.XX" ] || fail "$case: '$(cat -v "$out")'"
-    [ "$(wc -c <"$out")" -eq 23 ] || fail "$case: the message is not exactly 23 bytes"
+    [ "$(wc -c <"$out")" -eq 24 ] || fail "$case: not exactly the 23 bytes and a line end"
   else
     [ "$(screen "$case" | sed -n 1p)" = "Requires DOS #2.XX/3.XX" ] ||
       { fail "$case: the first row of the pane is not the refusal:"; screen "$case" >&2; }
   fi
+  [ "$(wc -l <"$out.err")" -eq 1 ] && [ "$(tail -c 1 "$out.err")" = "" ] ||
+    fail "$case: standard error is not one line: '$(cat "$out.err")'"
+  grep '^klasmata needs a terminal for its input and output: .*klasmata' "$out.err" >/dev/null ||
+    fail "$case: standard error says '$(cat "$out.err")'"
   [ "$prefix" = outside ] || release "$case"
   expect_files "$run" "" "$case"
 done
