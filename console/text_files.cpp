@@ -426,7 +426,8 @@ void renameFile(Integer number, std::source_location where) {
     }
   }
   // The results take the name only while it is free: a file saved there
-  // since the empty one was moved aside stays.
+  // since the empty one was moved aside stays. The empty file then goes,
+  // unless the results could not take the name and it can go back there.
   const files::Outcome given = renameToFreeName(file.temporaryName, file.name);
   if (tookAside && (!given.failed() || renameToFreeName(aside, file.name).failed()))
     static_cast<void>(files::removeFile(aside.c_str()));
