@@ -85,6 +85,7 @@ for row in "${planted_cases[@]}"; do
   (cd "$run" && eval "$plant")
   expected=$( (state "$run" && [ -z "$added" ] || echo "$added") | sort)
   target_before=$(md5sum <"$base/target")
+  failed_before=$failures
   started=$SECONDS
   run_to_error "$case" "$run" 97 75
   release "$case"
@@ -93,7 +94,7 @@ for row in "${planted_cases[@]}"; do
     fail "$case: the folder holds [$(state "$run" | tr '\n' ';')], not [$(tr '\n' ';' <<<"$expected")]"
   [ "$(md5sum <"$base/target")" = "$target_before" ] || fail "$case: the link's target changed"
   [ ! -e "$base/nothing" ] || fail "$case: the dangling link's target was created"
-  echo "$case: error 75, folder and target untouched"
+  [ "$failures" != "$failed_before" ] || echo "$case: error 75, folder and target untouched"
 done
 
 # --- Others at work as radix 2 ends: one row per case. -------------------------
@@ -118,6 +119,7 @@ else
   for row in "${others_cases[@]}"; do
     IFS='|' read -r case settings error at_final at_part <<<"$row"
     run=$work/$case.run
+    failed_before=$failures
     expected="0097_02.TXT ${holds[$at_final]}"
     [ -z "$at_part" ] || expected+=$'\n'"0097_02.TXT.PART ${holds[$at_part]}"
     # shellcheck disable=SC2086 # the settings are words for env
@@ -126,7 +128,8 @@ else
     release "$case"
     [ "$(state "$run" | sort)" = "$expected" ] ||
       fail "$case: the folder holds [$(state "$run" | tr '\n' ';')], not [$(tr '\n' ';' <<<"$expected")]"
-    echo "$case: error $error; the final name holds the $at_final${at_part:+, the temporary name the $at_part}"
+    [ "$failures" != "$failed_before" ] ||
+      echo "$case: error $error; the final name holds the $at_final${at_part:+, the temporary name the $at_part}"
   done
 fi
 
