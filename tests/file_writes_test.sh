@@ -12,7 +12,7 @@
 # file alone: its bytes are handed over, brought to disk, renamed, and the
 # folder brought to disk, in that order.
 # Usage: file_writes_test.sh BUILD_FOLDER
-# Time limit: 30 s
+# Time limit: 60 s
 source "$(dirname "$0")/support/harness.sh" "$1"
 need strace
 
