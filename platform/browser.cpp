@@ -29,7 +29,10 @@ namespace {
 
 // ---- Calls into the page ---------------------------------------------------
 
-EM_JS(void, pageStart, (const char32_t* glyphs), { Module.host.start(Module, glyphs); });
+/// `progress`: the radix, fraction and fractions of the last progress note,
+/// which the page reads when it draws.
+EM_JS(void, pageStart, (const char32_t* glyphs, const int* progress),
+      { Module.host.start(Module, glyphs, progress); });
 EM_ASYNC_JS(void, pageStop, (), { await Module.host.stop(); });
 EM_JS(void, pageAttach,
       (const void* cells, const void* row, const void* column, const void* visible),
@@ -58,6 +61,7 @@ constexpr double ticksPerMs = 1193180.0 / 65536000.0;
 bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
+int progress[3] = {0, 0, 0};
 
 /// The end times (ms on the page's clock) of the tones queued and not yet
 /// played out.
@@ -81,7 +85,7 @@ namespace platform {
 void startPlatform() {
   if (started) return;
   started = true;
-  pageStart(cp737::glyphs.data());
+  pageStart(cp737::glyphs.data(), progress);
 }
 
 void stopPlatform() {
@@ -159,6 +163,12 @@ void finishTones() {
 
 bool breakRequested() {
   return pageBreak() != 0;
+}
+
+void noteProgress(int radix, int fraction, int fractions) {
+  progress[0] = radix;
+  progress[1] = fraction;
+  progress[2] = fractions;
 }
 
 }  // namespace platform

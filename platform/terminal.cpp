@@ -565,4 +565,6 @@ bool breakRequested() {
   return breakFlag != 0;
 }
 
+void noteProgress(int, int, int) {}
+
 }  // namespace platform
