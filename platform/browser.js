@@ -231,13 +231,14 @@ class KlasmataHost {
 
   async stop() {
     this.setState('ended');
-    this.placeCursor();
     await this.saveFolder();
   }
 
+  /// The run's state, and the cursor as it shows in that state.
   setState(state) {
     if (this.state === state) return;
     this.state = state;
+    this.placeCursor();
     this.events.onState(state);
   }
 
@@ -259,12 +260,10 @@ class KlasmataHost {
     await this.syncing;
     if (this.keys.length || this.breakFlag) return;
     this.setState('waiting');
-    this.placeCursor();
     await new Promise((wake) => {
       this.wakeKey = wake;
     });
     this.setState('running');
-    this.placeCursor();
     this.lastTurn = performance.now();
   }
 
