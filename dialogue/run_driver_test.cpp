@@ -85,8 +85,8 @@ TEST_F(RunDriver, EachFractionLineShownIsNotedAsProgress) {
   scripted::reset();
   scripted::typeKeys("\r");
   EXPECT_EQ(runBase(6, 3), BaseOutcome::finished);
-  EXPECT_EQ(scripted::progressNotes(),
-            (std::vector<scripted::ProgressNote>{{3, 1, 5}, {3, 2, 5}, {3, 3, 5}, {3, 4, 5}, {3, 5, 5}}));
+  EXPECT_EQ(scripted::progressNotes(), (std::vector<scripted::ProgressNote>{
+                                           {3, 1, 5}, {3, 2, 5}, {3, 3, 5}, {3, 4, 5}, {3, 5, 5}}));
   // Results that exist already list nothing, so note nothing.
   scripted::reset();
   scripted::typeKeys("\r");

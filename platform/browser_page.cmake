@@ -1,19 +1,16 @@
-# Puts the page's scripts into the page: in place of the line {{{ SCRIPT }}}
-# of the page's frame, each script of SCRIPTS (a comma-separated list of the
-# page's own scripts) and then the program's script (the wasm inside it).
-# cmake -DFRAME=browser.html -DSCRIPTS=a.js,b.js -DSCRIPT=klasmata.js -DPAGE=klasmata.html
-#       -P browser_page.cmake
+# Puts the program's script (the wasm inside it) into the page: the script's
+# text in place of the line {{{ SCRIPT }}} of the page's frame, the
+# summary's drawing (browser_summary.js) in place of {{{ SUMMARY }}}, and
+# the zip writer (zip_store.js) in place of {{{ ZIP }}}.
+# cmake -DFRAME=browser.html -DSCRIPT=klasmata.js -DSUMMARY=browser_summary.js
+#       -DZIP=zip_store.js -DPAGE=klasmata.html -P browser_page.cmake
 file(READ "${FRAME}" frame)
-string(REPLACE "," ";" scripts "${SCRIPTS}")
-list(APPEND scripts "${SCRIPT}")
-set(tags "")
-foreach(script_file ${scripts})
-  file(READ "${script_file}" script)
+foreach(part SCRIPT SUMMARY ZIP)
+  file(READ "${${part}}" script)
   string(FIND "${script}" "</script" closing)
   if(NOT closing EQUAL -1)
-    message(FATAL_ERROR "${script_file} holds </script and cannot be put into the page")
+    message(FATAL_ERROR "${${part}} holds </script and cannot be put into the page")
   endif()
-  string(APPEND tags "<script>\n${script}</script>\n")
+  string(REPLACE "{{{ ${part} }}}" "<script>\n${script}</script>" frame "${frame}")
 endforeach()
-string(REPLACE "{{{ SCRIPT }}}\n" "${tags}" page "${frame}")
-file(WRITE "${PAGE}" "${page}")
+file(WRITE "${PAGE}" "${frame}")

@@ -25,6 +25,12 @@ std::deque<std::uint64_t> toneEnds;  // half ticks, of the tones not yet played 
 std::vector<bool> cursorAtKeys;
 std::vector<scripted::ProgressNote> notes;
 const platform::Screen* attached = nullptr;
+void (*beforeShowing)() = nullptr;
+
+/// What the console asked to be done before anything can be seen.
+void beforeAnythingShows() {
+  if (beforeShowing != nullptr) beforeShowing();
+}
 
 /// A break request at the head of the script is reached once every key
 /// before it has been taken.
@@ -46,20 +52,26 @@ namespace platform {
 void startPlatform() {}
 void stopPlatform() {}
 
-void attachScreen(const Screen& screen) {
+void attachScreen(const Screen& screen, void (*handOver)()) {
   attached = &screen;
+  beforeShowing = handOver;
 }
 
+// Every change of the screen counts as seen at once.
 void screenChanged() {
+  beforeAnythingShows();
   if (updatesBeforeBreak && --*updatesBeforeBreak == 0) {
     updatesBeforeBreak.reset();
     breakFlag = true;
   }
 }
 
-void showScreenNow() {}
+void showScreenNow() {
+  beforeAnythingShows();
+}
 
 std::optional<Key> waitForKey() {
+  beforeAnythingShows();
   reachBreaks();
   if (breakFlag) return std::nullopt;
   if (script.empty()) throw std::runtime_error("key script exhausted");
@@ -78,10 +90,12 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t from) {
+  beforeAnythingShows();
   if (ticks == from) ++ticks;
 }
 
 void soundTone() {
+  beforeAnythingShows();
   tones.push_back(ticks);
   dropPlayedTones();
   while (toneEnds.size() >= toneQueueSize) {
@@ -93,6 +107,7 @@ void soundTone() {
 }
 
 void finishTones() {
+  beforeAnythingShows();
   dropPlayedTones();
   while (!toneEnds.empty()) {
     ++ticks;
@@ -102,6 +117,7 @@ void finishTones() {
 
 bool breakRequested() {
   reachBreaks();
+  if (breakFlag) beforeAnythingShows();
   return breakFlag;
 }
 

@@ -78,6 +78,7 @@ volatile sig_atomic_t gone = 0;
 bool linuxConsoleTone = false;
 
 const platform::Screen* screen = nullptr;
+void (*beforeShowing)() = nullptr;
 terminal_frame::Shown shown;
 terminal_frame::Size size;
 bool dirty = true;
@@ -429,6 +430,11 @@ TickTime tickTime() {
   return {scaled / 65536u, scaled % 65536u};
 }
 
+/// What the console asked to be done before anything can be seen.
+void beforeAnythingShows() {
+  if (beforeShowing != nullptr) beforeShowing();
+}
+
 void stopAtExit() {
   platform::stopPlatform();
 }
@@ -486,8 +492,9 @@ void stopPlatform() {
   if (haveModes) tcsetattr(inFd, TCSANOW, &savedModes);
 }
 
-void attachScreen(const Screen& attached) {
+void attachScreen(const Screen& attached, void (*handOver)()) {
   screen = &attached;
+  beforeShowing = handOver;
   dirty = true;
 }
 
@@ -495,10 +502,13 @@ void screenChanged() {
   dirty = true;
   if (!started) return;
   if (!tones.empty()) serviceTones();
+  // Every change counts as seen: the file takes the items before it.
+  beforeAnythingShows();
   if (Clock::now() - lastFrame >= frameInterval) drawFrame();
 }
 
 void showScreenNow() {
+  beforeAnythingShows();
   if (!started) return;
   if (dirty || resizeFlag || continuedFlag || !shown.valid) drawFrame();
 }
@@ -512,7 +522,10 @@ std::optional<Key> waitForKey() {
     }
     if (hangupFlag || !started) markGone();
     if (gone) breakFlag = 1;
-    if (breakFlag) return std::nullopt;
+    if (breakFlag) {
+      beforeAnythingShows();
+      return std::nullopt;
+    }
     showScreenNow();
     serviceFor(terminal_keys::msUntilTimeout(input, Clock::now()));
     if (!input.bytes.empty()) parseInput();
@@ -530,6 +543,7 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t ticks) {
+  beforeAnythingShows();
   for (;;) {
     const TickTime now = tickTime();
     if (static_cast<std::uint32_t>(now.ticks) != ticks) return;
@@ -540,6 +554,7 @@ void waitForTickChange(std::uint32_t ticks) {
 }
 
 void soundTone() {
+  beforeAnythingShows();
   serviceTones();
   while (tones.size() >= toneQueueSize) {
     serviceFor(msToNextTone());
@@ -552,6 +567,7 @@ void soundTone() {
 }
 
 void finishTones() {
+  beforeAnythingShows();
   serviceTones();
   while (!tones.empty()) {
     serviceFor(msToNextTone());
@@ -562,7 +578,9 @@ void finishTones() {
 
 bool breakRequested() {
   if (hangupFlag) markGone();
-  return breakFlag != 0;
+  if (breakFlag == 0) return false;
+  beforeAnythingShows();
+  return true;
 }
 
 void noteProgress(int, int, int) {}

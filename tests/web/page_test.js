@@ -481,26 +481,30 @@ test('Stop at a prompt: no message, exit status 0; Ctrl+\\ too; Run again starts
 test('Stop during a listing: the radix being written is told incomplete in words, its part kept, Delete waits till the end', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   await press(page, 'Enter', 2);
+  // Stop is clicked while a radix's file is being written and its listing is
+  // far from its end, once the panel has shown that radix: the check and the
+  // click happen in the program's own call that tells the page the screen
+  // has changed, so the program cannot move on between them. What the panel
+  // says then is kept for the checks below.
+  await page.evaluate(() => {
+    const host = window.klasmataHost;
+    const changed = host.changed.bind(host);
+    host.changed = () => {
+      const note = host.progress();
+      const files = document.getElementById('files').textContent;
+      if (!window.stopSeen && note.fraction >= 100 && note.fraction <= 9000 &&
+          files.includes(`βάση ${note.radix}: γράφεται`) && !document.getElementById('screen').dataset.cursor) {
+        window.stopSeen = { state: document.getElementById('state').textContent,
+          deleteDisabled: document.getElementById('delete').disabled, files };
+        document.getElementById('stop').click();
+      }
+      return changed();
+    };
+  });
   await answer(page, '9907');
   await press(page, 'Enter', 9);
-  // Stop is clicked while a radix's file is being written and its listing is
-  // far from its end: the check and the click in one turn of the page, so
-  // the program cannot move on between them. What the panel says then is
-  // kept for the checks below.
-  const seen = await page.waitForFunction(() => {
-    const host = window.klasmataHost;
-    const lines = host.rowTexts().map((row) => /^ *(\d+) \/ 9907 =\.\.\./.exec(row)).filter(Boolean);
-    const last = lines.length ? Number(lines[lines.length - 1][1]) : 0;
-    const writing = host.listFolder().some((file) => file.partial && file.size > 0);
-    if (!writing || last < 100 || last > 9000 || document.getElementById('screen').dataset.cursor) {
-      return false;
-    }
-    const seen = { state: document.getElementById('state').textContent,
-      deleteDisabled: document.getElementById('delete').disabled,
-      files: document.getElementById('files').textContent };
-    document.getElementById('stop').click();
-    return seen;
-  }, { timeout: 30000, polling: 10 }).then((handle) => handle.jsonValue());
+  await page.waitForFunction(() => window.stopSeen, { timeout: 60000, polling: 50 });
+  const seen = await page.evaluate(() => window.stopSeen);
   expect(seen.state === 'Υπολογίζει / Working', `during the listing the state reads ${seen.state}`);
   expect(seen.deleteDisabled, 'Delete is offered during the listing');
   expect(/βάση \d+: γράφεται \/ radix \d+: being written/.test(seen.files) && !seen.files.includes('.PART'),
@@ -626,6 +630,59 @@ test('a second tab waits until the first has closed, then runs', async ({ page, 
   await page.close();
   await waitForPrompt(second, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   expectRows(await rows(second), titleScreen(), 1, 'title screen in the second tab');
+});
+
+test('B = 7: the summary grows a row a radix; the cycle of 1/7 round a circle; its CSV as the native', async ({ page, downloads }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await press(page, 'Enter', 2);
+  await waitForPrompt(page, denominatorPrompt);
+  await answer(page, '7');
+  for (const [index, radix] of radixes.entries()) {
+    await waitForPrompt(page, `στο αρχείο με όνομα 0007_${radix}.txt`);
+    const shown = await page.$$eval('#summary tbody tr', (lines) => lines.map((line) => line.dataset.radix));
+    const finished = radixes.slice(0, index + 1).map((done) => String(Number(done)));
+    expect(JSON.stringify(shown) === JSON.stringify(finished), `after radix ${radix} the rows are ${shown}`);
+    await press(page, 'Enter');
+  }
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  const row10 = await page.$eval('#summary tr[data-radix="10"]', (line) => line.textContent);
+  expect(row10 === '1060όχι/no51', `the row of radix 10: ${row10}`);
+
+  // The digits in order round the circle, each later fraction's n beside the
+  // digit where its digits start.
+  const picture = () => page.evaluate(() => {
+    const svg = document.getElementById('summary-cycle');
+    const angle = (text) => Math.atan2(Number(text.getAttribute('y')) - 200, Number(text.getAttribute('x')) - 200);
+    const digits = [...svg.querySelectorAll('text.digit')];
+    const nearest = (mark) => {
+      const distance = (digit) => Math.abs(Math.sin((angle(digit) - angle(mark)) / 2));
+      return digits.reduce((best, digit, at) => (distance(digit) < distance(digits[best]) ? at : best), 0);
+    };
+    return {
+      digits: digits.map((digit) => digit.textContent).join(' '),
+      marks: [...svg.querySelectorAll('text.mark')].map((mark) => [Number(mark.textContent), nearest(mark) + 1]),
+    };
+  });
+  const checkPicture = (shown, digits, starts, radix) => {
+    expect(shown.digits === digits, `radix ${radix}: the digits round the circle are ${shown.digits}`);
+    const marks = shown.marks.sort((a, b) => a[0] - b[0]);
+    expect(JSON.stringify(marks) === JSON.stringify(starts),
+      `radix ${radix}: the marks [n, position] are ${JSON.stringify(marks)}`);
+  };
+  checkPicture(await picture(), '1 4 2 8 5 7', [[2, 3], [3, 2], [4, 5], [5, 6], [6, 4]], 10);
+  await page.click('#summary .summary-radixes button');
+  checkPicture(await picture(), '0 0 1', [[2, 2], [4, 3]], 2);
+  expect((await page.evaluate(() => document.activeElement.id)) === 'typing', 'the screen (its typing field) lost the focus');
+
+  await page.click('#summary-download button');
+  const file = path.join(downloads, '0007_summary.csv');
+  const expected = fs.readFileSync(path.join(work, 'summary-7.csv'));
+  const deadline = Date.now() + 30000;
+  while (!(fs.existsSync(file) && fs.statSync(file).size === expected.length)) {
+    if (Date.now() > deadline) throw new Error('the summary was not downloaded');
+    await new Promise((wake) => setTimeout(wake, 50));
+  }
+  expect(fs.readFileSync(file).equals(expected), `the summary's CSV: ${fs.readFileSync(file)}`);
 });
 
 // ---- Running them --------------------------------------------------------------
