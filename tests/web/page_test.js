@@ -639,12 +639,19 @@ test('B = 7: the summary grows a row a radix; the cycle of 1/7 round a circle; i
   await answer(page, '7');
   for (const [index, radix] of radixes.entries()) {
     await waitForPrompt(page, `στο αρχείο με όνομα 0007_${radix}.txt`);
-    const shown = await page.$$eval('#summary tbody tr', (lines) => lines.map((line) => line.dataset.radix));
+    // The rows are drawn once the program waits.
     const finished = radixes.slice(0, index + 1).map((done) => String(Number(done)));
-    expect(JSON.stringify(shown) === JSON.stringify(finished), `after radix ${radix} the rows are ${shown}`);
+    try {
+      await page.waitForFunction((wanted) => JSON.stringify([...document.querySelectorAll('#summary tbody tr')]
+        .map((line) => line.dataset.radix)) === wanted, { timeout: 10000, polling: 20 }, JSON.stringify(finished));
+    } catch (error) {
+      const shown = await page.$$eval('#summary tbody tr', (lines) => lines.map((line) => line.dataset.radix));
+      throw new Error(`after radix ${radix} the rows are ${shown}`);
+    }
     await press(page, 'Enter');
   }
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  await page.waitForSelector('#summary tr[data-radix="10"]', { timeout: 10000 });
   const row10 = await page.$eval('#summary tr[data-radix="10"]', (line) => line.textContent);
   expect(row10 === '1060όχι/no51', `the row of radix 10: ${row10}`);
 
