@@ -587,4 +587,6 @@ bool breakRequested() {
   return true;
 }
 
+void noteProgress(int, int, int) {}
+
 }  // namespace platform
