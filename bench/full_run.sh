@@ -10,7 +10,8 @@
 #           whole write-back after writing it (a good writer beats it).
 # The program and the floors take turns run by run (the disk's pace drifts):
 # odd runs the program first, even runs the floors first. Each run gives the
-# program's wall-clock time from start to exit, both floors', the ratios,
+# program's wall-clock time from the keys typed at its title screen (where
+# it waits for the user) to its exit, both floors', the ratios,
 # and the program's user and system CPU time and peak resident memory
 # (/usr/bin/time -v); a separate run under `strace -f -c -e trace=write`,
 # where strace exists, counts the program's write() calls (the timed runs
@@ -71,14 +72,13 @@ run_program() {
   shift
   rm -rf "$folder" "$meta"
   mkdir -p "$folder" "$meta"
-  # The wrapper times the program from its start to its exit.
+  # The wrapper notes the program's exit.
   {
-    echo 'start=$(date +%s%N)'
     printf '%q ' /usr/bin/time -v -o "$meta/time.txt" "$@" "$program"
     echo
     echo 'status=$?'
     echo 'end=$(date +%s%N)'
-    echo "echo \"\$status \$start \$end\" >\"$meta/status.tmp\""
+    echo "echo \"\$status \$end\" >\"$meta/status.tmp\""
     echo "mv \"$meta/status.tmp\" \"$meta/status\""
   } >"$meta/wrapper.sh"
   [ -z "$socket" ] || tmx kill-server 2>/dev/null || true
@@ -93,10 +93,11 @@ run_program() {
   done
   local keys=(Enter Enter "$b" Enter)
   for i in $(seq 9); do keys+=(Enter); done
+  local start end status
+  start=$(now)
   tmx send-keys -t run "${keys[@]}"
   until [ -f "$meta/status" ]; do sleep 0.02; done
-  local status start end
-  read -r status start end <"$meta/status"
+  read -r status end <"$meta/status"
   if [ "$status" != 0 ]; then
     echo "klasmata ended with status $status; its last screen:"
     tmx capture-pane -p -t run
