@@ -53,7 +53,8 @@ void writeFile(const std::string& folder, int index, unsigned long long size,
   const int handle = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (handle < 0) fail("open " + temporary);
   for (unsigned long long at = 0; at < size;) {
-    const std::size_t count = static_cast<std::size_t>(std::min<unsigned long long>(chunkSize, size - at));
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<unsigned long long>(chunkSize, size - at));
     writeAll(handle, chunk.data(), count, temporary);
     sync_file_range(handle, static_cast<off_t>(at), static_cast<off_t>(count),
                     SYNC_FILE_RANGE_WRITE);
