@@ -2,6 +2,7 @@
 
 #include "console/run_control.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -132,11 +133,12 @@ Text signedForm(Working value, std::source_location where) {
 
 Text fieldForm4(Working value, std::source_location where) {
   if (const std::optional<WholeValue> whole = wholeValue(value)) {
+    // The field's four columns end where the digits end; spaces before them.
     char text[wholeTextRoom + 1];
     char* end = text + wholeTextRoom;
+    std::fill(end - 4, end, ' ');
     char* start = wholeDigits(*whole, end);
-    if (end - start <= 4)
-      return Text(static_cast<std::size_t>(4 - (end - start)), ' ').append(start, end);
+    if (end - start <= 4) return Text(end - 4, end);
     *end++ = ' ';
     *--start = '%';
     return Text(start, end);
