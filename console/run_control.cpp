@@ -75,15 +75,16 @@ void programEnd() {
 }
 
 void errorReport(const RunTimeError& error) {
-  // The items written before the error reach the file first; one that does
-  // not fit failed before this error came, and is the one reported.
+  // The host hands the items written before the error to the file first;
+  // one that does not fit failed before this error came, and is the one
+  // reported. The items are gone from the buffer either way.
   RunTimeError reported = error;
   try {
-    handOverFileItems();
+    platform::finishTones();
   } catch (const RunTimeError& earlier) {
     reported = earlier;
+    platform::finishTones();
   }
-  platform::finishTones();
   endLine();
   writeCharacters("Error");
   writeCharacters(printForm(reported.number));
@@ -103,8 +104,10 @@ bool memoryCanBeHad(std::size_t bytes) {
   return true;
 }
 
+/// The refusal's own message on standard output, with a line end after it.
 void refuse(std::string_view message) {
   std::fwrite(message.data(), 1, message.size(), stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
@@ -113,6 +116,7 @@ void refuse(std::string_view message) {
 bool startupCheck(std::size_t workingMemory) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     refuse("Requires DOS #2.XX/3.XX");
+    std::fputs(notOnATerminalHint, stderr);
     return false;
   }
   if (!memoryCanBeHad(workingMemory)) {

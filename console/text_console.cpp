@@ -159,6 +159,20 @@ void writeItem(std::string_view item) {
   platform::screenChanged();
 }
 
+/// What the host calls before anything can be seen (startConsole).
+void handOverBeforeShowing() {
+  TextConsole& c = console();
+  try {
+    handOverFileItems();
+  } catch (const RunTimeError&) {
+    c.screen = c.seenScreen;
+    c.scrollPending = c.seenScrollPending;
+    throw;
+  }
+  c.seenScreen = c.screen;
+  c.seenScrollPending = c.scrollPending;
+}
+
 }  // namespace
 
 TextConsole& console() {
@@ -168,7 +182,9 @@ TextConsole& console() {
 
 void startConsole() {
   showCursor(false);
-  platform::attachScreen(screen());
+  console().seenScreen = screen();
+  console().seenScrollPending = console().scrollPending;
+  platform::attachScreen(screen(), handOverBeforeShowing);
 }
 
 void showCursor(bool shown) {
@@ -180,13 +196,11 @@ bool cursorShown() {
 }
 
 void clearScreen() {
-  handOverFileItems();
   clearCells();
   platform::screenChanged();
 }
 
 void moveCursor(Integer row, Integer column, std::source_location where) {
-  handOverFileItems();
   if (row < 1 || row > platform::screenRows || column < 1 || column > platform::screenColumns) {
     raiseRunTimeError(5, where);
   }
@@ -197,19 +211,16 @@ void moveCursor(Integer row, Integer column, std::source_location where) {
 }
 
 void writeText(std::string_view text) {
-  handOverFileItems();
   checkBreakRequest();
   writeItem(text);
 }
 
 void writeNumber(Working value) {
-  handOverFileItems();
   checkBreakRequest();
   writeItem(printForm(value));
 }
 
 void tabTo(Integer column) {
-  handOverFileItems();
   const int target = column >= 1 && column <= 256 ? (column - 1) % platform::screenColumns + 1 : 1;
   if (target < screen().cursorColumn) writeRun("\r");
   if (target > screen().cursorColumn) {
@@ -219,18 +230,15 @@ void tabTo(Integer column) {
 }
 
 void endLine() {
-  handOverFileItems();
   writeRun("\r");
   platform::screenChanged();
 }
 
 void beep() {
-  handOverFileItems();
   platform::soundTone();
 }
 
 void pauseSeconds(Working seconds, std::source_location where) {
-  handOverFileItems();
   if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(5, where);
   // 1 193 180 / 65 536 ticks a second, rounded to nearest, ties to even.
   const long ticks = std::lrint(seconds * 18.20648193359375L);
@@ -244,7 +252,6 @@ Text repeatChar(Integer count, std::string_view text, std::source_location where
 }
 
 void writeCharacters(std::string_view characters) {
-  handOverFileItems();
   writeRun(characters);
   platform::screenChanged();
 }

@@ -18,7 +18,6 @@
 
 #include <emscripten.h>
 #include <emscripten/em_js.h>
-#include <sys/types.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +58,13 @@ constexpr double ticksPerMs = 1193180.0 / 65536000.0;
 bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
+void (*beforeShowing)() = nullptr;
+
+/// What the console asked to be done before anything can be seen: before
+/// the page gets its turn, which is when it draws.
+void beforeAnythingShows() {
+  if (beforeShowing != nullptr) beforeShowing();
+}
 
 /// The end times (ms on the page's clock) of the tones queued and not yet
 /// played out.
@@ -93,18 +99,23 @@ void stopPlatform() {
   pageStop();
 }
 
-void attachScreen(const Screen& attached) {
+void attachScreen(const Screen& attached, void (*handOver)()) {
   screen = &attached;
+  beforeShowing = handOver;
   pageAttach(&attached.storedRows, &attached.windowStart, &attached.cursorRow,
              &attached.cursorColumn, &attached.cursorVisible);
 }
 
 void screenChanged() {
   if (!started) return;
-  if (pageChanged()) pageTurn();
+  if (pageChanged()) {
+    beforeAnythingShows();
+    pageTurn();
+  }
 }
 
 void showScreenNow() {
+  beforeAnythingShows();
   if (started) pageShowNow();
 }
 
@@ -114,7 +125,11 @@ std::optional<Key> waitForKey() {
     if (key == 256) return Key{Key::Kind::leftArrow, 0};
     if (key == 257 || key == 0) return Key{Key::Kind::noCharacter, 0};
     if (key > 0) return Key{Key::Kind::character, static_cast<std::uint8_t>(key)};
-    if (!started || pageBreak()) return std::nullopt;
+    if (!started || pageBreak()) {
+      beforeAnythingShows();
+      return std::nullopt;
+    }
+    beforeAnythingShows();
     pageShowNow();
     pageAwaitKey();
   }
@@ -130,6 +145,7 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t ticks) {
+  beforeAnythingShows();
   for (;;) {
     const double now = emscripten_get_now();
     const auto tick = static_cast<std::uint64_t>(std::floor(now * ticksPerMs));
@@ -139,6 +155,7 @@ void waitForTickChange(std::uint32_t ticks) {
 }
 
 void soundTone() {
+  beforeAnythingShows();
   dropPlayedTones();
   while (toneEnds.size() >= toneQueueSize) {
     sleepUntil(toneEnds.front());
@@ -151,6 +168,7 @@ void soundTone() {
 }
 
 void finishTones() {
+  beforeAnythingShows();
   dropPlayedTones();
   while (!toneEnds.empty()) {
     sleepUntil(toneEnds.back());
@@ -160,14 +178,9 @@ void finishTones() {
 }
 
 bool breakRequested() {
-  return pageBreak() != 0;
+  if (pageBreak() == 0) return false;
+  beforeAnythingShows();
+  return true;
 }
 
 }  // namespace platform
-
-/// The page's file system lives in memory: there is no disk to start writing
-/// to, so the request to do so, which emscripten's C library lacks, does
-/// nothing and succeeds.
-extern "C" int sync_file_range(int, off_t, off_t, unsigned) {
-  return 0;
-}

@@ -24,6 +24,12 @@ std::vector<std::uint32_t> tones;
 std::deque<std::uint64_t> toneEnds;  // half ticks, of the tones not yet played out
 std::vector<bool> cursorAtKeys;
 const platform::Screen* attached = nullptr;
+void (*beforeShowing)() = nullptr;
+
+/// What the console asked to be done before anything can be seen.
+void beforeAnythingShows() {
+  if (beforeShowing != nullptr) beforeShowing();
+}
 
 /// A break request at the head of the script is reached once every key
 /// before it has been taken.
@@ -45,20 +51,26 @@ namespace platform {
 void startPlatform() {}
 void stopPlatform() {}
 
-void attachScreen(const Screen& screen) {
+void attachScreen(const Screen& screen, void (*handOver)()) {
   attached = &screen;
+  beforeShowing = handOver;
 }
 
+// Every change of the screen counts as seen at once.
 void screenChanged() {
+  beforeAnythingShows();
   if (updatesBeforeBreak && --*updatesBeforeBreak == 0) {
     updatesBeforeBreak.reset();
     breakFlag = true;
   }
 }
 
-void showScreenNow() {}
+void showScreenNow() {
+  beforeAnythingShows();
+}
 
 std::optional<Key> waitForKey() {
+  beforeAnythingShows();
   reachBreaks();
   if (breakFlag) return std::nullopt;
   if (script.empty()) throw std::runtime_error("key script exhausted");
@@ -77,10 +89,12 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t from) {
+  beforeAnythingShows();
   if (ticks == from) ++ticks;
 }
 
 void soundTone() {
+  beforeAnythingShows();
   tones.push_back(ticks);
   dropPlayedTones();
   while (toneEnds.size() >= toneQueueSize) {
@@ -92,6 +106,7 @@ void soundTone() {
 }
 
 void finishTones() {
+  beforeAnythingShows();
   dropPlayedTones();
   while (!toneEnds.empty()) {
     ++ticks;
@@ -101,6 +116,7 @@ void finishTones() {
 
 bool breakRequested() {
   reachBreaks();
+  if (breakFlag) beforeAnythingShows();
   return breakFlag;
 }
 

@@ -79,6 +79,7 @@ volatile sig_atomic_t gone = 0;
 bool linuxConsoleTone = false;
 
 const platform::Screen* screen = nullptr;
+void (*beforeShowing)() = nullptr;
 terminal_frame::Shown shown;
 terminal_frame::Size size;
 bool dirty = true;
@@ -439,6 +440,11 @@ TickTime tickTime() {
   return {scaled / 65536u, scaled % 65536u};
 }
 
+/// What the console asked to be done before anything can be seen.
+void beforeAnythingShows() {
+  if (beforeShowing != nullptr) beforeShowing();
+}
+
 void stopAtExit() {
   platform::stopPlatform();
 }
@@ -496,8 +502,9 @@ void stopPlatform() {
   if (haveModes) tcsetattr(inFd, TCSANOW, &savedModes);
 }
 
-void attachScreen(const Screen& attached) {
+void attachScreen(const Screen& attached, void (*handOver)()) {
   screen = &attached;
+  beforeShowing = handOver;
   dirty = true;
 }
 
@@ -505,10 +512,13 @@ void screenChanged() {
   dirty = true;
   if (!started) return;
   if (!tones.empty()) serviceTones();
+  // Every change counts as seen: the file takes the items before it.
+  beforeAnythingShows();
   if (coarseNow() - lastFrame >= frameInterval) drawFrame();
 }
 
 void showScreenNow() {
+  beforeAnythingShows();
   if (!started) return;
   if (dirty || resizeFlag || continuedFlag || !shown.valid) drawFrame();
 }
@@ -522,7 +532,10 @@ std::optional<Key> waitForKey() {
     }
     if (hangupFlag || !started) markGone();
     if (gone) breakFlag = 1;
-    if (breakFlag) return std::nullopt;
+    if (breakFlag) {
+      beforeAnythingShows();
+      return std::nullopt;
+    }
     showScreenNow();
     serviceFor(terminal_keys::msUntilTimeout(input, Clock::now()));
     if (!input.bytes.empty()) parseInput();
@@ -540,6 +553,7 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t ticks) {
+  beforeAnythingShows();
   for (;;) {
     const TickTime now = tickTime();
     if (static_cast<std::uint32_t>(now.ticks) != ticks) return;
@@ -550,6 +564,7 @@ void waitForTickChange(std::uint32_t ticks) {
 }
 
 void soundTone() {
+  beforeAnythingShows();
   serviceTones();
   while (tones.size() >= toneQueueSize) {
     serviceFor(msToNextTone());
@@ -562,6 +577,7 @@ void soundTone() {
 }
 
 void finishTones() {
+  beforeAnythingShows();
   serviceTones();
   while (!tones.empty()) {
     serviceFor(msToNextTone());
@@ -572,7 +588,9 @@ void finishTones() {
 
 bool breakRequested() {
   if (hangupFlag) markGone();
-  return breakFlag != 0;
+  if (breakFlag == 0) return false;
+  beforeAnythingShows();
+  return true;
 }
 
 }  // namespace platform

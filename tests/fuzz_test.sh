@@ -42,9 +42,11 @@ flags=(-std=c++20 -g -O1 -I"$source_root" -I"$build/generated" -include "$source
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -D_GLIBCXX_ASSERTIONS
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-# The console's sources and the scripted host, compiled once for both targets.
+# The console's sources and the scripted host with the tests' file system,
+# compiled once for both targets.
 sources=()
-for source in "$source_root"/console/*.cpp "$source_root/platform/scripted.cpp"; do
+for source in "$source_root"/console/*.cpp "$source_root/platform/scripted.cpp" \
+  "$source_root/platform/files_fake.cpp" "$source_root/platform/posix_files.cpp"; do
   case "$source" in *_test.cpp) continue ;; esac
   sources+=("$source")
 done
