@@ -64,14 +64,25 @@ ratio() { awk -v p="$1" -v f="$2" 'BEGIN { printf "%.2f", p / f }'; }
 folder="$scratch/run"
 meta="$scratch/meta"
 
+# An empty folder, on a file system that has finished with what was there:
+# the deletion of the last run's files (their blocks freed and discarded) is
+# brought to disk before the next timed writer starts, so that none of them
+# pays for the one before it.
+empty_folder() {
+  rm -rf "$folder"
+  sync -f "$scratch"
+  mkdir -p "$folder"
+}
+
 # One run of the program for B in an empty folder, under `$2...` (a command
 # put in front of it, such as strace, or nothing): sets program_ns, peak_kb, user_s,
 # system_s, total_bytes, checksum and the sizes of the nine files (sizes[]).
 run_program() {
   local b=$1
   shift
-  rm -rf "$folder" "$meta"
-  mkdir -p "$folder" "$meta"
+  rm -rf "$meta"
+  mkdir -p "$meta"
+  empty_folder
   # The wrapper notes the program's exit.
   {
     printf '%q ' /usr/bin/time -v -o "$meta/time.txt" "$@" "$program"
@@ -136,12 +147,12 @@ count_writes() {
 # stream floor program, then by dd. Sets stream_ns and dd_ns.
 run_floors() {
   local start end i=0 size
-  rm -rf "$folder" && mkdir -p "$folder"
+  empty_folder
   start=$(now)
   "$stream_floor" "$folder" "${sizes[@]}"
   end=$(now)
   stream_ns=$((end - start))
-  rm -rf "$folder" && mkdir -p "$folder"
+  empty_folder
   start=$(now)
   for size in "${sizes[@]}"; do
     dd if=/dev/zero of="$folder/floor_$i" bs=1M count="$size" iflag=count_bytes conv=fsync \
