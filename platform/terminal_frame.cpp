@@ -266,9 +266,9 @@ std::string stopBytes(const platform::Screen* screen, Size size) {
   appendCursorMove(out, std::clamp(noticeRows, 1, size.rows), 1);
   out += "\r\n";
   int first = std::clamp(screen->cursorRow, 1, platform::screenRows);
-  while (first > 1 && plainRow(screen->cells[at(first - 1)]).empty()) --first;
+  while (first > 1 && plainRow(screen->row(first)).empty()) --first;
   for (int row = first; row <= platform::screenRows; ++row) {
-    const std::string line = plainRow(screen->cells[at(row - 1)]);
+    const std::string line = plainRow(screen->row(row));
     if (line.empty() && row != first) continue;
     out += line;
     out += "\r\n";
