@@ -512,9 +512,12 @@ void screenChanged() {
   dirty = true;
   if (!started) return;
   if (!tones.empty()) serviceTones();
-  // Every change counts as seen: the file takes the items before it.
-  beforeAnythingShows();
-  if (coarseNow() - lastFrame >= frameInterval) drawFrame();
+  // A change is seen only once a frame shows it: the file takes the items
+  // just before that frame.
+  if (coarseNow() - lastFrame >= frameInterval) {
+    beforeAnythingShows();
+    drawFrame();
+  }
 }
 
 void showScreenNow() {
