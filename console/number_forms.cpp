@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -82,8 +83,17 @@ struct WholeValue {
 std::optional<WholeValue> wholeValue(Working value) {
   const Working size = std::fabs(value);
   if (!(size < wholeLimit)) return std::nullopt;
-  const auto magnitude = static_cast<unsigned long long>(size);
-  if (static_cast<Working>(magnitude) != size) return std::nullopt;
+  // Through a double where it holds the value exactly, as it holds every
+  // count the program writes: turning a long double into an integer is many
+  // times slower than turning a double into one.
+  unsigned long long magnitude;
+  if (const double near = static_cast<double>(size); static_cast<Working>(near) == size) {
+    magnitude = static_cast<unsigned long long>(static_cast<std::int64_t>(near));
+    if (static_cast<double>(magnitude) != near) return std::nullopt;
+  } else {
+    magnitude = static_cast<unsigned long long>(size);
+    if (static_cast<Working>(magnitude) != size) return std::nullopt;
+  }
   return WholeValue{magnitude != 0 && std::signbit(value), magnitude};
 }
 
