@@ -15,7 +15,8 @@
 # and the program's user and system CPU time and peak resident memory
 # (/usr/bin/time -v); a separate run under `strace -f -c -e trace=write`,
 # where strace exists, counts the program's write() calls (the timed runs
-# are not slowed by it). Last, a table of the medians for every denominator.
+# are not slowed by it). Last, a table of the medians for every denominator,
+# with the ratios of the fastest runs beside them.
 #
 # Usage: bench/full_run.sh [DENOMINATOR ...]   (default: 97 941 9907 9999)
 #   RUNS=3        runs per denominator
@@ -59,6 +60,7 @@ trap cleanup EXIT
 now() { date +%s%N; }
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+fastest() { printf '%s\n' "$@" | sort -g | head -1; }
 ratio() { awk -v p="$1" -v f="$2" 'BEGIN { printf "%.2f", p / f }'; }
 
 folder="$scratch/run"
@@ -193,13 +195,18 @@ for b in "${denominators[@]}"; do
     "$(median "${systems[@]}")" "$(seconds "$(median "${streams[@]}")")" \
     "$(median "${stream_ratios[@]}")" "$(seconds "$(median "${dds[@]}")")" \
     "$(median "${dd_ratios[@]}")" "$total_bytes" "$write_calls" "$(median "${peaks[@]}")"
-  table+=("$(printf '| %s | %s | %s s | %s | %s | %s | %s s / %s s | %s kB |' \
+  # Also the fastest program run against the fastest floor run: the disk's
+  # slow spells only ever add time.
+  fastest_stream=$(ratio "$(fastest "${programs[@]}")" "$(fastest "${streams[@]}")")
+  fastest_dd=$(ratio "$(fastest "${programs[@]}")" "$(fastest "${dds[@]}")")
+  table+=("$(printf '| %s | %s | %s s | %s (%s) | %s (%s) | %s | %s s / %s s | %s kB |' \
     "$b" "$total_bytes" "$(seconds "$(median "${programs[@]}")")" \
-    "$(median "${stream_ratios[@]}")" "$(median "${dd_ratios[@]}")" "$write_calls" \
+    "$(median "${stream_ratios[@]}")" "$fastest_stream" \
+    "$(median "${dd_ratios[@]}")" "$fastest_dd" "$write_calls" \
     "$(median "${users[@]}")" "$(median "${systems[@]}")" "$(median "${peaks[@]}")")")
 done
 echo
-echo "Medians of $runs runs:"
+echo "Medians of $runs runs (in brackets: the fastest program run against the fastest floor run):"
 echo "| B | bytes | program | / stream floor | / dd floor | write() calls | user / system CPU | peak RSS |"
 echo "|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${table[@]}"
