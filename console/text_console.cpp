@@ -4,7 +4,6 @@
 #include "console/run_control.h"
 #include "console/text_files.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -17,17 +16,8 @@ platform::Screen& screen() {
   return console().screen;
 }
 
-/// Row `row` of the screen, to be changed: noted as changed since the host
-/// last took the screen as seen.
-platform::Row& changedRow(int row) {
-  platform::Screen& s = screen();
-  platform::Row& cells = s.row(row);
-  console().changedRows |= 1u << (&cells - s.storedRows.data());
-  return cells;
-}
-
 void blankRow(int row) {
-  changedRow(row).fill(platform::Cell{' ', normalAttribute});
+  screen().row(row).fill(platform::Cell{' ', normalAttribute});
 }
 
 /// Rows 2-24 move up one row, row 24 becomes blank; row 25 stays.
@@ -63,7 +53,7 @@ void nextRow(bool moreFollows) {
 /// Stores one character in the cell under the cursor and advances.
 void storeCharacter(std::uint8_t character, bool moreFollows) {
   platform::Screen& s = screen();
-  changedRow(s.cursorRow)[static_cast<std::size_t>(s.cursorColumn - 1)] =
+  s.row(s.cursorRow)[static_cast<std::size_t>(s.cursorColumn - 1)] =
       platform::Cell{character, normalAttribute};
   if (++s.cursorColumn > platform::screenColumns) nextRow(moreFollows);
 }
@@ -78,7 +68,7 @@ bool isControlCode(std::uint8_t code) {
 /// stopped.
 std::size_t storeRun(std::string_view characters, std::size_t at) {
   platform::Screen& s = screen();
-  platform::Row& row = changedRow(s.cursorRow);
+  platform::Row& row = s.row(s.cursorRow);
   auto column = static_cast<std::size_t>(s.cursorColumn - 1);
   while (at < characters.size() && column < platform::screenColumns) {
     const auto character = static_cast<std::uint8_t>(characters[at]);
@@ -169,25 +159,6 @@ void writeItem(std::string_view item) {
   platform::screenChanged();
 }
 
-/// The seen screen brought level with the screen: the rows changed since,
-/// and the screen's other fields (a few numbers, cheap to copy at every
-/// change, where a whole screen is not).
-void markSeen(TextConsole& c) {
-  // The rows, then three numbers and the cursor's flag (padded to a fourth).
-  static_assert(sizeof(platform::Screen) == sizeof(platform::Screen::storedRows) + 4 * sizeof(int),
-                "a new field of platform::Screen is copied here too");
-  for (std::uint32_t rows = c.changedRows; rows != 0; rows &= rows - 1) {
-    const auto stored = static_cast<std::size_t>(std::countr_zero(rows));
-    c.seenScreen.storedRows[stored] = c.screen.storedRows[stored];
-  }
-  c.changedRows = 0;
-  c.seenScreen.windowStart = c.screen.windowStart;
-  c.seenScreen.cursorRow = c.screen.cursorRow;
-  c.seenScreen.cursorColumn = c.screen.cursorColumn;
-  c.seenScreen.cursorVisible = c.screen.cursorVisible;
-  c.seenScrollPending = c.scrollPending;
-}
-
 /// What the host calls before anything can be seen (startConsole).
 void handOverBeforeShowing() {
   TextConsole& c = console();
@@ -196,10 +167,10 @@ void handOverBeforeShowing() {
   } catch (const RunTimeError&) {
     c.screen = c.seenScreen;
     c.scrollPending = c.seenScrollPending;
-    c.changedRows = 0;
     throw;
   }
-  markSeen(c);
+  c.seenScreen = c.screen;
+  c.seenScrollPending = c.scrollPending;
 }
 
 }  // namespace
@@ -211,10 +182,8 @@ TextConsole& console() {
 
 void startConsole() {
   showCursor(false);
-  TextConsole& c = console();
-  c.seenScreen = c.screen;
-  c.seenScrollPending = c.scrollPending;
-  c.changedRows = 0;
+  console().seenScreen = screen();
+  console().seenScrollPending = console().scrollPending;
   platform::attachScreen(screen(), handOverBeforeShowing);
 }
 

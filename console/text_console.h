@@ -7,7 +7,6 @@
 #include "platform/cp737.h"
 #include "platform/platform.h"
 
-#include <cstdint>
 #include <string_view>
 
 /// The console's screen: every cell, the cursor, the pending scroll; and
@@ -17,9 +16,6 @@ struct TextConsole {
   bool scrollPending = false;
   platform::Screen seenScreen;
   bool seenScrollPending = false;
-  /// The stored rows of `screen` (bit i: storedRows[i]) changed since
-  /// seenScreen was last brought level with it.
-  std::uint32_t changedRows = 0;
 };
 
 /// The console of the program.
