@@ -28,7 +28,10 @@ namespace {
 
 // ---- Calls into the page ---------------------------------------------------
 
-EM_JS(void, pageStart, (const char32_t* glyphs), { Module.host.start(Module, glyphs); });
+/// `progress`: the radix, fraction and fractions of the last progress note,
+/// which the page reads when it draws.
+EM_JS(void, pageStart, (const char32_t* glyphs, const int* progress),
+      { Module.host.start(Module, glyphs, progress); });
 EM_ASYNC_JS(void, pageStop, (), { await Module.host.stop(); });
 EM_JS(void, pageAttach,
       (const void* rows, const void* windowStart, const void* row, const void* column,
@@ -58,6 +61,7 @@ constexpr double ticksPerMs = 1193180.0 / 65536000.0;
 bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
+int progress[3] = {0, 0, 0};
 void (*beforeShowing)() = nullptr;
 
 /// What the console asked to be done before anything can be seen: before
@@ -88,7 +92,7 @@ namespace platform {
 void startPlatform() {
   if (started) return;
   started = true;
-  pageStart(cp737::glyphs.data());
+  pageStart(cp737::glyphs.data(), progress);
 }
 
 void stopPlatform() {
@@ -181,6 +185,12 @@ bool breakRequested() {
   if (pageBreak() == 0) return false;
   beforeAnythingShows();
   return true;
+}
+
+void noteProgress(int radix, int fraction, int fractions) {
+  progress[0] = radix;
+  progress[1] = fraction;
+  progress[2] = fractions;
 }
 
 }  // namespace platform

@@ -23,6 +23,7 @@ std::optional<std::uint64_t> updatesBeforeBreak;
 std::vector<std::uint32_t> tones;
 std::deque<std::uint64_t> toneEnds;  // half ticks, of the tones not yet played out
 std::vector<bool> cursorAtKeys;
+std::vector<scripted::ProgressNote> notes;
 const platform::Screen* attached = nullptr;
 void (*beforeShowing)() = nullptr;
 
@@ -120,6 +121,10 @@ bool breakRequested() {
   return breakFlag;
 }
 
+void noteProgress(int radix, int fraction, int fractions) {
+  notes.push_back({radix, fraction, fractions});
+}
+
 }  // namespace platform
 
 namespace scripted {
@@ -136,6 +141,7 @@ void reset() {
   tones.clear();
   toneEnds.clear();
   cursorAtKeys.clear();
+  notes.clear();
 }
 
 void typeKeys(std::string_view bytes) {
@@ -178,6 +184,10 @@ std::vector<std::uint32_t> tonesSounded() {
 
 std::vector<bool> cursorShownAtKeys() {
   return cursorAtKeys;
+}
+
+std::vector<ProgressNote> progressNotes() {
+  return notes;
 }
 
 std::string rowBytes(int row) {

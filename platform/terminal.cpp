@@ -596,4 +596,6 @@ bool breakRequested() {
   return true;
 }
 
+void noteProgress(int, int, int) {}
+
 }  // namespace platform
