@@ -25,6 +25,8 @@
 const KLASMATA_FOLDER = '/klasmata';
 const KLASMATA_ROWS = 25;
 const KLASMATA_COLUMNS = 80;
+/// Rows 1-24 scroll as a window; the program keeps them as a ring.
+const KLASMATA_WINDOW_ROWS = 24;
 /// The most bytes of a file gathered in the page's memory (see openFolder).
 const KLASMATA_BLOCK = 8 << 20;
 
@@ -96,8 +98,11 @@ class KlasmataHost {
     }
   }
 
-  attach(cells, row, column, visible) {
+  /// The addresses of the screen's stored rows (rows 1-24 a ring starting
+  /// at the int at `windowStart`, then row 25) and of its cursor.
+  attach(cells, windowStart, row, column, visible) {
     this.cells = cells;
+    this.windowStartAt = windowStart;
     this.cursorRowAt = row;
     this.cursorColumnAt = column;
     this.cursorVisibleAt = visible;
@@ -146,8 +151,10 @@ class KlasmataHost {
     const module = this.module;
     if (!module || this.cells === undefined) return;
     const heap = module.HEAPU8;
+    const windowStart = module.HEAP32[this.windowStartAt >> 2];
     for (let row = 0; row < KLASMATA_ROWS; ++row) {
-      const start = this.cells + row * KLASMATA_COLUMNS * 2;
+      const stored = row < KLASMATA_WINDOW_ROWS ? (windowStart + row) % KLASMATA_WINDOW_ROWS : row;
+      const start = this.cells + stored * KLASMATA_COLUMNS * 2;
       let key = '';
       let plain = true;
       for (let column = 0; column < KLASMATA_COLUMNS; ++column) {

@@ -3,8 +3,9 @@
 // The console's cells are drawn on the normal screen, so the last screen stays
 // when the program ends. Frames are composed in memory (terminal_frame.h) from
 // the cells that changed since the last frame and sent in one write, at most
-// about 60 a second while output streams, and always before the program
-// waits. The bytes read are made into keys by terminal_keys.h.
+// about 60 a second while output streams (told by the coarse clock, which
+// costs next to nothing to read at every change), and always before the
+// program waits. The bytes read are made into keys by terminal_keys.h.
 //
 // The break request: the key Ctrl+\, read like any other key (the terminal
 // sends no signals of its own, so a `make run` around the program is not
@@ -82,7 +83,8 @@ void (*beforeShowing)() = nullptr;
 terminal_frame::Shown shown;
 terminal_frame::Size size;
 bool dirty = true;
-Clock::time_point lastFrame{};
+/// When the last frame was sent, by the coarse monotonic clock.
+std::chrono::nanoseconds lastFrame{};
 
 std::deque<platform::Key> typedKeys;
 terminal_keys::PendingBytes input;  // bytes read but not yet made into keys
@@ -273,9 +275,17 @@ void applyRawModes() {
 
 void pumpInput();
 
+/// The monotonic clock as of its last tick (a few milliseconds' steps): read
+/// without asking the hardware, so it is cheap enough for every screen change.
+std::chrono::nanoseconds coarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 /// Sends what changed since the last frame.
 void drawFrame() {
-  lastFrame = Clock::now();
+  lastFrame = coarseNow();
   if (hangupFlag) markGone();
   if (gone || screen == nullptr) return;
   if (continuedFlag) {
@@ -505,7 +515,7 @@ void screenChanged() {
   if (!tones.empty()) serviceTones();
   // A change is seen only once a frame shows it: the file takes the items
   // just before that frame.
-  if (Clock::now() - lastFrame >= frameInterval) {
+  if (coarseNow() - lastFrame >= frameInterval) {
     beforeAnythingShows();
     drawFrame();
   }
