@@ -3,6 +3,7 @@
 #include "console/number_forms.h"
 #include "console/run_control.h"
 #include "console/text_files.h"
+#include "platform/tick_clock.h"
 
 #include <cmath>
 #include <cstdint>
@@ -211,8 +212,8 @@ void beep() {
 void pauseSeconds(Working seconds, std::source_location where) {
   handOverFileItems();
   if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(5, where);
-  // 1 193 180 / 65 536 ticks a second, rounded to nearest, ties to even.
-  const long ticks = std::lrint(seconds * 18.20648193359375L);
+  // Rounded to nearest, ties to even.
+  const long ticks = std::lrint(seconds * tick_clock::ticksPerSecond);
   platform::showScreenNow();
   for (long tick = 0; tick < ticks; ++tick) platform::waitForTickChange(platform::clockTicks());
 }

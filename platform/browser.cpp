@@ -15,21 +15,24 @@
 #include "platform/platform.h"
 
 #include "platform/cp737.h"
+#include "platform/tick_clock.h"
+#include "platform/tone_queue.h"
 
 #include <emscripten.h>
 #include <emscripten/em_js.h>
 #include <sys/types.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cstddef>
-#include <deque>
+#include <cstdint>
 
 namespace {
 
 // ---- Calls into the page ---------------------------------------------------
 
-EM_JS(void, pageStart, (const char32_t* glyphs), { Module.host.start(Module, glyphs); });
+EM_JS(void, pageStart, (const char32_t* glyphs, double pitchHz),
+      { Module.host.start(Module, glyphs, pitchHz); });
 EM_ASYNC_JS(void, pageStop, (), { await Module.host.stop(); });
 EM_JS(void, pageAttach,
       (const void* cells, const void* row, const void* column, const void* visible),
@@ -50,28 +53,29 @@ EM_JS(void, pageSilence, (), { Module.host.silence(); });
 
 // ---- Host state ------------------------------------------------------------
 
-constexpr double toneMs = 247;
-constexpr std::size_t toneQueueSize = 32;
-/// Clock ticks a millisecond: 1 193 180 / 65 536 000.
-constexpr double ticksPerMs = 1193180.0 / 65536000.0;
-
 bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
 
-/// The end times (ms on the page's clock) of the tones queued and not yet
-/// played out.
-std::deque<double> toneEnds;
+/// The tones on the page's clock.
+tone_queue::Queue tones;
 
-void dropPlayedTones() {
-  const double now = emscripten_get_now();
-  while (!toneEnds.empty() && toneEnds.front() <= now) toneEnds.pop_front();
+/// The page's clock.
+std::chrono::nanoseconds now() {
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(emscripten_get_now() * 1e6));
 }
 
-/// Sleeps until `when` on the page's clock, at least one millisecond.
-void sleepUntil(double when) {
-  const double left = when - emscripten_get_now();
-  emscripten_sleep(static_cast<unsigned>(std::max(1.0, std::ceil(left))));
+tone_queue::Time toneTime() {
+  return std::chrono::duration_cast<tone_queue::Time>(now());
+}
+
+double milliseconds(std::chrono::nanoseconds time) {
+  return std::chrono::duration<double, std::milli>(time).count();
+}
+
+/// Sleeps for `time`, at least one millisecond.
+void sleepFor(std::chrono::nanoseconds time) {
+  emscripten_sleep(static_cast<unsigned>(std::max(1.0, std::ceil(milliseconds(time)))));
 }
 
 }  // namespace
@@ -81,7 +85,7 @@ namespace platform {
 void startPlatform() {
   if (started) return;
   started = true;
-  pageStart(cp737::glyphs.data());
+  pageStart(cp737::glyphs.data(), tone_queue::pitchHz);
 }
 
 void stopPlatform() {
@@ -123,36 +127,33 @@ void discardTypeAhead() {
 }
 
 std::uint32_t clockTicks() {
-  return static_cast<std::uint32_t>(
-      static_cast<std::uint64_t>(std::floor(emscripten_get_now() * ticksPerMs)));
+  return static_cast<std::uint32_t>(tick_clock::tickTime(now()).ticks);
 }
 
 void waitForTickChange(std::uint32_t ticks) {
   for (;;) {
-    const double now = emscripten_get_now();
-    const auto tick = static_cast<std::uint64_t>(std::floor(now * ticksPerMs));
-    if (static_cast<std::uint32_t>(tick) != ticks) return;
-    sleepUntil(static_cast<double>(tick + 1) / ticksPerMs);
+    const tick_clock::TickTime time = tick_clock::tickTime(now());
+    if (static_cast<std::uint32_t>(time.ticks) != ticks) return;
+    sleepFor(tick_clock::untilNextTick(time));
   }
 }
 
 void soundTone() {
-  dropPlayedTones();
-  while (toneEnds.size() >= toneQueueSize) {
-    sleepUntil(toneEnds.front());
-    dropPlayedTones();
+  tone_queue::dropPlayed(tones, toneTime());
+  while (tone_queue::full(tones)) {
+    sleepFor(tones.tones.front().end - toneTime());
+    tone_queue::dropPlayed(tones, toneTime());
   }
-  const double now = emscripten_get_now();
-  const double start = toneEnds.empty() ? now : std::max(now, toneEnds.back());
-  toneEnds.push_back(start + toneMs);
-  pageTone(start - now, toneMs);
+  const tone_queue::Time at = toneTime();
+  const tone_queue::Tone tone = tone_queue::add(tones, at);
+  pageTone(milliseconds(tone.start - at), milliseconds(tone_queue::toneLength));
 }
 
 void finishTones() {
-  dropPlayedTones();
-  while (!toneEnds.empty()) {
-    sleepUntil(toneEnds.back());
-    dropPlayedTones();
+  tone_queue::dropPlayed(tones, toneTime());
+  while (!tones.tones.empty()) {
+    sleepFor(tones.tones.back().end - toneTime());
+    tone_queue::dropPlayed(tones, toneTime());
   }
   pageSilence();
 }

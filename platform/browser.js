@@ -11,7 +11,7 @@
 // control characters 1-26), every character that code page 737 has (Greek
 // letters too) as its byte; any other key is a key without a character.
 // Ctrl+\ (and Ctrl+Break) is the break request and goes no further.
-// Tone: square wave of 1 193 180 / 1492 Hz in Web Audio, once the page may
+// Tone: square wave of the pitch the program gives, in Web Audio, once the page may
 // play sound (after the first key or click).
 // Files: the program's current folder is FOLDER in emscripten's file system,
 // kept in IndexedDB: loaded before each run, saved after every rename (a
@@ -47,6 +47,7 @@ class KlasmataHost {
     this.savingPartial = true;
     this.audio = null;
     this.tones = [];
+    this.pitchHz = 0;
     this.oddGlyphs = new Set();
     this.channel = new MessageChannel();
     this.turnWaiters = [];
@@ -190,7 +191,9 @@ class KlasmataHost {
 
   // ---- The program's turns and waits ---------------------------------------
 
-  start(module, glyphs) {
+  /// `glyphs`: the 256 glyphs of code page 737; `pitchHz`: the beep's pitch.
+  start(module, glyphs, pitchHz) {
+    this.pitchHz = pitchHz;
     this.glyphs = [];
     for (let code = 0; code < 256; ++code) {
       this.glyphs.push(String.fromCodePoint(module.HEAPU32[(glyphs >> 2) + code]));
@@ -315,7 +318,7 @@ class KlasmataHost {
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
     oscillator.type = 'square';
-    oscillator.frequency.value = 1193180 / 1492;
+    oscillator.frequency.value = this.pitchHz;
     gain.gain.value = 0.05;
     oscillator.connect(gain).connect(audio.destination);
     oscillator.start(start);

@@ -3,6 +3,9 @@
 
 #include "platform/scripted.h"
 
+#include "platform/tick_clock.h"
+#include "platform/tone_queue.h"
+
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -12,16 +15,12 @@ namespace {
 /// One entry of the key script: a key, or a break request (empty).
 using ScriptEntry = std::optional<platform::Key>;
 
-/// A beep lasts 4.5 clock ticks; the tone queue is kept in half ticks.
-constexpr std::uint64_t toneHalfTicks = 9;
-constexpr std::size_t toneQueueSize = 32;
-
 std::deque<ScriptEntry> script;
 std::uint32_t ticks = 0;
 bool breakFlag = false;
 std::optional<std::uint64_t> updatesBeforeBreak;
 std::vector<std::uint32_t> tones;
-std::deque<std::uint64_t> toneEnds;  // half ticks, of the tones not yet played out
+tone_queue::Queue toneQueue;  // on the virtual clock: a tone lasts about 4.5 ticks
 std::vector<bool> cursorAtKeys;
 const platform::Screen* attached = nullptr;
 
@@ -34,8 +33,9 @@ void reachBreaks() {
   }
 }
 
-void dropPlayedTones() {
-  while (!toneEnds.empty() && toneEnds.front() <= std::uint64_t{ticks} * 2) toneEnds.pop_front();
+/// The virtual clock's time: the start of the current tick.
+tone_queue::Time now() {
+  return tick_clock::tickStart(ticks);
 }
 
 }  // namespace
@@ -82,20 +82,19 @@ void waitForTickChange(std::uint32_t from) {
 
 void soundTone() {
   tones.push_back(ticks);
-  dropPlayedTones();
-  while (toneEnds.size() >= toneQueueSize) {
+  tone_queue::dropPlayed(toneQueue, now());
+  while (tone_queue::full(toneQueue)) {
     ++ticks;
-    dropPlayedTones();
+    tone_queue::dropPlayed(toneQueue, now());
   }
-  std::uint64_t start = toneEnds.empty() ? std::uint64_t{ticks} * 2 : toneEnds.back();
-  toneEnds.push_back(start + toneHalfTicks);
+  tone_queue::add(toneQueue, now());
 }
 
 void finishTones() {
-  dropPlayedTones();
-  while (!toneEnds.empty()) {
+  tone_queue::dropPlayed(toneQueue, now());
+  while (!toneQueue.tones.empty()) {
     ++ticks;
-    dropPlayedTones();
+    tone_queue::dropPlayed(toneQueue, now());
   }
 }
 
@@ -118,7 +117,7 @@ void reset() {
   breakFlag = false;
   updatesBeforeBreak.reset();
   tones.clear();
-  toneEnds.clear();
+  toneQueue = {};
   cursorAtKeys.clear();
 }
 

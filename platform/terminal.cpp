@@ -24,6 +24,8 @@
 #include "platform/platform.h"
 #include "platform/terminal_frame.h"
 #include "platform/terminal_keys.h"
+#include "platform/tick_clock.h"
+#include "platform/tone_queue.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>
@@ -53,10 +55,6 @@ constexpr int inFd = STDIN_FILENO;
 constexpr int outFd = STDOUT_FILENO;
 
 constexpr auto frameInterval = std::chrono::microseconds(16667);
-constexpr auto toneLength = milliseconds(247);
-constexpr std::size_t toneQueueSize = 32;
-/// The PC timer's input clock divided by this gives the beep's 799.7 Hz.
-constexpr unsigned toneDivisor = 1492;
 
 // ---- Flags set by signal handlers -----------------------------------------
 
@@ -86,11 +84,7 @@ Clock::time_point lastFrame{};
 std::deque<platform::Key> typedKeys;
 terminal_keys::PendingBytes input;  // bytes read but not yet made into keys
 
-struct Tone {
-  Clock::time_point start, end;
-  bool sounding = false;
-};
-std::deque<Tone> tones;
+tone_queue::Queue tones;  // on the steady clock
 
 // ---- Signals ---------------------------------------------------------------
 
@@ -361,11 +355,17 @@ void pumpInput() {
 
 // ---- Tones -----------------------------------------------------------------
 
-void soundNow(Clock::time_point end) {
+tone_queue::Time toneTime() {
+  return std::chrono::duration_cast<tone_queue::Time>(Clock::now().time_since_epoch());
+}
+
+/// Sounds a tone for `length`: the Linux console's own tone, else the bell.
+void soundNow(tone_queue::Time length) {
   if (linuxConsoleTone) {
-    const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
-    ioctl(outFd, KDMKTONE,
-          static_cast<unsigned long>((std::max<long long>(left, 1) << 16) | toneDivisor));
+    const auto ms = std::chrono::duration_cast<milliseconds>(length).count();
+    ioctl(
+        outFd, KDMKTONE,
+        static_cast<unsigned long>((std::max<long long>(ms, 1) << 16) | tone_queue::pitchDivisor));
   } else {
     sendBytes("\a");
   }
@@ -373,29 +373,16 @@ void soundNow(Clock::time_point end) {
 
 /// Starts the tones whose time has come and forgets those played out.
 void serviceTones() {
-  const Clock::time_point now = Clock::now();
-  while (!tones.empty() && tones.front().end <= now) tones.pop_front();
-  for (Tone& tone : tones) {
-    if (tone.start > now) break;
-    if (!tone.sounding) {
-      tone.sounding = true;
-      soundNow(tone.end);
-    }
-  }
+  const tone_queue::Time now = toneTime();
+  tone_queue::dropPlayed(tones, now);
+  for (const tone_queue::Tone& tone : tone_queue::takeDue(tones, now)) soundNow(tone.end - now);
 }
 
 /// Milliseconds until the next tone starts or ends, or -1.
 int msToNextTone() {
-  if (tones.empty()) return -1;
-  const Clock::time_point now = Clock::now();
-  Clock::time_point next = tones.front().end;
-  for (const Tone& tone : tones) {
-    if (!tone.sounding) {
-      next = std::min(next, tone.start);
-      break;
-    }
-  }
-  const auto left = std::chrono::duration_cast<milliseconds>(next - now).count();
+  const std::optional<tone_queue::Time> next = tone_queue::nextChange(tones);
+  if (!next) return -1;
+  const auto left = std::chrono::duration_cast<milliseconds>(*next - toneTime()).count();
   return static_cast<int>(std::clamp<long long>(left + 1, 0, 1000));
 }
 
@@ -414,19 +401,12 @@ void serviceFor(int timeoutMs) {
 
 // ---- The clock ---------------------------------------------------------------
 
-/// Ticks of 65536 / 1193180 s since the monotonic clock's start, and the
-/// part of the current tick passed, in 1/65536ths.
-struct TickTime {
-  std::uint64_t ticks;
-  std::uint64_t within;
-};
-
-TickTime tickTime() {
+/// The clock's ticks since the monotonic clock's start.
+tick_clock::TickTime tickTime() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const std::uint64_t scaled = static_cast<std::uint64_t>(now.tv_sec) * 1193180u +
-                               static_cast<std::uint64_t>(now.tv_nsec) * 1193180u / 1000000000u;
-  return {scaled / 65536u, scaled % 65536u};
+  return tick_clock::tickTime(std::chrono::seconds(now.tv_sec) +
+                              std::chrono::nanoseconds(now.tv_nsec));
 }
 
 void stopAtExit() {
@@ -494,7 +474,7 @@ void attachScreen(const Screen& attached) {
 void screenChanged() {
   dirty = true;
   if (!started) return;
-  if (!tones.empty()) serviceTones();
+  if (!tones.tones.empty()) serviceTones();
   if (Clock::now() - lastFrame >= frameInterval) drawFrame();
 }
 
@@ -531,29 +511,26 @@ std::uint32_t clockTicks() {
 
 void waitForTickChange(std::uint32_t ticks) {
   for (;;) {
-    const TickTime now = tickTime();
+    const tick_clock::TickTime now = tickTime();
     if (static_cast<std::uint32_t>(now.ticks) != ticks) return;
-    // The rest of this tick, in milliseconds, rounded up.
-    const auto left = static_cast<int>(((65536u - now.within) * 1000u + 1193179u) / 1193180u);
-    serviceFor(std::max(left, 1));
+    const auto left = std::chrono::ceil<milliseconds>(tick_clock::untilNextTick(now)).count();
+    serviceFor(static_cast<int>(std::max<long long>(left, 1)));
   }
 }
 
 void soundTone() {
   serviceTones();
-  while (tones.size() >= toneQueueSize) {
+  while (tone_queue::full(tones)) {
     serviceFor(msToNextTone());
     serviceTones();
   }
-  const Clock::time_point now = Clock::now();
-  const Clock::time_point start = tones.empty() ? now : std::max(now, tones.back().end);
-  tones.push_back(Tone{start, start + toneLength, false});
+  tone_queue::add(tones, toneTime());
   serviceTones();
 }
 
 void finishTones() {
   serviceTones();
-  while (!tones.empty()) {
+  while (!tones.tones.empty()) {
     serviceFor(msToNextTone());
     serviceTones();
   }
