@@ -1,29 +1,21 @@
-// The real host: a Linux terminal (xterm, VTE, tmux, the Linux console).
+// The real host: a Linux terminal (xterm, VTE, tmux, the Linux console): the
+// system calls, the signals and the loop around the pure pieces (frames in
+// terminal_frame.h, keys in terminal_keys.h, modes and signals in
+// terminal_setup.h). A frame of the cells changed is sent in one write, at
+// most about 60 a second while output streams, and always before a wait.
 //
-// The console's cells are drawn on the normal screen, so the last screen stays
-// when the program ends. Frames are composed in memory (terminal_frame.h) from
-// the cells that changed since the last frame and sent in one write, at most
-// about 60 a second while output streams, and always before the program
-// waits. The bytes read are made into keys by terminal_keys.h.
-//
-// The break request: the key Ctrl+\, read like any other key (the terminal
-// sends no signals of its own, so a `make run` around the program is not
-// stopped with it), and SIGINT, SIGTERM, SIGHUP and SIGQUIT sent to the
-// process. Ctrl+\ is noticed as soon as input is read: at every frame and
-// while waiting. A signal handler only sets flags and wakes a waiting poll;
-// the program acts on them at fixed points.
-// A terminal that is gone (hangup, a failed write) counts as a break request
-// and is drawn on no more; after a hangup signal the cursor and autowrap are
-// still given back if the terminal takes the bytes at once.
-//
-// Other signals: a stop signal (SIGTSTP, SIGTTIN, SIGTTOU) gives the terminal
-// back, stops the process, and once it is continued raw mode is taken back
-// and the whole screen redrawn. Every other signal that would end the
-// process gives the terminal back first, then ends it with its own action.
+// The break request: the key Ctrl+\ (the terminal sends no signals of its
+// own, so a `make run` around the program is not stopped with it), noticed
+// as soon as input is read, at every frame and while waiting; and the break
+// signals. A handler only sets flags and wakes a waiting poll; the program
+// acts on them at fixed points. A terminal that is gone (hangup, a failed
+// write) counts as a break request and is drawn on no more; after a hangup
+// the cursor and autowrap are still given back if it takes the bytes at once.
 
 #include "platform/platform.h"
 #include "platform/terminal_frame.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_setup.h"
 #include "platform/tick_clock.h"
 #include "platform/tone_queue.h"
 
@@ -33,7 +25,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,15 +32,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-using terminal_frame::restoreSequence;
 
 constexpr int inFd = STDIN_FILENO;
 constexpr int outFd = STDOUT_FILENO;
@@ -89,9 +79,9 @@ tone_queue::Queue tones;  // on the steady clock
 // ---- Signals ---------------------------------------------------------------
 
 /// Where the cursor goes when the terminal is given back from a signal
-/// handler: the console's cursor as last drawn; row 0 when none is drawn.
-volatile sig_atomic_t handBackRow = 0;
-volatile sig_atomic_t handBackColumn = 0;
+/// handler, as row * 256 + column: the console's cursor as last drawn; row 0
+/// when none is drawn. One value, so that a handler never sees half of it.
+volatile sig_atomic_t handBackPlace = 0;
 
 void wake() {
   if (wakePipe[1] >= 0) {
@@ -102,31 +92,16 @@ void wake() {
 
 extern "C" void onSignal(int number) {
   const int savedErrno = errno;
-  switch (number) {
-    case SIGWINCH:
-      resizeFlag = 1;
-      break;
-    case SIGCONT:
-      continuedFlag = 1;
-      break;
-    case SIGHUP:
-      hangupFlag = 1;
-      breakFlag = 1;
-      break;
-    default:
-      breakFlag = 1;
-      break;
+  if (number == SIGWINCH) {
+    resizeFlag = 1;
+  } else if (number == SIGCONT) {
+    continuedFlag = 1;
+  } else {
+    if (number == SIGHUP) hangupFlag = 1;
+    breakFlag = 1;
   }
   wake();
   errno = savedErrno;
-}
-
-/// Appends the decimal digits of `value` (0 .. 999) at `out`.
-char* appendDigits(char* out, int value) {
-  if (value >= 100) *out++ = static_cast<char>('0' + value / 100);
-  if (value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
-  *out++ = static_cast<char>('0' + value % 10);
-  return out;
 }
 
 /// Gives the terminal back from a signal handler: its modes, then colours,
@@ -138,17 +113,9 @@ void giveTerminalBack() {
   if (owner != -1 && owner != getpgrp()) return;
   if (haveModes) tcsetattr(inFd, TCSANOW, &savedModes);
   if (gone) return;
-  char bytes[restoreSequence.size() + 16];
-  char* end = std::copy(restoreSequence.begin(), restoreSequence.end(), bytes);
-  if (handBackRow > 0) {
-    *end++ = '\x1b';
-    *end++ = '[';
-    end = appendDigits(end, handBackRow);
-    *end++ = ';';
-    end = appendDigits(end, handBackColumn);
-    *end++ = 'H';
-  }
-  [[maybe_unused]] ssize_t written = write(outFd, bytes, static_cast<std::size_t>(end - bytes));
+  const terminal_frame::FixedBytes bytes =
+      terminal_frame::giveBackBytes({handBackPlace / 256, handBackPlace % 256});
+  [[maybe_unused]] ssize_t written = write(outFd, bytes.bytes.data(), bytes.size);
 }
 
 /// A signal that ends the process: the terminal given back, then the
@@ -159,22 +126,15 @@ extern "C" void onFatalSignal(int number) {
   raise(number);
 }
 
-void installHandler(int number, void (*handler)(int), int flags) {
+/// Handles signal `number` with `handler`, the signals `blocked` blocked
+/// while it runs.
+void installHandler(int number, void (*handler)(int), int flags,
+                    std::span<const int> blocked = {}) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  for (int other : blocked) sigaddset(&action.sa_mask, other);
   action.sa_flags = flags;
-  sigaction(number, &action, nullptr);
-}
-
-extern "C" void onStopSignal(int number);
-
-/// The stop signals' handler blocks the three of them while it runs.
-void installStopHandler(int number) {
-  struct sigaction action {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&action.sa_mask, stop);
   sigaction(number, &action, nullptr);
 }
 
@@ -191,21 +151,15 @@ extern "C" void onStopSignal(int number) {
   sigaddset(&unblocked, number);
   sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
   raise(number);
-  installStopHandler(number);
+  installHandler(number, onStopSignal, 0, terminal_setup::stopSignals);
   continuedFlag = 1;
   wake();
   errno = savedErrno;
 }
 
-/// Every signal whose default action ends the process, other than the break
-/// signals and SIGXFSZ (left to the program) and those ignored from the
-/// start.
+/// The signals that end the process, but for those ignored from the start.
 void installFatalHandlers() {
-  std::vector<int> numbers = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT,   SIGTRAP,
-                              SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF,
-                              SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) numbers.push_back(number);
-  for (int number : numbers) {
+  for (int number : terminal_setup::endingSignals()) {
     struct sigaction old {};
     if (sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
     installHandler(number, onFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
@@ -222,31 +176,20 @@ void markGone() {
 /// Writes all of `bytes`; a terminal that cannot take them any more is gone.
 void sendBytes(std::string_view bytes) {
   while (!bytes.empty() && !gone) {
-    if (hangupFlag) {
-      markGone();
-      return;
-    }
     pollfd ready{outFd, POLLOUT, 0};
     // Once a break is asked for, a terminal that takes nothing for two
-    // seconds is given up.
-    const int result = poll(&ready, 1, breakFlag ? 2000 : -1);
-    if (result < 0) {
-      if (errno == EINTR) continue;
-      markGone();
-      return;
-    }
-    if (result == 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+    // seconds is given up; after a hangup, at once.
+    const int result = hangupFlag ? 0 : poll(&ready, 1, breakFlag ? 2000 : -1);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) {
       markGone();
       return;
     }
     const ssize_t written = write(outFd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
-      continue;
-    } else {
+    } else if (written == 0 || (errno != EINTR && errno != EAGAIN)) {
       markGone();
-      return;
     }
   }
 }
@@ -259,47 +202,11 @@ void querySize() {
   }
 }
 
-void applyRawModes() {
-  if (haveModes) tcsetattr(inFd, TCSANOW, &rawModes);
-}
-
-void pumpInput();
-
-/// Sends what changed since the last frame.
-void drawFrame() {
-  lastFrame = Clock::now();
-  if (hangupFlag) markGone();
-  if (gone || screen == nullptr) return;
-  if (continuedFlag) {
-    continuedFlag = 0;
-    applyRawModes();
-    shown.valid = false;
-  }
-  if (resizeFlag) {
-    resizeFlag = 0;
-    querySize();
-    shown.valid = false;
-  }
-  pumpInput();
-  const std::string out = terminal_frame::composeFrame(*screen, size, shown);
-  dirty = false;
-  handBackRow = 0;
-  handBackColumn = std::clamp(screen->cursorColumn, 1, platform::screenColumns);
-  if (!terminal_frame::tooSmall(size))
-    handBackRow = std::clamp(screen->cursorRow, 1, terminal_frame::drawnRows(size));
-  if (!out.empty()) sendBytes(out);
-}
-
 // ---- Input -----------------------------------------------------------------
 
 /// Makes keys of the bytes read; the break key sets the break request.
 void parseInput() {
-  for (const terminal_keys::TerminalKey& key : terminal_keys::takeKeys(input, Clock::now())) {
-    if (key.breakKey)
-      breakFlag = 1;
-    else
-      typedKeys.push_back(key.key);
-  }
+  if (terminal_keys::takeKeysInto(input, Clock::now(), typedKeys)) breakFlag = 1;
 }
 
 /// Reads what the terminal has sent; called when poll found it readable.
@@ -318,9 +225,12 @@ void readInput() {
   parseInput();
 }
 
-void drainWakePipe() {
-  char buffer[64];
-  while (wakePipe[0] >= 0 && read(wakePipe[0], buffer, sizeof buffer) > 0) {
+/// What poll found on the terminal's input: bytes to read, or its end.
+void takeInput(short events) {
+  if (events & POLLIN) {
+    readInput();
+  } else if (events != 0) {
+    markGone();
   }
 }
 
@@ -328,29 +238,40 @@ void drainWakePipe() {
 void waitForEvents(int timeoutMs) {
   pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {inFd, POLLIN, 0}};
   const nfds_t count = gone ? 1 : 2;
-  const int result = poll(fds, count, timeoutMs);
-  if (result <= 0) return;
-  if (fds[0].revents) drainWakePipe();
-  if (count == 2 && fds[1].revents) {
-    if (fds[1].revents & POLLIN) {
-      readInput();
-    } else {
-      markGone();
-    }
-  }
+  if (poll(fds, count, timeoutMs) <= 0) return;
+  char drained[64];
+  while (fds[0].revents && read(wakePipe[0], drained, sizeof drained) > 0) continue;
+  if (count == 2) takeInput(fds[1].revents);
 }
 
 void pumpInput() {
   if (gone) return;
   pollfd ready{inFd, POLLIN, 0};
-  if (poll(&ready, 1, 0) > 0) {
-    if (ready.revents & POLLIN) {
-      readInput();
-    } else {
-      markGone();
-    }
-  }
+  if (poll(&ready, 1, 0) > 0) takeInput(ready.revents);
   if (!input.bytes.empty()) parseInput();
+}
+
+/// Sends what changed since the last frame.
+void drawFrame() {
+  lastFrame = Clock::now();
+  if (hangupFlag) markGone();
+  if (gone || screen == nullptr) return;
+  if (continuedFlag) {
+    continuedFlag = 0;
+    if (haveModes) tcsetattr(inFd, TCSANOW, &rawModes);
+    shown.valid = false;
+  }
+  if (resizeFlag) {
+    resizeFlag = 0;
+    querySize();
+    shown.valid = false;
+  }
+  pumpInput();
+  const std::string out = terminal_frame::composeFrame(*screen, size, shown);
+  dirty = false;
+  const terminal_frame::HandBack place = terminal_frame::handBack(screen, size);
+  handBackPlace = place.row * 256 + place.column;
+  if (!out.empty()) sendBytes(out);
 }
 
 // ---- Tones -----------------------------------------------------------------
@@ -361,14 +282,9 @@ tone_queue::Time toneTime() {
 
 /// Sounds a tone for `length`: the Linux console's own tone, else the bell.
 void soundNow(tone_queue::Time length) {
-  if (linuxConsoleTone) {
-    const auto ms = std::chrono::duration_cast<milliseconds>(length).count();
-    ioctl(
-        outFd, KDMKTONE,
-        static_cast<unsigned long>((std::max<long long>(ms, 1) << 16) | tone_queue::pitchDivisor));
-  } else {
-    sendBytes("\a");
-  }
+  if (!linuxConsoleTone) return sendBytes("\a");
+  const auto ms = std::max<long long>(std::chrono::duration_cast<milliseconds>(length).count(), 1);
+  ioctl(outFd, KDMKTONE, static_cast<unsigned long>(ms << 16 | tone_queue::pitchDivisor));
 }
 
 /// Starts the tones whose time has come and forgets those played out.
@@ -399,18 +315,21 @@ void serviceFor(int timeoutMs) {
   if (resizeFlag || continuedFlag) drawFrame();
 }
 
+/// Plays the tones until the queue has room for one more, or (`all`) until
+/// every tone has played.
+void playTones(bool all) {
+  serviceTones();
+  while (all ? !tones.tones.empty() : tone_queue::full(tones)) {
+    serviceFor(msToNextTone());
+    serviceTones();
+  }
+}
+
 // ---- The clock ---------------------------------------------------------------
 
 /// The clock's ticks since the monotonic clock's start.
 tick_clock::TickTime tickTime() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return tick_clock::tickTime(std::chrono::seconds(now.tv_sec) +
-                              std::chrono::nanoseconds(now.tv_nsec));
-}
-
-void stopAtExit() {
-  platform::stopPlatform();
+  return tick_clock::tickTime(Clock::now().time_since_epoch());
 }
 
 }  // namespace
@@ -422,23 +341,17 @@ void startPlatform() {
   started = true;
   if (isatty(inFd) && tcgetattr(inFd, &savedModes) == 0) {
     haveModes = true;
-    rawModes = savedModes;
-    rawModes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR |
-                                               ISTRIP | INPCK | BRKINT | PARMRK);
-    rawModes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    rawModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
-    rawModes.c_cc[VMIN] = 1;
-    rawModes.c_cc[VTIME] = 0;
+    rawModes = terminal_setup::rawModes(savedModes);
     tcsetattr(inFd, TCSANOW, &rawModes);
   }
   if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT}) {
-    installHandler(number, onSignal, 0);
-  }
-  for (int number : {SIGTSTP, SIGTTIN, SIGTTOU}) installStopHandler(number);
+  for (int number : terminal_setup::breakSignals) installHandler(number, onSignal, 0);
+  for (int number : terminal_setup::redrawSignals) installHandler(number, onSignal, 0);
+  for (int number : terminal_setup::stopSignals)
+    installHandler(number, onStopSignal, 0, terminal_setup::stopSignals);
   installFatalHandlers();
   signal(SIGPIPE, SIG_IGN);
-  std::atexit(stopAtExit);
+  std::atexit([] { platform::stopPlatform(); });
 
   querySize();
   linuxConsoleTone = ioctl(outFd, KDMKTONE, 0UL) == 0;
@@ -451,16 +364,14 @@ void stopPlatform() {
   if (!started || stopped) return;
   stopped = true;
   if (!gone && screen != nullptr && (dirty || resizeFlag || !shown.valid)) drawFrame();
+  const std::string bytes = terminal_frame::stopBytes(screen, size);
+  pollfd ready{outFd, POLLOUT, 0};
   if (!gone) {
-    sendBytes(terminal_frame::stopBytes(screen, size));
-  } else {
+    sendBytes(bytes);
+  } else if (poll(&ready, 1, 0) == 1 && ready.revents == POLLOUT) {
     // After a hangup signal the terminal may still be there: one attempt,
     // if it can take the bytes at once.
-    pollfd ready{outFd, POLLOUT, 0};
-    const std::string bytes = terminal_frame::stopBytes(screen, size);
-    if (poll(&ready, 1, 0) == 1 && ready.revents == POLLOUT) {
-      [[maybe_unused]] ssize_t written = write(outFd, bytes.data(), bytes.size());
-    }
+    [[maybe_unused]] ssize_t written = write(outFd, bytes.data(), bytes.size());
   }
   silence();
   if (haveModes) tcsetattr(inFd, TCSANOW, &savedModes);
@@ -491,7 +402,6 @@ std::optional<Key> waitForKey() {
       return key;
     }
     if (hangupFlag || !started) markGone();
-    if (gone) breakFlag = 1;
     if (breakFlag) return std::nullopt;
     showScreenNow();
     serviceFor(terminal_keys::msUntilTimeout(input, Clock::now()));
@@ -519,21 +429,13 @@ void waitForTickChange(std::uint32_t ticks) {
 }
 
 void soundTone() {
-  serviceTones();
-  while (tone_queue::full(tones)) {
-    serviceFor(msToNextTone());
-    serviceTones();
-  }
+  playTones(false);
   tone_queue::add(tones, toneTime());
   serviceTones();
 }
 
 void finishTones() {
-  serviceTones();
-  while (!tones.tones.empty()) {
-    serviceFor(msToNextTone());
-    serviceTones();
-  }
+  playTones(true);
   silence();
 }
 

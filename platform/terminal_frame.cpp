@@ -15,11 +15,22 @@ std::size_t at(int index) {
 }
 
 void appendCursorMove(std::string& out, int row, int column) {
-  out += "\x1b[";
-  out += std::to_string(row);
-  out += ';';
-  out += std::to_string(column);
-  out += 'H';
+  out += cursorMove(row, column).view();
+}
+
+void append(FixedBytes& out, std::string_view bytes) {
+  const std::size_t count = std::min(bytes.size(), out.bytes.size() - out.size);
+  std::copy_n(bytes.data(), count, out.bytes.data() + out.size);
+  out.size += count;
+}
+
+/// The decimal digits of `value`, 0 .. 999.
+void appendDigits(FixedBytes& out, int value) {
+  const char digits[3] = {static_cast<char>('0' + value / 100),
+                          static_cast<char>('0' + value / 10 % 10),
+                          static_cast<char>('0' + value % 10)};
+  const std::size_t skip = value >= 100 ? 0 : value >= 10 ? 1 : 2;
+  append(out, std::string_view(digits + skip, 3 - skip));
 }
 
 /// The SGR of a text attribute: the colour bits in the PC's order (blue,
@@ -176,13 +187,31 @@ std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown
   return out;
 }
 
-std::string stopBytes(const platform::Screen* screen, Size size) {
-  std::string out(restoreSequence);
-  if (screen != nullptr && !tooSmall(size)) {
-    appendCursorMove(out, std::clamp(screen->cursorRow, 1, drawnRows(size)),
-                     std::clamp(screen->cursorColumn, 1, platform::screenColumns));
-  }
+FixedBytes cursorMove(int row, int column) {
+  FixedBytes out;
+  append(out, "\x1b[");
+  appendDigits(out, row);
+  append(out, ";");
+  appendDigits(out, column);
+  append(out, "H");
   return out;
+}
+
+HandBack handBack(const platform::Screen* screen, Size size) {
+  if (screen == nullptr || tooSmall(size)) return {};
+  return {std::clamp(screen->cursorRow, 1, drawnRows(size)),
+          std::clamp(screen->cursorColumn, 1, platform::screenColumns)};
+}
+
+FixedBytes giveBackBytes(HandBack place) {
+  FixedBytes out;
+  append(out, restoreSequence);
+  if (place.row > 0) append(out, cursorMove(place.row, place.column).view());
+  return out;
+}
+
+std::string stopBytes(const platform::Screen* screen, Size size) {
+  return std::string(giveBackBytes(handBack(screen, size)).view());
 }
 
 }  // namespace terminal_frame

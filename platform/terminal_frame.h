@@ -10,6 +10,8 @@
 
 #include "platform/platform.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -41,8 +43,33 @@ struct Shown {
 };
 
 /// The bytes that give the terminal back: colours reset, autowrap on, the
-/// cursor shown. Safe to write from a signal handler.
+/// cursor shown.
 constexpr std::string_view restoreSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+/// A few bytes built without allocating, so that a signal handler may build
+/// them.
+struct FixedBytes {
+  std::array<char, 32> bytes{};
+  std::size_t size = 0;
+  std::string_view view() const { return {bytes.data(), size}; }
+};
+
+/// The bytes that move the cursor to `row`, `column` (1 .. 999 each).
+FixedBytes cursorMove(int row, int column);
+
+/// Where the cursor goes when the terminal is given back: the console's
+/// cursor, within the rows drawn. Row 0: left where it is (no screen, or a
+/// terminal too small to draw it).
+struct HandBack {
+  int row = 0;
+  int column = 0;
+};
+HandBack handBack(const platform::Screen* screen, Size size);
+
+/// The bytes that give the terminal back: the restore sequence, then the
+/// cursor put at `place`. The signal handlers write these, for the place of
+/// the last frame, as stopBytes does for the screen as it is.
+FixedBytes giveBackBytes(HandBack place);
 
 /// The bytes that begin the program on a terminal of `size`: what it showed
 /// goes up into its history, autowrap and the cursor off. The terminal then
@@ -53,8 +80,8 @@ std::string startBytes(Size size);
 /// `shown` becomes what it shows once they are written.
 std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown);
 
-/// The restore sequence, then the cursor put where `screen` has it (none:
-/// left where it is).
+/// The bytes that give a terminal of `size` back at the program's end:
+/// giveBackBytes at the cursor of `screen` (none: left where it is).
 std::string stopBytes(const platform::Screen* screen, Size size);
 
 }  // namespace terminal_frame

@@ -287,4 +287,49 @@ TEST(TerminalFrame, StopBytesGiveTheTerminalBackWithTheCursorInPlace) {
   EXPECT_EQ(terminal_frame::stopBytes(&screen, {10, 40}), terminal_frame::restoreSequence);
 }
 
+// The signal handlers give the terminal back with giveBackBytes at the place
+// of the last frame; the program's end with stopBytes: the same bytes.
+TEST(TerminalFrame, TheSignalHandlersGiveBackTheSameBytesAsTheEnd) {
+  struct Case {
+    const char* what;
+    int cursorRow, cursorColumn;
+    terminal_frame::Size size;
+    terminal_frame::HandBack place;
+  } cases[] = {
+      {"the cursor where the console has it", 7, 13, {25, 80}, {7, 13}},
+      {"row 25 on a terminal of 24 rows", 25, 1, {24, 80}, {24, 1}},
+      {"the last cell", 25, 80, {50, 200}, {25, 80}},
+      {"a terminal too small: left where it is", 7, 13, {20, 60}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Screen screen = withCursor(Screen{}, c.cursorRow, c.cursorColumn);
+    const terminal_frame::HandBack place = terminal_frame::handBack(&screen, c.size);
+    EXPECT_EQ(place.row, c.place.row) << c.what;
+    EXPECT_EQ(place.column, c.place.column) << c.what;
+    EXPECT_EQ(terminal_frame::giveBackBytes(place).view(),
+              terminal_frame::stopBytes(&screen, c.size))
+        << c.what;
+  }
+  EXPECT_EQ(terminal_frame::handBack(nullptr, {25, 80}).row, 0);
+  EXPECT_EQ(terminal_frame::giveBackBytes({}).view(), terminal_frame::restoreSequence);
+}
+
+TEST(TerminalFrame, CursorMovesWithoutAllocating) {
+  struct Case {
+    int row, column;
+    const char* bytes;
+  } cases[] = {
+      {1, 1, "\x1b[1;1H"},
+      {9, 10, "\x1b[9;10H"},
+      {25, 80, "\x1b[25;80H"},
+      {100, 999, "\x1b[100;999H"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(terminal_frame::cursorMove(c.row, c.column).view(), c.bytes)
+        << c.row << ' ' << c.column;
+    EXPECT_EQ(terminal_frame::giveBackBytes({c.row, c.column}).view(),
+              std::string(terminal_frame::restoreSequence) + c.bytes);
+  }
+}
+
 }  // namespace

@@ -132,6 +132,18 @@ std::vector<TerminalKey> takeKeys(PendingBytes& pending, Clock::time_point now) 
   return keys;
 }
 
+bool takeKeysInto(PendingBytes& pending, Clock::time_point now, std::deque<platform::Key>& typed) {
+  bool breakKey = false;
+  for (const TerminalKey& key : takeKeys(pending, now)) {
+    if (key.breakKey) {
+      breakKey = true;
+    } else {
+      typed.push_back(key.key);
+    }
+  }
+  return breakKey;
+}
+
 int msUntilTimeout(const PendingBytes& pending, Clock::time_point now) {
   if (pending.bytes.empty()) return -1;
   const auto left =
