@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 
 #include "platform/cp737.h"
+#include "platform/page_layout.h"
 #include "platform/tick_clock.h"
 #include "platform/tone_queue.h"
 
@@ -41,8 +42,8 @@ EM_JS(void, pageAttach,
 EM_JS(int, pageChanged, (), { return Module.host.changed(); });
 EM_ASYNC_JS(void, pageTurn, (), { await Module.host.turn(); });
 EM_JS(void, pageShowNow, (), { Module.host.showNow(); });
-/// The first key typed ahead, taken: a character code 0 .. 255, 256 for the
-/// Left arrow, 257 for a key without a character; -1 when none is waiting.
+/// The first key typed ahead, taken: a character code 0 .. 255, or one of the
+/// keys of page_layout.h; -1 when none is waiting.
 EM_JS(int, pageTakeKey, (), { return Module.host.takeKey(); });
 /// Waits until a key is typed or the break is asked for.
 EM_ASYNC_JS(void, pageAwaitKey, (), { await Module.host.awaitKey(); });
@@ -113,8 +114,8 @@ void showScreenNow() {
 std::optional<Key> waitForKey() {
   for (;;) {
     const int key = pageTakeKey();
-    if (key == 256) return Key{Key::Kind::leftArrow, 0};
-    if (key == 257 || key == 0) return Key{Key::Kind::noCharacter, 0};
+    if (key == page_layout::leftArrowKey) return Key{Key::Kind::leftArrow, 0};
+    if (key == page_layout::noCharacterKey || key == 0) return Key{Key::Kind::noCharacter, 0};
     if (key > 0) return Key{Key::Kind::character, static_cast<std::uint8_t>(key)};
     if (!started || pageBreak()) return std::nullopt;
     pageShowNow();
