@@ -1,6 +1,6 @@
 #include "console/line_entry.h"
 
-#include "console/run_control.h"
+#include "console/run_errors.h"
 #include "console/text_console.h"
 #include "console/text_files.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 #include "console/number_forms.h"
 
-#include "console/run_control.h"
+#include "console/run_errors.h"
 
 #include <cmath>
 #include <cstdio>
@@ -71,7 +71,7 @@ std::string digitText(const DecimalDigits& d) {
 }
 
 DecimalDigits checkedDigits(Working value, std::source_location where) {
-  if (!std::isfinite(value)) raiseRunTimeError(6, where);
+  if (!std::isfinite(value)) raiseRunTimeError(error_number::integerOverflow, where);
   return decimalDigits(value);
 }
 

@@ -1,7 +1,7 @@
 #include "console/text_console.h"
 
 #include "console/number_forms.h"
-#include "console/run_control.h"
+#include "console/run_errors.h"
 #include "console/text_files.h"
 #include "platform/tick_clock.h"
 
@@ -168,7 +168,7 @@ void clearScreen() {
 void moveCursor(Integer row, Integer column, std::source_location where) {
   handOverFileItems();
   if (row < 1 || row > platform::screenRows || column < 1 || column > platform::screenColumns) {
-    raiseRunTimeError(5, where);
+    raiseRunTimeError(error_number::badArgument, where);
   }
   screen().cursorRow = row;
   screen().cursorColumn = column;
@@ -211,7 +211,7 @@ void beep() {
 
 void pauseSeconds(Working seconds, std::source_location where) {
   handOverFileItems();
-  if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(5, where);
+  if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(error_number::badArgument, where);
   // Rounded to nearest, ties to even.
   const long ticks = std::lrint(seconds * tick_clock::ticksPerSecond);
   platform::showScreenNow();
@@ -219,7 +219,7 @@ void pauseSeconds(Working seconds, std::source_location where) {
 }
 
 Text repeatChar(Integer count, std::string_view text, std::source_location where) {
-  if (count < 0 || text.empty()) raiseRunTimeError(5, where);
+  if (count < 0 || text.empty()) raiseRunTimeError(error_number::badArgument, where);
   return Text(static_cast<std::size_t>(count), text.front());
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "console/numeric_rules.h"
-#include "console/source_location.h"
 #include "platform/cp737.h"
 #include "platform/platform.h"
+#include "platform/source_location.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "console/text_files.h"
 
 #include "console/number_forms.h"
-#include "console/run_control.h"
+#include "console/run_errors.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,17 +42,16 @@ struct ErrnoMapping {
   int number;
 };
 
-constexpr ErrnoMapping errnoMappings[] = {
-    {ENOSPC, 61}, {EFBIG, 61}, {EDQUOT, 61}, {EACCES, 75},  {EPERM, 75},  {EISDIR, 75},
-    {ELOOP, 75},  {EROFS, 70}, {ENOENT, 76}, {ENOTDIR, 76}, {EMFILE, 67}, {ENFILE, 67},
-    {ENOMEM, 7},  {EIO, 72},   {ENXIO, 57},  {ENODEV, 57},
-};
+using namespace error_number;
 
-/// The error number for a full medium, or a file that takes no more bytes.
-constexpr int mediumFull = 61;
-/// The error number for a name that is not this run's to use: a link, a
-/// device, a FIFO, a socket, or a file another run is writing.
-constexpr int accessRefused = 75;
+constexpr ErrnoMapping errnoMappings[] = {
+    {ENOSPC, mediumFull},    {EFBIG, mediumFull},     {EDQUOT, mediumFull},
+    {EACCES, accessRefused}, {EPERM, accessRefused},  {EISDIR, accessRefused},
+    {ELOOP, accessRefused},  {EROFS, writeProtected}, {ENOENT, pathNotFound},
+    {ENOTDIR, pathNotFound}, {EMFILE, tooManyFiles},  {ENFILE, tooManyFiles},
+    {ENOMEM, outOfMemory},   {EIO, mediumError},      {ENXIO, deviceFailure},
+    {ENODEV, deviceFailure},
+};
 
 constexpr mode_t newFileMode = 0666;
 
@@ -68,20 +67,20 @@ OpenFile* findFile(Integer number) {
 
 OpenFile& lookUp(Integer number, std::source_location where) {
   OpenFile* file = findFile(number);
-  if (file == nullptr) raiseRunTimeError(52, where);
+  if (file == nullptr) raiseRunTimeError(badFileNumber, where);
   return *file;
 }
 
 /// The checks before an open, and room for its entry; hands back the
 /// prepared name.
 Text prepareOpen(Integer number, std::string_view name, std::source_location where) {
-  if (name.empty()) raiseRunTimeError(64, where);
+  if (name.empty()) raiseRunTimeError(badFileName, where);
   Text prepared = preparedFileName(name);
-  if (findFile(number) != nullptr) raiseRunTimeError(55, where);
+  if (findFile(number) != nullptr) raiseRunTimeError(fileAlreadyOpen, where);
   try {
     openFiles.reserve(openFiles.size() + 1);
   } catch (const std::bad_alloc&) {
-    raiseRunTimeError(14, where);
+    raiseRunTimeError(noRoom, where);
   }
   return prepared;
 }
@@ -147,7 +146,7 @@ void lockForThisRun(int handle, const Text& name, std::source_location where) {
 /// The file of that number, which must be open for writing.
 OpenFile& writableFile(Integer number, std::source_location where) {
   OpenFile& file = lookUp(number, where);
-  if (file.mode == FileMode::probe) raiseRunTimeError(54, where);
+  if (file.mode == FileMode::probe) raiseRunTimeError(probeWritten, where);
   return file;
 }
 
@@ -260,7 +259,7 @@ void handOverFileItems() {
 int fileErrorNumber(int error) {
   for (const ErrnoMapping& mapping : errnoMappings)
     if (mapping.error == error) return mapping.number;
-  return 51;
+  return fileFailure;
 }
 
 Text preparedFileName(std::string_view name) {
@@ -339,7 +338,7 @@ void fileSync(Integer number, std::source_location where) {
 void renameFile(Integer number, std::string_view name, std::source_location where) {
   handOverFileItems();
   const OpenFile& file = writableFile(number, where);
-  if (name.empty()) raiseRunTimeError(64, where);
+  if (name.empty()) raiseRunTimeError(badFileName, where);
   Text target = preparedFileName(name);
   Text source = temporaryName(target);
   // Only the run that holds the file renames it, and only while its

@@ -162,7 +162,8 @@ int runProgramToEnd() {
     return 0;
   } catch (const std::bad_alloc&) {
     // Memory that cannot be had, wherever it was asked for, is error 7.
-    errorReport(RunTimeError{7, errorPosition(std::source_location::current())});
+    errorReport(
+        RunTimeError{error_number::outOfMemory, errorPosition(std::source_location::current())});
     programEnd();
     return 1;
   }
