@@ -56,14 +56,14 @@ void endLines(int count) {
 }
 
 /// The screen line of fraction n/B, up to the period length.
-void writeFractionStart(Integer n, Denominator denominator) {
+void showFractionStart(Integer n, Denominator denominator) {
   writeNumber(n);
   writeText(fractionBar);
   writeNumber(denominator);
   writeText(equalsDots);
 }
 
-void writePeriodLength(const FractionExpansion& expansion) {
+void showPeriodLength(const FractionExpansion& expansion) {
   if (expansion.terminating) {
     writeText(periodDigitsOne);
   } else {
@@ -90,7 +90,7 @@ Denominator askDenominator() {
   }
 }
 
-BaseOutcome runBase(Denominator denominator, Radix radix) {
+RadixOutcome runRadix(Denominator denominator, Radix radix) {
   Text name = resultsFileName(denominator, radix);
   if (resultsExist(name)) {
     endLines(2);
@@ -100,7 +100,7 @@ BaseOutcome runBase(Denominator denominator, Radix radix) {
     endLines(3);
     closeAll();
     promptLine(restartPrompt, true);
-    return BaseOutcome::resultsExist;
+    return RadixOutcome::resultsExist;
   }
 
   beginResultsFile(name, radix);
@@ -109,10 +109,10 @@ BaseOutcome runBase(Denominator denominator, Radix radix) {
   Integer last = checkedSub(denominator, 1);
   for (Integer n = 1; n <= last; n = checkedAdd(n, 1)) {
     writeFractionHeading(n, denominator);
-    writeFractionStart(n, denominator);
+    showFractionStart(n, denominator);
     FractionExpansion expansion = findPeriod(n, plan);
     if (n == 1) firstPeriod = keepFirstPeriod(expansion);
-    writePeriodLength(expansion);
+    showPeriodLength(expansion);
     std::vector<Integer> positions;
     if (n != 1) positions = findRotationStarts(plan, expansion, firstPeriod);
     writeFractionBody(expansion, positions);
@@ -126,7 +126,7 @@ BaseOutcome runBase(Denominator denominator, Radix radix) {
   writeText(name);
   endLines(3);
   promptLine(continuePrompt, true);
-  return BaseOutcome::finished;
+  return RadixOutcome::finished;
 }
 
 void runProgram() {
@@ -138,7 +138,7 @@ void runProgram() {
     showOpeningScreens();
     Denominator denominator = askDenominator();
     for (Radix radix = lowestRadix; radix <= highestRadix; radix = checkedAdd(radix, 1)) {
-      if (runBase(denominator, radix) == BaseOutcome::resultsExist) {
+      if (runRadix(denominator, radix) == RadixOutcome::resultsExist) {
         startOver = true;
         break;
       }

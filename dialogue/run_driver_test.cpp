@@ -53,14 +53,14 @@ TEST_F(RunDriver, DenominatorsOutOfRangeAreRefusedAndAskedAgain) {
 TEST_F(RunDriver, AnEmptyResultsFileCountsAsAbsent) {
   std::ofstream("0003_02.TXT").close();
   scripted::typeKeys("\r");
-  EXPECT_EQ(runBase(3, 2), BaseOutcome::finished);
+  EXPECT_EQ(runRadix(3, 2), RadixOutcome::finished);
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 305u);
 }
 
 TEST_F(RunDriver, AFileHoldingOneByteIsLeftAlone) {
   std::ofstream("0003_02.TXT") << "x";
   scripted::typeKeys("\r");
-  EXPECT_EQ(runBase(3, 2), BaseOutcome::resultsExist);
+  EXPECT_EQ(runRadix(3, 2), RadixOutcome::resultsExist);
   EXPECT_EQ(support::fileBytes("0003_02.TXT"), "x");
   support::expectRows(1, {"", "", "Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται", "σε αρχεία",
                           "", "", "Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ? ", ""});
@@ -69,7 +69,7 @@ TEST_F(RunDriver, AFileHoldingOneByteIsLeftAlone) {
 TEST_F(RunDriver, ARadixListsEveryFractionAndNamesItsFile) {
   // 3/6 terminates in radix 10; the others have a period of one digit.
   scripted::typeKeys("\r");
-  EXPECT_EQ(runBase(6, 10), BaseOutcome::finished);
+  EXPECT_EQ(runRadix(6, 10), RadixOutcome::finished);
   support::expectRows(
       1, {" 1 / 6 =...  Πλήθος ψηφίων περιόδου 1 ", " 2 / 6 =...  Πλήθος ψηφίων περιόδου 1 ",
           " 3 / 6 =...  Πλήθος ψηφίων περιόδου    1", " 4 / 6 =...  Πλήθος ψηφίων περιόδου 1 ",
