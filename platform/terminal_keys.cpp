@@ -133,15 +133,15 @@ std::vector<TerminalKey> takeKeys(PendingBytes& pending, Clock::time_point now) 
 }
 
 bool takeKeysInto(PendingBytes& pending, Clock::time_point now, std::deque<platform::Key>& typed) {
-  bool breakKey = false;
+  bool breakTyped = false;
   for (const TerminalKey& key : takeKeys(pending, now)) {
     if (key.breakKey) {
-      breakKey = true;
+      breakTyped = true;
     } else {
       typed.push_back(key.key);
     }
   }
-  return breakKey;
+  return breakTyped;
 }
 
 int msUntilTimeout(const PendingBytes& pending, Clock::time_point now) {
