@@ -1,4 +1,5 @@
 // Whole runs of the program on the scripted host, each in a fresh folder.
+#include "expansion/summary.h"
 #include "platform/cp737.h"
 #include "platform/scripted.h"
 #include "tests/support/files.h"
@@ -365,6 +366,43 @@ TEST_F(WholeProgram, AFileFailureEndsTheRunWithTheReportAndFilesClosed) {
     }
     if (c.radixesComplete == 1) {
       EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
+    }
+  }
+}
+
+/// The records of a results file that have rotation lines: n and the
+/// position each lists.
+std::vector<std::pair<int, int>> listedRotations(const std::string& file) {
+  const std::string heading = support::cp737Of("ΚΛΑΣΜΑ = ");
+  const std::string rotation =
+      support::cp737Of("Η περίοδος αυτού του κλάσματος αρχίζει από τη θέση");
+  std::vector<std::pair<int, int>> listed;
+  for (std::size_t at = file.find(heading); at != std::string::npos;) {
+    std::size_t next = file.find(heading, at + 1);
+    std::string record = file.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    std::size_t line = record.find(rotation);
+    if (line != std::string::npos) {
+      listed.emplace_back(std::stoi(record.substr(heading.size(), 4)),
+                          std::stoi(record.substr(line + rotation.size())));
+    }
+    at = next;
+  }
+  return listed;
+}
+
+TEST_F(WholeProgram, TheSummaryListsTheRotationsOfTheResultsFiles) {
+  for (int denominator : {6, 60, 97}) {
+    SCOPED_TRACE("B = " + std::to_string(denominator));
+    scripted::reset();
+    scripted::typeKeys(openingKeys(std::to_string(denominator)) + std::string(9, '\r'));
+    ASSERT_EQ(runWholeProgram(), 0);
+    std::vector<RadixSummary> rows = summarizeRadixes(denominator);
+    for (const RadixSummary& row : rows) {
+      std::vector<std::pair<int, int>> summarized;
+      for (const RotationMark& mark : row.rotations)
+        summarized.emplace_back(mark.numerator, mark.position);
+      EXPECT_EQ(summarized, listedRotations(fileBytes(diskName(denominator, row.radix))))
+          << "radix " << row.radix;
     }
   }
 }

@@ -465,6 +465,59 @@ test('a second tab waits until the first has closed, then runs', async ({ page, 
   expectRows(await rows(second), titleScreen(), 1, 'title screen in the second tab');
 });
 
+test('B = 7: the summary grows a row a radix; the cycle of 1/7 round a circle; its CSV as the native', async ({ page, downloads }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await press(page, 'Enter', 2);
+  await waitForPrompt(page, denominatorPrompt);
+  await answer(page, '7');
+  for (const [index, radix] of radixes.entries()) {
+    await waitForPrompt(page, `στο αρχείο με όνομα 0007_${radix}.txt`);
+    const shown = await page.$$eval('#summary tbody tr', (lines) => lines.map((line) => line.dataset.radix));
+    const finished = radixes.slice(0, index + 1).map((done) => String(Number(done)));
+    expect(JSON.stringify(shown) === JSON.stringify(finished), `after radix ${radix} the rows are ${shown}`);
+    await press(page, 'Enter');
+  }
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  const row10 = await page.$eval('#summary tr[data-radix="10"]', (line) => line.textContent);
+  expect(row10 === '1060όχι/no51', `the row of radix 10: ${row10}`);
+
+  // The digits in order round the circle, each later fraction's n beside the
+  // digit where its digits start.
+  const picture = () => page.evaluate(() => {
+    const svg = document.getElementById('summary-cycle');
+    const angle = (text) => Math.atan2(Number(text.getAttribute('y')) - 200, Number(text.getAttribute('x')) - 200);
+    const digits = [...svg.querySelectorAll('text.digit')];
+    const nearest = (mark) => {
+      const distance = (digit) => Math.abs(Math.sin((angle(digit) - angle(mark)) / 2));
+      return digits.reduce((best, digit, at) => (distance(digit) < distance(digits[best]) ? at : best), 0);
+    };
+    return {
+      digits: digits.map((digit) => digit.textContent).join(' '),
+      marks: [...svg.querySelectorAll('text.mark')].map((mark) => [Number(mark.textContent), nearest(mark) + 1]),
+    };
+  });
+  const checkPicture = (shown, digits, starts, radix) => {
+    expect(shown.digits === digits, `radix ${radix}: the digits round the circle are ${shown.digits}`);
+    const marks = shown.marks.sort((a, b) => a[0] - b[0]);
+    expect(JSON.stringify(marks) === JSON.stringify(starts),
+      `radix ${radix}: the marks [n, position] are ${JSON.stringify(marks)}`);
+  };
+  checkPicture(await picture(), '1 4 2 8 5 7', [[2, 3], [3, 2], [4, 5], [5, 6], [6, 4]], 10);
+  await page.click('#summary .summary-radixes button');
+  checkPicture(await picture(), '0 0 1', [[2, 2], [4, 3]], 2);
+  expect((await page.evaluate(() => document.activeElement.id)) === 'screen', 'the screen lost the focus');
+
+  await page.click('#summary-download button');
+  const file = path.join(downloads, '0007_summary.csv');
+  const expected = fs.readFileSync(path.join(work, 'summary-7.csv'));
+  const deadline = Date.now() + 30000;
+  while (!(fs.existsSync(file) && fs.statSync(file).size === expected.length)) {
+    if (Date.now() > deadline) throw new Error('the summary was not downloaded');
+    await new Promise((wake) => setTimeout(wake, 50));
+  }
+  expect(fs.readFileSync(file).equals(expected), `the summary's CSV: ${fs.readFileSync(file)}`);
+});
+
 // ---- Running them --------------------------------------------------------------
 
 /// A static web server of the page's folder; its address of the page.

@@ -62,6 +62,8 @@ for denominator in 7 97; do
   cp "$run"/*.TXT "$reference/"
 done
 [ "$(ls "$reference" | wc -l)" = 18 ] || { echo "the native runs left $(ls "$reference")"; exit 1; }
+# The native program's summary of B = 7, which the page's CSV must equal.
+"$program" --summary 7 --csv >"$work/summary-7.csv"
 
 CREDIT=$(sed -n 's/^KLASMATA_CREDIT_LINE:STRING=//p' "$web/CMakeCache.txt") \
 CONTACT=$(sed -n 's/^KLASMATA_CONTACT_LINE:STRING=//p' "$web/CMakeCache.txt") \

@@ -1,0 +1,199 @@
+#include "expansion/summary.h"
+
+#include "console/run_errors.h"
+#include "expansion/period_finder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace {
+
+constexpr int firstRadix = 2;
+constexpr int lastRadix = 10;
+
+/// The digits of an expansion before its period, or before its end (the
+/// final "0") when it terminates.
+int digitsBeforePeriod(const FractionExpansion& expansion) {
+  std::size_t period = expansion.terminating ? 1 : std::size_t(expansion.periodLength);
+  return int(expansion.digits.size() - period);
+}
+
+/// A fraction whose whole digit string is its period.
+bool purelyPeriodic(const FractionExpansion& expansion) {
+  return !expansion.terminating && expansion.digits.size() == std::size_t(expansion.periodLength);
+}
+
+/// The columns a UTF-8 text takes on a terminal: one per character (the
+/// texts here are Latin and Greek letters, digits and signs).
+std::size_t columns(std::string_view text) {
+  return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string rightAligned(std::string_view text, std::size_t width) {
+  std::size_t used = columns(text);
+  return std::string(width > used ? width - used : 0, ' ') + std::string(text);
+}
+
+struct Column {
+  std::string_view greek;
+  std::string_view english;
+};
+
+constexpr std::array<Column, 6> tableColumns = {{
+    {"βάση", "radix"},
+    {"περίοδος", "period"},
+    {"προπερίοδος", "preperiod"},
+    {"τερματίζει", "terminates"},
+    {"μεταθέσεις", "rotations"},
+    {"κύκλοι", "cycles"},
+}};
+
+std::array<std::string, 6> cellsOf(const RadixSummary& row) {
+  return {std::to_string(row.radix),
+          std::to_string(row.period),
+          std::to_string(row.preperiod),
+          row.terminates ? "ναι / yes" : "όχι / no",
+          std::to_string(row.rotations.size()),
+          std::to_string(row.cycles)};
+}
+
+/// The names of the number systems of the radixes 2 .. 10.
+struct RadixName {
+  std::string_view greek;
+  std::string_view english;
+};
+
+constexpr std::array<RadixName, 9> radixNames = {{
+    {"δυαδικό", "binary"},
+    {"τριαδικό", "ternary"},
+    {"τετραδικό", "quaternary"},
+    {"πενταδικό", "quinary"},
+    {"εξαδικό", "senary"},
+    {"επταδικό", "septenary"},
+    {"οκταδικό", "octal"},
+    {"εννεαδικό", "nonary"},
+    {"δεκαδικό", "decimal"},
+}};
+
+/// "a", "a and b", "a, b and c": the items joined as a sentence joins them.
+std::string listed(const std::vector<std::string>& items, std::string_view lastJoin) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? std::string(lastJoin) : std::string(", ");
+    text += items[i];
+  }
+  return text;
+}
+
+/// The two sentences, Greek and English, on the radixes where the period
+/// of 1/B has B - 1 digits.
+std::string fullPeriodLines(int denominator, const std::vector<RadixSummary>& rows) {
+  std::vector<std::string> greek;
+  std::vector<std::string> english;
+  for (const RadixSummary& row : rows) {
+    if (row.period != denominator - 1) continue;
+    const RadixName& name = radixNames[std::size_t(row.radix - firstRadix)];
+    std::string number = " (" + std::to_string(row.radix) + ")";
+    greek.push_back("στο " + std::string(name.greek) + number);
+    english.push_back(std::string(name.english) + number);
+  }
+  std::string fraction = "1/" + std::to_string(denominator);
+  std::string longest = std::to_string(denominator - 1) + " ψηφία";
+  std::string longestInEnglish = std::to_string(denominator - 1) + " digits";
+  if (greek.empty()) {
+    return "Σε καμία βάση από 2 έως 10 η περίοδος του " + fraction +
+           " δεν έχει το μέγιστο δυνατό μήκος, Β − 1 = " + longest + ".\n" +
+           "In no radix from 2 to 10 is the period of " + fraction +
+           " as long as it can be, B − 1 = " + longestInEnglish + ".\n";
+  }
+  return "Η περίοδος του " + fraction + " έχει το μέγιστο δυνατό μήκος, Β − 1 = " + longest + ", " +
+         listed(greek, " και ") + " σύστημα.\n" + "The period of " + fraction +
+         " is as long as it can be, B − 1 = " + longestInEnglish + ", in " +
+         listed(english, " and ") + ".\n";
+}
+
+}  // namespace
+
+RadixSummary summarizeRadix(int denominator, int radix) {
+  if (denominator < 3 || denominator > 9999 || radix < firstRadix || radix > lastRadix)
+    raiseRunTimeError(error_number::badArgument);
+  const RadixPlan plan = makeRadixPlan(Denominator(denominator), Radix(radix));
+  RadixSummary row;
+  row.radix = radix;
+  FirstPeriod firstPeriod;
+  // Each cycle of the plan is known by where its digits begin.
+  std::vector<bool> cycleCounted(plan.cycleDigits.size(), false);
+  for (Integer n = 1; n < denominator; ++n) {
+    FractionExpansion expansion = findPeriod(n, plan);
+    if (n == 1) {
+      firstPeriod = keepFirstPeriod(expansion);
+      row.period = expansion.periodLength;
+      row.terminates = expansion.terminating;
+      row.preperiod = digitsBeforePeriod(expansion);
+      row.periodDigits = firstPeriod.doubledPeriod.substr(0, std::size_t(firstPeriod.length));
+    } else {
+      // A period found by division never repeats a shorter block, so a
+      // fraction has at most one position.
+      std::vector<Integer> positions = findRotationStarts(plan, expansion, firstPeriod);
+      if (!positions.empty()) row.rotations.push_back({n, positions.front()});
+    }
+    if (purelyPeriodic(expansion)) {
+      std::size_t cycle = std::size_t(plan.cycleAt[std::size_t(expansion.periodStart)]);
+      if (!cycleCounted[cycle]) {
+        cycleCounted[cycle] = true;
+        ++row.cycles;
+      }
+    }
+  }
+  return row;
+}
+
+std::vector<RadixSummary> summarizeRadixes(int denominator) {
+  std::vector<RadixSummary> rows;
+  for (int radix = firstRadix; radix <= lastRadix; ++radix)
+    rows.push_back(summarizeRadix(denominator, radix));
+  return rows;
+}
+
+std::string summaryTable(int denominator, const std::vector<RadixSummary>& rows) {
+  std::vector<std::array<std::string, 6>> cells;
+  for (const RadixSummary& row : rows) cells.push_back(cellsOf(row));
+  std::array<std::size_t, 6> widths{};
+  for (std::size_t c = 0; c < tableColumns.size(); ++c) {
+    widths[c] = std::max(columns(tableColumns[c].greek), columns(tableColumns[c].english));
+    for (const auto& line : cells) widths[c] = std::max(widths[c], columns(line[c]));
+  }
+  auto tableLine = [&](auto cellText) {
+    std::string line;
+    for (std::size_t c = 0; c < tableColumns.size(); ++c)
+      line += (c ? "  " : "") + rightAligned(cellText(c), widths[c]);
+    return line + "\n";
+  };
+  std::string fraction = "1/" + std::to_string(denominator);
+  std::string text = "Σύνοψη του " + fraction + " στις βάσεις 2 έως 10 / Summary of " + fraction +
+                     " in the radixes 2 to 10\n\n";
+  text += tableLine([](std::size_t c) { return tableColumns[c].greek; });
+  text += tableLine([](std::size_t c) { return tableColumns[c].english; });
+  for (const auto& line : cells) text += tableLine([&](std::size_t c) { return line[c]; });
+  return text + "\n" + fullPeriodLines(denominator, rows);
+}
+
+std::string summaryCsvHeader() {
+  return "radix,period,preperiod,terminates,rotations,cycles\n";
+}
+
+std::string summaryCsvRow(const RadixSummary& row) {
+  return std::to_string(row.radix) + "," + std::to_string(row.period) + "," +
+         std::to_string(row.preperiod) + "," + (row.terminates ? "1" : "0") + "," +
+         std::to_string(row.rotations.size()) + "," + std::to_string(row.cycles) + "\n";
+}
+
+std::string summaryCsv(const std::vector<RadixSummary>& rows) {
+  std::string text = summaryCsvHeader();
+  for (const RadixSummary& row : rows) text += summaryCsvRow(row);
+  return text;
+}

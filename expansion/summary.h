@@ -1,0 +1,60 @@
+// The lesson around the results: what the fractions n/B of one denominator
+// show in each radix 2 .. 10, taken from the radix's plan and the period
+// finder as the run itself takes them: the period and pre-period of 1/B,
+// which later fractions are rotations of its period (and where each starts),
+// and how many distinct cycles the purely periodic fractions run through.
+//
+// The records hold plain ints and text, so that the hosts can show them
+// without the program's numeric types.
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// A later fraction n/B whose digits are the period of 1/B started at
+/// `position` (1-based), as its results file lists it.
+struct RotationMark {
+  int numerator = 0;
+  int position = 0;
+};
+
+/// One radix's row of the summary of a denominator.
+struct RadixSummary {
+  int radix = 0;
+  /// The period length of 1/B; 0 when 1/B terminates.
+  int period = 0;
+  /// The digits of 1/B before its period, or before its end when it
+  /// terminates.
+  int preperiod = 0;
+  bool terminates = false;
+  /// The later fractions with rotation positions, in ascending n: exactly
+  /// those the radix's results file gives rotation lines.
+  std::vector<RotationMark> rotations;
+  /// The distinct periods of the purely periodic fractions n/B (n = 1 ..
+  /// B-1), a period and its rotations counted once.
+  int cycles = 0;
+  /// The period of 1/B, one character "0" .. "9" per digit; empty when 1/B
+  /// terminates.
+  std::string periodDigits;
+};
+
+/// The row of `radix`; requires 3 <= B <= 9999 and 2 <= radix <= 10
+/// (run-time error 5 otherwise).
+RadixSummary summarizeRadix(int denominator, int radix);
+
+/// The rows of the radixes 2 .. 10, in order.
+std::vector<RadixSummary> summarizeRadixes(int denominator);
+
+/// The rows as a table in UTF-8 for a terminal: a title, headings in Greek
+/// and in English, one line per row, and the sentences (Greek, then English)
+/// that name the radixes where the period of 1/B is as long as it can be,
+/// B - 1 digits.
+std::string summaryTable(int denominator, const std::vector<RadixSummary>& rows);
+
+/// The header line of the CSV form, with its line end.
+std::string summaryCsvHeader();
+/// One row of the CSV form, plain integers (terminates as 1 or 0), with its
+/// line end.
+std::string summaryCsvRow(const RadixSummary& row);
+/// The header and every row.
+std::string summaryCsv(const std::vector<RadixSummary>& rows);

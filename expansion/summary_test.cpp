@@ -1,0 +1,225 @@
+#include "expansion/summary.h"
+
+#include "tests/support/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- The reference, worked out apart from the program ----------------------
+
+/// B without the prime factors it shares with the radix.
+int coprimePart(int denominator, int radix) {
+  for (int shared = std::gcd(denominator, radix); shared > 1; shared = std::gcd(denominator, radix))
+    denominator /= shared;
+  return denominator;
+}
+
+/// The smallest k >= 1 with radix^k = 1 modulo m (m > 1, coprime to radix).
+int multiplicativeOrder(int radix, int m) {
+  int power = radix % m;
+  int k = 1;
+  for (; power != 1; ++k) power = power * radix % m;
+  return k;
+}
+
+/// How often p divides x.
+int multiplicity(int p, int x) {
+  int count = 0;
+  for (; x % p == 0; x /= p) ++count;
+  return count;
+}
+
+/// The digits before the period (or the end): for each prime p of both B
+/// and the radix, as many as it takes the radix's powers of p to cover B's.
+int sharedFactorPreperiod(int denominator, int radix) {
+  int digits = 0;
+  for (int p = 2; p <= radix; ++p) {
+    bool prime = true;
+    for (int d = 2; d * d <= p; ++d) prime = prime && p % d != 0;
+    if (!prime || denominator % p != 0 || radix % p != 0) continue;
+    int inRadix = multiplicity(p, radix);
+    digits = std::max(digits, (multiplicity(p, denominator) + inRadix - 1) / inRadix);
+  }
+  return digits;
+}
+
+/// n/B by plain long division: the digits up to the end of the first
+/// period (without a final 0 when it terminates) and where the period begins.
+struct Division {
+  std::string digits;
+  std::size_t periodStart = 0;
+  bool terminates = false;
+  std::string period() const { return digits.substr(periodStart); }
+};
+
+Division divide(int n, int denominator, int radix) {
+  std::vector<int> metAt(std::size_t(denominator), -1);
+  Division division;
+  int r = n;
+  while (r != 0 && metAt[std::size_t(r)] < 0) {
+    metAt[std::size_t(r)] = int(division.digits.size());
+    r *= radix;
+    division.digits += char('0' + r / denominator);
+    r %= denominator;
+  }
+  division.terminates = r == 0;
+  division.periodStart =
+      division.terminates ? division.digits.size() : std::size_t(metAt[std::size_t(r)]);
+  return division;
+}
+
+std::string rotated(const std::string& text, std::size_t by) {
+  return text.substr(by) + text.substr(0, by);
+}
+
+struct Reference {
+  int period;
+  int preperiod;
+  bool terminates;
+  std::string periodDigits;
+  std::vector<std::pair<int, int>> rotations;
+  int cycles;
+};
+
+Reference referenceOf(int denominator, int radix) {
+  Reference reference{};
+  int coprime = coprimePart(denominator, radix);
+  reference.terminates = coprime == 1;
+  reference.period = reference.terminates ? 0 : multiplicativeOrder(radix, coprime);
+  reference.preperiod = sharedFactorPreperiod(denominator, radix);
+  std::string first = divide(1, denominator, radix).period();
+  reference.periodDigits = first;
+  // A later fraction is listed when its digits are all period and are the
+  // first period started elsewhere; a cycle is a period up to rotation.
+  std::set<std::string> cycles;
+  for (int n = 1; n < denominator; ++n) {
+    Division division = divide(n, denominator, radix);
+    if (division.terminates || division.periodStart != 0) continue;
+    const std::string& digits = division.digits;
+    std::string smallest = digits;
+    for (std::size_t by = 1; by < digits.size(); ++by)
+      smallest = std::min(smallest, rotated(digits, by));
+    cycles.insert(smallest);
+    if (n == 1 || digits.size() != first.size()) continue;
+    for (std::size_t by = 0; by < first.size(); ++by) {
+      if (rotated(first, by) == digits) reference.rotations.emplace_back(n, int(by) + 1);
+    }
+  }
+  reference.cycles = int(cycles.size());
+  return reference;
+}
+
+// ---- The tests -----------------------------------------------------------------
+
+TEST(Summary, EveryRadixAgreesWithOrdersSharedFactorsAndPlainDivision) {
+  for (int denominator : {6, 7, 13, 21, 60, 97}) {
+    std::vector<RadixSummary> rows = summarizeRadixes(denominator);
+    ASSERT_EQ(rows.size(), 9u);
+    for (int radix = 2; radix <= 10; ++radix) {
+      SCOPED_TRACE("B = " + std::to_string(denominator) + ", radix " + std::to_string(radix));
+      const RadixSummary& row = rows[std::size_t(radix - 2)];
+      Reference expected = referenceOf(denominator, radix);
+      EXPECT_EQ(row.radix, radix);
+      EXPECT_EQ(row.period, expected.period);
+      EXPECT_EQ(row.preperiod, expected.preperiod);
+      EXPECT_EQ(row.terminates, expected.terminates);
+      EXPECT_EQ(row.periodDigits, expected.periodDigits);
+      std::vector<std::pair<int, int>> rotations;
+      for (const RotationMark& mark : row.rotations)
+        rotations.emplace_back(mark.numerator, mark.position);
+      EXPECT_EQ(rotations, expected.rotations);
+      EXPECT_EQ(row.cycles, expected.cycles);
+    }
+  }
+}
+
+TEST(Summary, RotationsAreTheFractionsWhoseWholeDigitStringIsAPeriod) {
+  // 1/6 in radix 2 is 0.0(01): 2/6 = 0.(01) starts at 1, 3/6 = 0.1 ends, 4/6
+  // = 0.(10) starts at 2, 5/6 = 0.1(10) has a pre-period.
+  RadixSummary six = summarizeRadix(6, 2);
+  ASSERT_EQ(six.rotations.size(), 2u);
+  EXPECT_EQ(six.rotations[0].numerator, 2);
+  EXPECT_EQ(six.rotations[0].position, 1);
+  EXPECT_EQ(six.rotations[1].numerator, 4);
+  EXPECT_EQ(six.rotations[1].position, 2);
+  EXPECT_EQ(six.cycles, 1);
+  // 142857: 2/7 = 285714 starts at 3, 3/7 at 2, 4/7 at 5, 5/7 at 6, 6/7 at 4.
+  RadixSummary seven = summarizeRadix(7, 10);
+  EXPECT_EQ(seven.periodDigits, "142857");
+  std::vector<int> positions;
+  for (const RotationMark& mark : seven.rotations) positions.push_back(mark.position);
+  EXPECT_EQ(positions, (std::vector<int>{3, 2, 5, 6, 4}));
+  // When 1/B terminates no fraction is a rotation of it.
+  EXPECT_TRUE(summarizeRadix(8, 2).rotations.empty());
+  EXPECT_TRUE(summarizeRadix(8, 2).periodDigits.empty());
+}
+
+TEST(Summary, TheLargestDenominatorsAreSummarized) {
+  // 10^4 = 1 modulo 9999: periods of at most four digits.
+  RadixSummary row = summarizeRadix(9999, 10);
+  EXPECT_EQ(row.period, 4);
+  EXPECT_EQ(row.periodDigits, "0001");
+  EXPECT_EQ(row.rotations.size(), 3u);
+  EXPECT_EQ(summarizeRadix(9998, 2).preperiod, 1);
+}
+
+TEST(Summary, OutsideTheAdmittedRangesIsRunTimeError5) {
+  for (auto [denominator, radix] : {std::pair{2, 10}, {10000, 10}, {7, 1}, {7, 11}}) {
+    EXPECT_EQ(support::runTimeErrorOf([&] { summarizeRadix(denominator, radix); }), 5)
+        << denominator << " in radix " << radix;
+  }
+}
+
+TEST(Summary, CsvHasTheHeaderAndPlainIntegers) {
+  EXPECT_EQ(summaryCsv(summarizeRadixes(7)),
+            "radix,period,preperiod,terminates,rotations,cycles\n"
+            "2,3,0,0,2,2\n"
+            "3,6,0,0,5,1\n"
+            "4,3,0,0,2,2\n"
+            "5,6,0,0,5,1\n"
+            "6,2,0,0,1,3\n"
+            "7,0,1,1,0,0\n"
+            "8,1,0,0,0,6\n"
+            "9,3,0,0,2,2\n"
+            "10,6,0,0,5,1\n");
+}
+
+TEST(Summary, TableHasBothHeadingsAlignedAndNamesTheFullPeriodRadixes) {
+  EXPECT_EQ(summaryTable(7, summarizeRadixes(7)),
+            "Σύνοψη του 1/7 στις βάσεις 2 έως 10 / Summary of 1/7 in the radixes 2 to 10\n"
+            "\n"
+            " βάση  περίοδος  προπερίοδος  τερματίζει  μεταθέσεις  κύκλοι\n"
+            "radix    period    preperiod  terminates   rotations  cycles\n"
+            "    2         3            0    όχι / no           2       2\n"
+            "    3         6            0    όχι / no           5       1\n"
+            "    4         3            0    όχι / no           2       2\n"
+            "    5         6            0    όχι / no           5       1\n"
+            "    6         2            0    όχι / no           1       3\n"
+            "    7         0            1   ναι / yes           0       0\n"
+            "    8         1            0    όχι / no           0       6\n"
+            "    9         3            0    όχι / no           2       2\n"
+            "   10         6            0    όχι / no           5       1\n"
+            "\n"
+            "Η περίοδος του 1/7 έχει το μέγιστο δυνατό μήκος, Β − 1 = 6 ψηφία, στο τριαδικό (3), "
+            "στο πενταδικό (5) και στο δεκαδικό (10) σύστημα.\n"
+            "The period of 1/7 is as long as it can be, B − 1 = 6 digits, in ternary (3), "
+            "quinary (5) and decimal (10).\n");
+  std::string six = summaryTable(6, summarizeRadixes(6));
+  EXPECT_NE(six.find("\nΣε καμία βάση από 2 έως 10 η περίοδος του 1/6 δεν έχει το μέγιστο δυνατό "
+                     "μήκος, Β − 1 = 5 ψηφία.\nIn no radix from 2 to 10 is the period of 1/6 as "
+                     "long as it can be, B − 1 = 5 digits.\n"),
+            std::string::npos)
+      << six;
+  std::string three = summaryTable(3, {summarizeRadix(3, 2)});
+  EXPECT_NE(three.find(", στο δυαδικό (2) σύστημα.\n"), std::string::npos) << three;
+  EXPECT_NE(three.find(", in binary (2).\n"), std::string::npos) << three;
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// The summary beside the screen: after each radix of a run, that radix's row
+// of the summary of B (the period and pre-period of 1/B, whether it
+// terminates, how many later n/B are rotations of its period, how many
+// cycles the periodic n/B run through), and below the table the picture of
+// the cycle of 1/B in the radix chosen (at first the last one finished): the
+// digits of its period in order round a circle, and each later n/B whose
+// digits are a rotation of it marked with its n where it starts. The rows
+// come from the program itself (klasmataSummaryRow, browser_summary.cpp),
+// asked when a results file gets its final name, which is when its radix is
+// done. The table downloads as CSV, the same as `klasmata --summary B --csv`.
+'use strict';
+
+class KlasmataSummary {
+  /// `section`: the element the table and the picture fill (hidden while
+  /// there is nothing to show); `downloads`: where its CSV button goes;
+  /// `done()`: called after each click of the summary's own buttons.
+  constructor(section, downloads, done) {
+    this.section = section;
+    this.downloads = downloads;
+    this.done = done;
+    this.denominator = 0;
+    this.rows = [];
+    this.chosen = 0;
+    KlasmataSummary.addStyle(section.ownerDocument);
+    this.reset();
+  }
+
+  /// With a period longer than this the picture leaves the digits out and
+  /// shows its marks alone; the caption gives the first digits and "…".
+  static get digitsDrawn() {
+    return 60;
+  }
+
+  /// Serves a new instance of the program: a rename that gives a results
+  /// file BBBB_RR.TXT its final name adds the row of radix RR of B.
+  watch(module) {
+    const FS = module.FS;
+    const rename = FS.rename;
+    FS.rename = (from, to) => {
+      rename(from, to);
+      const name = /(?:^|\/)(\d{4})_(\d{2})\.TXT$/i.exec(to);
+      if (name) this.radixFinished(module, Number(name[1]), Number(name[2]));
+    };
+  }
+
+  radixFinished(module, denominator, radix) {
+    let row;
+    try {
+      const json = module.ccall('klasmataSummaryRow', 'string', ['number', 'number'],
+        [denominator, radix]);
+      if (!json) return;
+      row = JSON.parse(json);
+    } catch (error) {
+      console.warn(`the summary of ${denominator} in radix ${radix}: ${error}`);
+      return;
+    }
+    // A new denominator, or the same one run again, starts a new table.
+    const last = this.rows[this.rows.length - 1];
+    if (denominator !== this.denominator || (last && radix <= last.radix)) this.reset();
+    this.denominator = denominator;
+    this.rows.push(row);
+    this.show();
+  }
+
+  reset() {
+    this.denominator = 0;
+    this.rows = [];
+    this.chosen = 0;
+    this.section.textContent = '';
+    this.section.hidden = true;
+    this.downloads.textContent = '';
+    KlasmataSummary.refit(this.section.ownerDocument);
+  }
+
+  /// The layout changed: the screen takes the room it has now.
+  static refit(document) {
+    document.defaultView.dispatchEvent(new Event('resize'));
+  }
+
+  csvText() {
+    if (!this.rows.length) return '';
+    return this.rows[0].csvHeader + this.rows.map((row) => row.csv).join('');
+  }
+
+  fileName() {
+    return `${String(this.denominator).padStart(4, '0')}_summary.csv`;
+  }
+
+  show() {
+    const document = this.section.ownerDocument;
+    const wasHidden = this.section.hidden;
+    const make = (tag, properties = {}, ...children) => {
+      const element = document.createElement(tag);
+      Object.assign(element, properties);
+      element.append(...children);
+      return element;
+    };
+    const fraction = `1/${this.denominator}`;
+    this.section.textContent = '';
+    this.section.append(make('h2', {}, `Σύνοψη / Summary: ${fraction}`));
+
+    const headings = [['βάση', 'radix'], ['περίοδος', 'period'], ['προπερίοδος', 'preperiod'],
+      ['τερματίζει', 'terminates'], ['μεταθέσεις', 'rotations'], ['κύκλοι', 'cycles']];
+    const head = make('tr', {}, ...headings.map(([greek, english]) =>
+      make('th', { scope: 'col' }, greek, make('br'), english)));
+    const body = make('tbody');
+    for (const row of this.rows) {
+      const cells = [row.radix, row.period, row.preperiod, row.terminates ? 'ναι/yes' : 'όχι/no',
+        row.rotations, row.cycles];
+      const line = make('tr', {}, ...cells.map((cell) => make('td', {}, String(cell))));
+      line.dataset.radix = row.radix;
+      body.append(line);
+    }
+    this.section.append(make('table', { className: 'summary-table' }, make('thead', {}, head), body));
+
+    // The picture's radix: the one chosen, else the last one finished.
+    const shown = this.rows.find((row) => row.radix === this.chosen) || this.rows[this.rows.length - 1];
+    const choices = make('p', { className: 'summary-radixes' }, 'Κύκλος στη βάση / Cycle in radix ');
+    for (const row of this.rows) {
+      const button = make('button', { type: 'button', textContent: String(row.radix) });
+      button.setAttribute('aria-pressed', String(row === shown));
+      button.onclick = () => {
+        this.chosen = row.radix;
+        this.show();
+        this.done();
+      };
+      choices.append(button, ' ');
+    }
+    this.section.append(choices);
+    body.querySelector(`tr[data-radix="${shown.radix}"]`).classList.add('shown');
+    this.section.append(KlasmataSummary.picture(document, this.denominator, shown),
+      make('p', { className: 'summary-caption' }, ...KlasmataSummary.caption(this.denominator, shown)));
+
+    this.downloads.textContent = '';
+    const download = make('button', { type: 'button', className: 'summary-download',
+      textContent: `Σύνοψη / Summary ${this.fileName()}: Λήψη / Download` });
+    download.onclick = () => {
+      this.download();
+      this.done();
+    };
+    this.downloads.append(download);
+    this.section.hidden = false;
+    if (wasHidden) KlasmataSummary.refit(document);
+  }
+
+  download() {
+    const document = this.section.ownerDocument;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([this.csvText()], { type: 'text/csv' }));
+    link.download = this.fileName();
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  static caption(denominator, row) {
+    const fraction = `1/${denominator}`;
+    if (row.terminates) {
+      return [`Το ${fraction} τερματίζεται στη βάση ${row.radix}· δεν έχει περίοδο. / ` +
+        `${fraction} terminates in radix ${row.radix}: it has no period.`];
+    }
+    const digits = row.digits.length > KlasmataSummary.digitsDrawn
+      ? `${row.digits.slice(0, KlasmataSummary.digitsDrawn)}…` : row.digits;
+    return [`Περίοδος του ${fraction} στη βάση ${row.radix} / Period of ${fraction} in radix ` +
+      `${row.radix} (${row.period}): `, Object.assign(document.createElement('span'),
+      { className: 'summary-digits', textContent: digits }),
+    `. Γύρω από τον κύκλο τα ν/${denominator} που είναι κυκλικές μεταθέσεις της, εκεί όπου ` +
+      `αρχίζουν (${row.rotations}). / Round the circle the n/${denominator} that are ` +
+      `rotations of it, where they start (${row.rotations}).`];
+  }
+
+  /// The SVG of the cycle: the period's digits clockwise from the top, each
+  /// its own <text class="digit">; 1/B's start marked at the top; each
+  /// later n/B that is a rotation marked at its start by <text class="mark">
+  /// with its n (a period of more than digitsDrawn digits: the marks alone,
+  /// as ticks with their n as a title).
+  static picture(document, denominator, row) {
+    const svgSpace = 'http://www.w3.org/2000/svg';
+    const make = (tag, attributes = {}, text = null) => {
+      const element = document.createElementNS(svgSpace, tag);
+      for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
+      if (text !== null) element.textContent = text;
+      return element;
+    };
+    const size = 400;
+    const middle = size / 2;
+    const radius = 140;
+    const svg = make('svg', { id: 'summary-cycle', viewBox: `0 0 ${size} ${size}`, role: 'img',
+      'aria-label': `Ο κύκλος του 1/${denominator} στη βάση ${row.radix} / ` +
+        `The cycle of 1/${denominator} in radix ${row.radix}` });
+    const length = row.digits.length;
+    const at = (position, distance) => {
+      const angle = 2 * Math.PI * position / length - Math.PI / 2;
+      return [middle + distance * Math.cos(angle), middle + distance * Math.sin(angle)];
+    };
+    const fixed = (value) => value.toFixed(2);
+    svg.append(make('text', { class: 'centre', x: middle, y: middle - 6 }, `1/${denominator}`),
+      make('text', { class: 'centre-note', x: middle, y: middle + 18 },
+        `βάση / radix ${row.radix}`));
+    if (!length) return svg;
+    svg.append(make('circle', { class: 'ring', cx: middle, cy: middle, r: radius }));
+
+    const drawn = length <= KlasmataSummary.digitsDrawn;
+    const digitSize = Math.min(22, 0.8 * 2 * Math.PI * (radius - 22) / length);
+    if (drawn) {
+      for (let position = 0; position < length; ++position) {
+        const [x, y] = at(position, radius - 22);
+        svg.append(make('text', { class: 'digit', x: fixed(x), y: fixed(y),
+          'font-size': fixed(digitSize) }, row.digits[position]));
+      }
+    }
+    // 1/B itself starts at the top.
+    svg.append(make('path', { class: 'start',
+      d: `M ${middle} ${middle - radius - 2} l -6 -10 h 12 z` }),
+    make('text', { class: 'start-label', x: middle, y: middle - radius - 22 }, '1'));
+    const markSize = Math.min(16, Math.max(7, 0.8 * 2 * Math.PI * (radius + 24) / length / 2.4));
+    for (const [n, position] of row.marks) {
+      const [x1, y1] = at(position - 1, radius);
+      const [x2, y2] = at(position - 1, radius + 8);
+      const tick = make('line', { class: 'tick', x1: fixed(x1), y1: fixed(y1), x2: fixed(x2),
+        y2: fixed(y2) });
+      if (drawn) {
+        const [x, y] = at(position - 1, radius + 24);
+        svg.append(tick, make('text', { class: 'mark', x: fixed(x), y: fixed(y),
+          'font-size': fixed(markSize) }, String(n)));
+      } else {
+        tick.append(make('title', {}, `${n}/${denominator}: ${position}`));
+        svg.append(tick);
+      }
+    }
+    return svg;
+  }
+
+  static addStyle(document) {
+    if (document.getElementById('summary-style')) return;
+    const style = document.createElement('style');
+    style.id = 'summary-style';
+    style.textContent = `
+      #summary { width: 23rem; flex: none; padding: 0.75rem; box-sizing: border-box;
+        overflow-y: auto; border-left: 1px solid #444; font-size: 0.85rem; }
+      #summary h2 { margin-top: 0; }
+      .summary-table { border-collapse: collapse; width: 100%; font-size: 0.78rem; }
+      .summary-table th, .summary-table td { padding: 0.12rem 0.2rem; text-align: right;
+        border-bottom: 1px solid #333; white-space: nowrap; }
+      .summary-table th { font-weight: normal; color: #aaa; font-size: 0.68rem; vertical-align: bottom; }
+      .summary-table tr.shown td { background: #2a2a40; }
+      .summary-radixes button { font: inherit; min-width: 2rem; }
+      .summary-radixes button[aria-pressed="true"] { background: #557; color: #fff; }
+      #summary-cycle { display: block; width: 100%; max-width: 26rem; height: auto; margin: auto; }
+      #summary-cycle text { text-anchor: middle; dominant-baseline: central;
+        font-family: "DejaVu Sans Mono", "Liberation Mono", Consolas, monospace; }
+      #summary-cycle .digit { fill: #eee; }
+      #summary-cycle .mark { fill: #fc6; }
+      #summary-cycle .centre { fill: #ddd; font-size: 28px; }
+      #summary-cycle .centre-note { fill: #999; font-size: 13px; }
+      #summary-cycle .ring { fill: none; stroke: #667; stroke-width: 1.5; }
+      #summary-cycle .tick { stroke: #fc6; stroke-width: 1.5; }
+      #summary-cycle .start { fill: #8cf; }
+      #summary-cycle .start-label { fill: #8cf; font-size: 14px; }
+      .summary-caption { color: #bbb; overflow-wrap: anywhere; }
+      .summary-digits { font-family: "DejaVu Sans Mono", Consolas, monospace; color: #eee; }
+      @media (max-aspect-ratio: 5/4) {
+        #summary { width: auto; flex: 0 1 auto; max-height: 40%; border-left: none;
+          border-top: 1px solid #444; }
+      }`;
+    document.head.append(style);
+  }
+}
