@@ -274,7 +274,7 @@ void drawFrame() {
   if (!out.empty()) sendBytes(out);
 }
 
-// ---- Tones -----------------------------------------------------------------
+// ---- Tones and the clock ---------------------------------------------------
 
 tone_queue::Time toneTime() {
   return std::chrono::duration_cast<tone_queue::Time>(Clock::now().time_since_epoch());
@@ -294,21 +294,14 @@ void serviceTones() {
   for (const tone_queue::Tone& tone : tone_queue::takeDue(tones, now)) soundNow(tone.end - now);
 }
 
-/// Milliseconds until the next tone starts or ends, or -1.
-int msToNextTone() {
-  const std::optional<tone_queue::Time> next = tone_queue::nextChange(tones);
-  if (!next) return -1;
-  const auto left = std::chrono::duration_cast<milliseconds>(*next - toneTime()).count();
-  return static_cast<int>(std::clamp<long long>(left + 1, 0, 1000));
-}
-
 void silence() {
   if (linuxConsoleTone) ioctl(outFd, KDMKTONE, 0UL);
 }
 
-/// Waits for events, for at most `timeoutMs`, then does what they ask.
+/// Waits for events, for at most `timeoutMs` (negative: until the next tone
+/// starts or ends, or an event), then does what they ask.
 void serviceFor(int timeoutMs) {
-  const int toneMs = msToNextTone();
+  const int toneMs = tone_queue::msUntilNextChange(tones, toneTime());
   if (toneMs >= 0 && (timeoutMs < 0 || toneMs < timeoutMs)) timeoutMs = toneMs;
   waitForEvents(timeoutMs);
   serviceTones();
@@ -319,13 +312,8 @@ void serviceFor(int timeoutMs) {
 /// every tone has played.
 void playTones(bool all) {
   serviceTones();
-  while (all ? !tones.tones.empty() : tone_queue::full(tones)) {
-    serviceFor(msToNextTone());
-    serviceTones();
-  }
+  while (all ? !tones.tones.empty() : tone_queue::full(tones)) serviceFor(-1);
 }
-
-// ---- The clock ---------------------------------------------------------------
 
 /// The clock's ticks since the monotonic clock's start.
 tick_clock::TickTime tickTime() {

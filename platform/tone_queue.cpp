@@ -39,4 +39,11 @@ std::optional<Time> nextChange(const Queue& queue) {
   return next;
 }
 
+int msUntilNextChange(const Queue& queue, Time now) {
+  const std::optional<Time> next = nextChange(queue);
+  if (!next) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*next - now).count();
+  return static_cast<int>(std::clamp<long long>(left + 1, 0, 1000));
+}
+
 }  // namespace tone_queue

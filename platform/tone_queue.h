@@ -56,4 +56,8 @@ std::vector<Tone> takeDue(Queue& queue, Time now);
 /// is empty.
 std::optional<Time> nextChange(const Queue& queue);
 
+/// Milliseconds from `now` until nextChange, rounded up and at most a
+/// second (a wait that long is made again); -1 when the queue is empty.
+int msUntilNextChange(const Queue& queue, Time now);
+
 }  // namespace tone_queue

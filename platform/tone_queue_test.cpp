@@ -73,4 +73,25 @@ TEST(ToneQueue, TonesAreHandedOutOnceWhenTheirStartComes) {
   EXPECT_EQ(tone_queue::nextChange(queue), std::nullopt);
 }
 
+TEST(ToneQueue, TheWaitForTheNextChange) {
+  tone_queue::Queue queue;
+  EXPECT_EQ(tone_queue::msUntilNextChange(queue, Time(0)), -1);
+  tone_queue::add(queue, milliseconds(100));
+  struct Case {
+    std::int64_t nowMicroseconds;
+    int ms;
+  } cases[] = {
+      {100'000, 1},        // the start is now: a wait of a millisecond at the most
+      {0, 101},            // rounded up
+      {99'500, 1},         // half a millisecond to go
+      {200'000, 0},        // late
+      {-5'000'000, 1000},  // far ahead: at most a second
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tone_queue::msUntilNextChange(queue, std::chrono::microseconds(c.nowMicroseconds)),
+              c.ms)
+        << c.nowMicroseconds;
+  }
+}
+
 }  // namespace
