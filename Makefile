@@ -1,12 +1,23 @@
-# The two commands of the README, `make run` and `make test`; and
-# `make install` (PREFIX, DESTDIR) for a user or a packager.
+# The two commands of the README, `make run` and `make test`; plain `make`
+# builds the program (build/run) and nothing else; `make install` and
+# `make uninstall` (PREFIX, DESTDIR) put it in place and take it away again;
+# `make package` and `make dist` make the set to hand on (build/dist).
+# Only `make deps` installs Debian packages; run, test, web, package and dist
+# call it for what they need.
 SHELL := bash
 .SHELLFLAGS := -eo pipefail -c
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
-SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find console dialogue expansion platform tests bench -name '*.cpp' -o -name '*.h')
+# The build that `make` makes and `make install` installs from.
+RUN_BUILD ?= build/run
+# Where `make package` and `make dist` put their files.
+DIST ?= build/dist
+# What `make deps` installs for: program, tests, web, package (tools/install-deps).
+PURPOSE ?= program
+SOURCES = $(shell if [ -e .git ]; then git ls-files '*.cpp' '*.h'; else \
+  find console dialogue expansion platform tests bench -name '*.cpp' -o -name '*.h'; fi)
 
 # Every build that `make test` makes: warnings are errors.
 CHECKED = -DKLASMATA_WERROR=ON
@@ -25,21 +36,54 @@ tests = (cd $(1) && ctest --output-on-failure --progress -j $(JOBS) --output-jun
     /^\t>/ { exit } END { printf "$(2) %d/%d%s\n", total - failed - skipped, total - skipped, \
           skipped ? " (" skipped " skipped)" : "" }' $(1)/ctest.xml >>$(SUMMARY)
 
-.PHONY: run test install web format check-format clean
+.PHONY: all deps run test install uninstall package dist web format check-format clean
 
-run: build/run/klasmata
-	./build/run/klasmata
+all: $(RUN_BUILD)/klasmata
 
-build/run/klasmata: FORCE
-	tools/install-deps program
-	cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DKLASMATA_TESTS=OFF >/dev/null
-	cmake --build build/run -j $(JOBS) --target klasmata
+deps:
+	tools/install-deps $(PURPOSE)
 
-install: build/run/klasmata
-	DESTDIR='$(DESTDIR)' cmake --install build/run --prefix '$(PREFIX)'
+run:
+	$(MAKE) deps PURPOSE=program
+	$(MAKE) all
+	./$(RUN_BUILD)/klasmata
+
+$(RUN_BUILD)/klasmata: FORCE
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=Release -DKLASMATA_TESTS=OFF >/dev/null
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target klasmata
+
+# Installs what `make` built, as it is: no package installed, nothing rebuilt.
+# cmake keeps the list of the files it installed in install_manifest.txt.
+install:
+	@[ -x $(RUN_BUILD)/klasmata ] || { echo "make install: nothing built in $(RUN_BUILD); run make first (not as root)"; exit 1; }
+	DESTDIR='$(DESTDIR)' cmake --install $(RUN_BUILD) --prefix '$(PREFIX)'
+
+# Removes exactly the files of the last `make install` (its manifest holds
+# their paths under DESTDIR, which is given again), and the program's own doc
+# folder when it is left empty.
+uninstall:
+	@[ -f $(RUN_BUILD)/install_manifest.txt ] || { echo "make uninstall: no $(RUN_BUILD)/install_manifest.txt: nothing was installed from here"; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  file='$(DESTDIR)'$$file; \
+	  if [ -e "$$file" ] || [ -L "$$file" ]; then echo "-- Removing: $$file"; rm -f -- "$$file"; fi; \
+	  case "$$file" in */doc/klasmata/*) rmdir --ignore-fail-on-non-empty -- "$${file%/*}" ;; esac; \
+	done <$(RUN_BUILD)/install_manifest.txt
+	rm -f $(RUN_BUILD)/install_manifest.txt
+
+# The Debian package, $(DIST)/klasmata_VERSION_ARCH.deb (debian/, dpkg-buildpackage).
+package:
+	$(MAKE) deps PURPOSE="program package"
+	tools/dist package '$(DIST)'
+
+# The set to hand on: the package, the source tarball, the web page and a
+# note on which file is for whom.
+dist: package web
+	tools/dist source '$(DIST)'
+	cp build/web/klasmata.html doc/README-dist.txt '$(DIST)/'
+	@ls -l '$(DIST)'
 
 test:
-	tools/install-deps program tests web
+	$(MAKE) deps PURPOSE="program tests web package"
 	@mkdir -p build && : >$(SUMMARY)
 	@echo "format: clang-format --dry-run --Werror"
 	@clang-format --dry-run --Werror $(SOURCES)
@@ -68,7 +112,7 @@ test:
 # The program in a web page: one self-contained file, build/web/klasmata.html
 # (emscripten's optimiser finds acorn through NODE_PATH).
 web:
-	tools/install-deps program web
+	$(MAKE) deps PURPOSE="program web"
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release $(CHECKED) >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build build/web -j $(JOBS)
 

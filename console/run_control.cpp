@@ -59,8 +59,10 @@ bool memoryCanBeHad(std::size_t bytes) {
   return true;
 }
 
+/// The refusal's own message on standard output, with a line end after it.
 void refuse(std::string_view message) {
   std::fwrite(message.data(), 1, message.size(), stdout);
+  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
@@ -69,6 +71,7 @@ void refuse(std::string_view message) {
 bool startupCheck(std::size_t workingMemory) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     refuse("Requires DOS #2.XX/3.XX");
+    std::fputs(notOnATerminalHint, stderr);
     return false;
   }
   if (!memoryCanBeHad(workingMemory)) {

@@ -24,9 +24,15 @@ void errorReport(const RunTimeError& error);
 /// The working memory the program makes sure of before its first statement.
 inline constexpr std::size_t programMemoryBytes = std::size_t{1} << 20;
 
+/// The line on standard error that follows the refusal off a terminal.
+inline constexpr const char* notOnATerminalHint =
+    "klasmata needs a terminal for its input and output: start it in a terminal "
+    "window, with neither redirected (klasmata, or make run in its source folder)\n";
+
 /// The checks before the first statement: standard input and standard output
-/// must be a terminal ("Requires DOS #2.XX/3.XX"), and `workingMemory` bytes
-/// must be had ("Program too big to fit in memory"). A refusal writes its
-/// message to standard output, with no line end, and returns false; the
-/// process then ends with exit status 1.
+/// must be a terminal ("Requires DOS #2.XX/3.XX", then notOnATerminalHint on
+/// standard error), and `workingMemory` bytes must be had ("Program too big
+/// to fit in memory"). A refusal writes its message and a line end to
+/// standard output and returns false; the process then ends with exit
+/// status 1.
 bool startupCheck(std::size_t workingMemory = programMemoryBytes);

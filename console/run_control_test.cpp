@@ -222,7 +222,7 @@ TEST(StartupCheck, RefusesWhenNotOnATerminal) {
   ASSERT_EQ(pipe(output), 0);
   auto [passed, written] = checkWith(input[0], output[1], output[0], programMemoryBytes);
   EXPECT_FALSE(passed);
-  EXPECT_EQ(written, "Requires DOS #2.XX/3.XX");
+  EXPECT_EQ(written, "Requires DOS #2.XX/3.XX\n");
   for (int fd : {input[0], input[1], output[0], output[1]}) close(fd);
 }
 
@@ -248,7 +248,8 @@ TEST_F(OnATerminal, RefusesWhenTheMemoryCannotBeHad) {
   auto [passed, written] =
       checkWith(slave_, slave_, master_, std::numeric_limits<std::size_t>::max() / 2);
   EXPECT_FALSE(passed);
-  EXPECT_EQ(written, "Program too big to fit in memory");
+  // The terminal shows the line end as CR LF.
+  EXPECT_EQ(written, "Program too big to fit in memory\r\n");
 }
 
 TEST_F(OnATerminal, PassesSilently) {

@@ -2,25 +2,96 @@
 
 #include "expansion/summary.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <string>
-#include <string_view>
 #include <vector>
 
 const char* const programVersion = KLASMATA_VERSION;
+const char* const bugReportAddress = KLASMATA_BUG_ADDRESS;
 
 namespace {
 
-constexpr std::string_view usageText =
-    "Usage: klasmata [--help | --version]\n"
-    "       klasmata --summary B [--csv]\n"
-    "\n"
+/// One option: its name, the name of its value (none: it takes none), what
+/// it does in English and in Greek for the help, and its answer, given every
+/// argument of the command line (none for an option that only changes
+/// another's answer).
+struct Option {
+  std::string_view name;
+  std::string_view value;
+  std::string_view english;
+  std::string_view greek;
+  CommandLineAnswer (*answer)(std::span<const std::string_view> arguments);
+};
+
+CommandLineAnswer helpAnswer(std::span<const std::string_view> arguments);
+CommandLineAnswer versionAnswer(std::span<const std::string_view> arguments);
+CommandLineAnswer summaryAnswer(std::span<const std::string_view> arguments);
+
+constexpr Option options[] = {
+    {"--help", "", "display this help and exit", "δείχνει αυτή τη βοήθεια και τελειώνει",
+     helpAnswer},
+    {"--version", "", "output version information and exit", "δείχνει την έκδοση και τελειώνει",
+     versionAnswer},
+    {"--summary", "B", "print a summary of B in every radix and exit",
+     "τυπώνει μια σύνοψη του Β σε κάθε βάση και τελειώνει", summaryAnswer},
+    {"--csv", "", "with --summary: print it as CSV", "με το --summary: την τυπώνει ως CSV",
+     nullptr},
+};
+
+/// Whether `argument` names `option`: its name, or for an option with a
+/// value also NAME=VALUE.
+bool names(std::string_view argument, const Option& option) {
+  if (argument == option.name) return true;
+  return !option.value.empty() && argument.size() > option.name.size() &&
+         argument.starts_with(option.name) && argument[option.name.size()] == '=';
+}
+
+/// The argument as it may be shown on a terminal: control bytes become '?'.
+std::string printable(std::string_view argument) {
+  std::string shown(argument);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return shown;
+}
+
+CommandLineAnswer usageError(std::string_view unexpected) {
+  return {"",
+          "klasmata: unexpected argument '" + printable(unexpected) +
+              "' (klasmata --help shows how to run it)\n",
+          2};
+}
+
+/// For an option that stands alone: nothing when it does, otherwise the
+/// usage error for the first argument that is not the option (or for its
+/// second mention).
+std::optional<CommandLineAnswer> notAlone(std::span<const std::string_view> arguments,
+                                          std::string_view name) {
+  if (arguments.size() == 1) return std::nullopt;
+  for (std::string_view argument : arguments) {
+    if (argument != name) return usageError(argument);
+  }
+  return usageError(arguments[1]);
+}
+
+constexpr std::string_view aboutText =
     "A teaching program, in Greek, about the periodic expansions of fractions:\n"
     "for a denominator B from 3 to 9999 it expands every n/B in the radixes 2\n"
     "to 10, shows the period lengths and writes one results file per radix.\n"
     "Εκπαιδευτικό πρόγραμμα για τα περιοδικά αναπτύγματα των κλασμάτων: για\n"
     "παρονομαστή Β από 3 έως 9999 αναπτύσσει κάθε ν/Β στις βάσεις 2 έως 10.\n"
-    "\n"
+    "With no option it runs in this terminal / Χωρίς επιλογή τρέχει στο τερματικό.\n";
+
+constexpr std::string_view summaryText =
+    "Summary / Σύνοψη: --summary B prints, for each radix 2 to 10, the period\n"
+    "and pre-period of 1/B, whether it terminates, how many n/B are rotations of\n"
+    "its period and how many cycles the periodic n/B form; no terminal needed,\n"
+    "no file written. --csv prints the same as CSV:\n"
+    "  klasmata --summary 7\n"
+    "  klasmata --summary 97 --csv > 0097.csv\n"
+    "\n";
+
+constexpr std::string_view keysAndFilesText =
     "Keys / Πλήκτρα:\n"
     "  Enter             answer, go on / απάντηση, συνέχεια\n"
     "  Backspace, Left   remove a character / σβήνει έναν χαρακτήρα\n"
@@ -32,29 +103,42 @@ constexpr std::string_view usageText =
     "code page 737 with CR LF; to read one:\n"
     "  iconv -f CP737 -t UTF-8 0941_07.TXT | less\n"
     "\n"
-    "Summary / Σύνοψη: --summary B prints, for each radix 2 to 10, the period\n"
-    "and pre-period of 1/B, whether it terminates, how many n/B are rotations of\n"
-    "its period and how many cycles the periodic n/B form; no terminal needed,\n"
-    "no file written. --csv prints the same as CSV:\n"
-    "  klasmata --summary 7\n"
-    "  klasmata --summary 97 --csv > 0097.csv\n"
-    "\n"
     "It runs on a UTF-8 terminal of at least 80 x 24. More: man klasmata\n";
 
-/// The argument as it may be shown on a terminal: control bytes become '?'.
-std::string printable(std::string_view argument) {
-  std::string shown(argument);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+CommandLineAnswer helpAnswer(std::span<const std::string_view> arguments) {
+  if (std::optional<CommandLineAnswer> error = notAlone(arguments, "--help")) return *error;
+  auto shown = [](const Option& option) {
+    return std::string(option.name) + (option.value.empty() ? "" : " ") + std::string(option.value);
+  };
+  std::size_t width = 0;
+  for (const Option& option : options) width = std::max(width, shown(option).size());
+  std::string text =
+      "Usage: klasmata [OPTION]\n"
+      "       klasmata --summary B [--csv]\n";
+  text += aboutText;
+  text += "\nOptions / Επιλογές:\n";
+  for (const Option& option : options) {
+    std::string column = "  " + shown(option);
+    column.resize(width + 4, ' ');
+    text += column + std::string(option.english) + "\n";
+    text += std::string(width + 4, ' ') + std::string(option.greek) + "\n";
   }
-  return shown;
+  text += "\n";
+  text += summaryText;
+  text += keysAndFilesText;
+  text += std::string("Report bugs to: ") + bugReportAddress + "\n";
+  text += std::string("Αναφορές σφαλμάτων: ") + bugReportAddress + "\n";
+  return {text, "", 0};
 }
 
-int answer(std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
-    return 0;
-  std::fputs("klasmata: cannot write to standard output\n", stderr);
-  return 1;
+CommandLineAnswer versionAnswer(std::span<const std::string_view> arguments) {
+  if (std::optional<CommandLineAnswer> error = notAlone(arguments, "--version")) return *error;
+  return {std::string("klasmata ") + programVersion +
+              "\n"
+              "Copyright (C) 2026 the klasmata developers\n"
+              "License MIT <https://opensource.org/license/mit>: free to change and pass on;\n"
+              "there is NO WARRANTY.\n",
+          "", 0};
 }
 
 /// The denominator of --summary: a whole number from 3 to 9999 in decimal
@@ -70,29 +154,17 @@ std::optional<int> summaryDenominator(std::string_view text) {
   return value;
 }
 
-/// The usage error: one line on standard error naming --help.
-int usageError(std::string_view unexpected) {
-  std::fprintf(stderr, "klasmata: unexpected argument '%s' (klasmata --help shows how to run it)\n",
-               printable(unexpected).c_str());
-  return 2;
-}
-
 /// `--summary B` (or `--summary=B`), with `--csv` before or after it: the
-/// table or the CSV on standard output. Nothing when no argument asks for
-/// the summary.
-std::optional<int> answerSummary(int argc, const char* const argv[]) {
-  bool asked = false;
-  for (int i = 1; i < argc; ++i)
-    asked = asked || std::string_view(argv[i]).starts_with("--summary");
-  if (!asked) return std::nullopt;
+/// table or the CSV.
+CommandLineAnswer summaryAnswer(std::span<const std::string_view> arguments) {
   std::optional<std::string_view> denominator;
   bool named = false;
   bool csv = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
     if (argument == "--summary" && !named) {
       named = true;
-      if (i + 1 < argc) denominator = argv[++i];
+      if (i + 1 < arguments.size()) denominator = arguments[++i];
     } else if (argument.starts_with("--summary=") && !named) {
       named = true;
       denominator = argument.substr(10);
@@ -102,33 +174,44 @@ std::optional<int> answerSummary(int argc, const char* const argv[]) {
       return usageError(argument);
     }
   }
-  if (!denominator) {
-    std::fputs(
-        "klasmata: --summary needs one denominator B from 3 to 9999 "
-        "(klasmata --help shows how to run it)\n",
-        stderr);
-    return 2;
-  }
+  if (!denominator)
+    return {"",
+            "klasmata: --summary needs one denominator B from 3 to 9999 "
+            "(klasmata --help shows how to run it)\n",
+            2};
   std::optional<int> b = summaryDenominator(*denominator);
-  if (!b) {
-    std::fprintf(stderr, "klasmata: --summary: '%s' is not a whole number from 3 to 9999\n",
-                 printable(*denominator).c_str());
-    return 2;
-  }
+  if (!b)
+    return {"",
+            "klasmata: --summary: '" + printable(*denominator) +
+                "' is not a whole number from 3 to 9999\n",
+            2};
   std::vector<RadixSummary> rows = summarizeRadixes(*b);
-  return answer(csv ? summaryCsv(rows) : summaryTable(*b, rows));
+  return {csv ? summaryCsv(rows) : summaryTable(*b, rows), "", 0};
 }
 
 }  // namespace
 
+std::optional<CommandLineAnswer> readCommandLine(std::span<const std::string_view> arguments) {
+  if (arguments.empty()) return std::nullopt;
+  // The option that the first argument naming one with an answer names
+  // answers, given every argument.
+  for (std::string_view argument : arguments) {
+    for (const Option& option : options) {
+      if (option.answer && names(argument, option)) return option.answer(arguments);
+    }
+  }
+  return usageError(arguments[0]);
+}
+
 std::optional<int> answerCommandLine(int argc, const char* const argv[]) {
-  if (argc < 2) return std::nullopt;
-  if (std::optional<int> status = answerSummary(argc, argv)) return status;
-  std::string_view first = argv[1];
-  if (argc == 2 && first == "--help") return answer(usageText);
-  if (argc == 2 && first == "--version")
-    return answer(std::string("klasmata ") + programVersion + "\n");
-  std::string_view unexpected =
-      argc == 2 || (first != "--help" && first != "--version") ? first : std::string_view(argv[2]);
-  return usageError(unexpected);
+  std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  std::optional<CommandLineAnswer> answer = readCommandLine(arguments);
+  if (!answer) return std::nullopt;
+  std::fputs(answer->error.c_str(), stderr);
+  const std::string& out = answer->output;
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    std::fputs("klasmata: cannot write to standard output\n", stderr);
+    return 1;
+  }
+  return answer->status;
 }

@@ -1,16 +1,36 @@
-// The command line, read before anything else: `--help` and `--version`
-// answer on standard output; any other argument is a usage error.
+// The command line, read before anything else: `--help`, `--version` and
+// `--summary B [--csv]` answer on standard output; any other argument is a
+// usage error.
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 /// The program's version, as set in the build ("1.0.0").
 extern const char* const programVersion;
 
-/// Answers the command line when it asks for something other than a run:
-/// `--help` prints the usage text and `--version` prints "klasmata VERSION",
-/// both on standard output, status 0 (1 when standard output cannot be
-/// written); any other argument, or more than one, prints one line on
-/// standard error naming `--help`, status 2. Returns the exit status then,
-/// and nothing when there are no arguments and the program is to run.
+/// The address for bug reports, as set in the build.
+extern const char* const bugReportAddress;
+
+/// What the command line asks for when it is not a run: the texts for
+/// standard output and standard error, and the exit status.
+struct CommandLineAnswer {
+  std::string output;
+  std::string error;
+  int status = 0;
+};
+
+/// Reads the arguments (the program's name left out): none is a run
+/// (nothing); `--help` is the usage text, `--version` the version, its
+/// copyright and its licence, and `--summary B` (or `--summary=B`, `--csv`
+/// before or after it) the summary of B in every radix, on standard output
+/// with status 0; a denominator that is not a whole number from 3 to 9999,
+/// any other argument, or more than one option, is one line on standard
+/// error (control bytes shown as '?'), status 2.
+std::optional<CommandLineAnswer> readCommandLine(std::span<const std::string_view> arguments);
+
+/// readCommandLine on `argv`, its answer written out. Returns its status (1
+/// when standard output cannot be written), or nothing for a run.
 std::optional<int> answerCommandLine(int argc, const char* const argv[]);

@@ -7,12 +7,9 @@
 
 #include <string_view>
 
-#ifndef KLASMATA_CREDIT_LINE
-#error "KLASMATA_CREDIT_LINE is set by the build"
-#endif
-#ifndef KLASMATA_CONTACT_LINE
-#error "KLASMATA_CONTACT_LINE is set by the build"
-#endif
+// KLASMATA_CREDIT_LINE and KLASMATA_CONTACT_LINE, as the build set them,
+// padded to their lengths.
+#include "title_lines.h"
 
 namespace {
 

@@ -41,14 +41,17 @@ expect_usage_error() {
 
 run --version
 [ "$status" -eq 0 ] || fail "--version: status $status"
-[ "$(cat "$work/out")" = "klasmata $version" ] && [ "$(wc -c <"$work/out")" -eq $((10 + ${#version})) ] ||
-  fail "--version: '$(cat "$work/out")', not 'klasmata $version' and a line end"
+[ "$(head -n 1 "$work/out")" = "klasmata $version" ] ||
+  fail "--version: '$(head -n 1 "$work/out")', not 'klasmata $version'"
+grep -q '^Copyright (C) [0-9]\{4\} ' "$work/out" && grep -q '^License MIT ' "$work/out" ||
+  fail "--version: no copyright or licence line: $(cat "$work/out")"
 [ ! -s "$work/err" ] || fail "--version: wrote on standard error"
 
 run --help
 [ "$status" -eq 0 ] || fail "--help: status $status"
 [ ! -s "$work/err" ] || fail "--help: wrote on standard error"
-for text in 'Usage: klasmata [--help | --version]' 'Ctrl+\' 'Esc' 'Backspace' \
+for text in 'Usage: klasmata [OPTION]' '  --version    output version information and exit' \
+  'Report bugs to: ' 'Ctrl+\' 'Esc' 'Backspace' \
   'iconv -f CP737 -t UTF-8 0941_07.TXT | less' 'man klasmata' 'Πλήκτρα'; do
   grep -qF -- "$text" "$work/out" || fail "--help: no '$text'"
 done

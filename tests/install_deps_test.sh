@@ -17,7 +17,7 @@ fail() {
 }
 
 # Every package of every purpose, and the command each one names.
-mapfile -t every < <("$script" --list program tests web)
+mapfile -t every < <("$script" --list program tests web package)
 
 # One case: NAME UID SUDO APT_FAIL "NOT INSTALLED" "EXTRA INSTALLED" "COMMANDS"
 # "PURPOSES" "NO DPKG". Runs the script and leaves its status, standard error
@@ -68,7 +68,7 @@ expect_message() {
   [[ "$last" == *"$1"* ]] || fail "$case_name: the last line is '$last', it does not name '$1'"
 }
 
-run_case "nothing missing" 0 no "" "" "" "" "program tests web"
+run_case "nothing missing" 0 no "" "" "" "" "program tests web package"
 expect_status 0
 expect_no_apt
 [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "$case_name: it said something"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The installation: `cmake --install` into a scratch DESTDIR puts the program,
 # both manual pages and the licence in their places, and the installed
-# program answers --version with the project's version. The manual pages
-# render without a single warning and name that version.
+# program answers --version with the project's version. `make install` does
+# the same from the build it is given, neither building nor installing a
+# package, and `make uninstall` then leaves no file behind; without a build
+# `make install` says to run make first. The manual pages pass `groff -ww`
+# and `mandoc -Tlint` without a single message and name that version.
 # Usage: install_test.sh BUILD_FOLDER
 set -euo pipefail
 
@@ -31,13 +34,51 @@ installed=$(find "$work/stage" -type f | sed "s|^$stage/||" | sort | paste -sd '
   fail "installed: $installed"
 
 answer=$("$stage/bin/klasmata" --version </dev/null) || fail "the installed program: status $?"
-[ "$answer" = "klasmata $version" ] || fail "the installed program says '$answer'"
+[ "$(head -n 1 <<<"$answer")" = "klasmata $version" ] || fail "the installed program says '$answer'"
+
+# `make install` and `make uninstall`, with every cmake call logged and an
+# apt-get, sudo and dpkg-query that log any call (tests/install_deps_fixture).
+shims=$work/shims
+mkdir "$shims"
+for fake in apt-get sudo dpkg-query; do ln -s "$root/tests/install_deps_fixture/$fake" "$shims/$fake"; done
+printf '#!/bin/sh\necho "cmake $*" >>"%s"\nexec "%s" "$@"\n' "$work/cmake.log" "$(command -v cmake)" >"$shims/cmake"
+chmod +x "$shims/cmake"
+: >"$work/installed"
+: >"$work/apt.log"
+: >"$work/cmake.log"
+make_() {
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH="$shims:$PATH" FAKE_LOG="$work/apt.log" \
+    FAKE_INSTALLED="$work/installed" FAKE_UID=0 make -C "$root" "$@"
+}
+destdir=$work/make-stage
+make_ install RUN_BUILD="$build" DESTDIR="$destdir" PREFIX=/usr >"$work/make.log" 2>&1 ||
+  { cat "$work/make.log"; fail "make install failed"; }
+installed=$(cd "$destdir" 2>/dev/null && find . -type f | sort | paste -sd ' ')
+[ "$installed" = "./usr/bin/klasmata ./usr/share/doc/klasmata/LICENSE ./usr/share/man/el/man1/klasmata.1 ./usr/share/man/man1/klasmata.1" ] ||
+  fail "make install installed: $installed"
+make_ uninstall RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 || { cat "$work/make.log"; fail "make uninstall failed"; }
+left=$(cd "$destdir" && find . ! -type d | sort | paste -sd ' ')
+[ -z "$left" ] || fail "make uninstall left: $left"
+[ ! -e "$destdir/usr/share/doc/klasmata" ] || fail "make uninstall left the doc folder"
+[ ! -e "$build/install_manifest.txt" ] || fail "make uninstall left its manifest"
+if make_ uninstall RUN_BUILD="$build" >"$work/make.log" 2>&1; then fail "a second make uninstall succeeded"; fi
+grep -q 'nothing was installed' "$work/make.log" || fail "a second make uninstall says: $(cat "$work/make.log")"
+if make_ install RUN_BUILD="$work/no-build" DESTDIR="$work/none" >"$work/make.log" 2>&1; then
+  fail "make install without a build succeeded"
+fi
+grep -q 'run make first' "$work/make.log" || fail "make install without a build says: $(cat "$work/make.log")"
+[ ! -e "$work/none" ] || fail "make install without a build installed something"
+[ ! -s "$work/apt.log" ] || fail "make install or uninstall ran: $(cat "$work/apt.log")"
+! grep -q -- '--build' "$work/cmake.log" || fail "make install built: $(cat "$work/cmake.log")"
 
 for page in doc/klasmata.1 doc/el/klasmata.1; do
   groff -k -man -Tutf8 -ww -z "$root/$page" >"$work/groff.out" 2>&1 || fail "$page: groff failed"
   [ ! -s "$work/groff.out" ] || fail "$page: $(cat "$work/groff.out")"
-  grep -q "^\.TH KLASMATA 1 .*\"klasmata $version\"" "$root/$page" || fail "$page: not of version $version"
+  mandoc -Tlint "$root/$page" >"$work/mandoc.out" 2>&1 || fail "$page: mandoc -Tlint: status $?"
+  [ ! -s "$work/mandoc.out" ] || fail "$page: $(cat "$work/mandoc.out")"
+  grep -q "^\.TH KLASMATA 1 [0-9]\{4\}-[0-9][0-9]-[0-9][0-9] \"klasmata $version\"" "$root/$page" ||
+    fail "$page: no full date, or not of version $version"
 done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "installed and started; both pages clean"
+echo "installed, started, uninstalled; both pages clean"

@@ -7,16 +7,21 @@
 # Usage: program_test.sh BUILD_FOLDER
 source "$(dirname "$0")/fault_harness.sh" "$1"
 
-# --- Not on a terminal: the refusal, on standard output, no line end. -------
+# --- Not on a terminal: the refusal and a line end on standard output, one
+# line on standard error saying what the program needs. ----------------------
 run=$work/refusal.run
 mkdir "$run"
 set +e
-(cd "$run" && "$program" </dev/null >"$work/refusal.out" 2>/dev/null)
+(cd "$run" && "$program" </dev/null >"$work/refusal.out" 2>"$work/refusal.err")
 status=$?
 set -e
 [ "$status" -eq 1 ] || fail "refusal: exit status $status, not 1"
 [ "$(cat "$work/refusal.out")" = "Requires DOS #2.XX/3.XX" ] || fail "refusal: '$(cat "$work/refusal.out")'"
-[ "$(wc -c <"$work/refusal.out")" -eq 23 ] || fail "refusal: the message is not exactly 23 bytes"
+[ "$(wc -c <"$work/refusal.out")" -eq 24 ] || fail "refusal: not exactly the 23 bytes and a line end"
+[ "$(wc -l <"$work/refusal.err")" -eq 1 ] && [ "$(tail -c 1 "$work/refusal.err")" = "" ] ||
+  fail "refusal: standard error is not one line: '$(cat "$work/refusal.err")'"
+grep -q '^klasmata needs a terminal for its input and output: .*klasmata' "$work/refusal.err" ||
+  fail "refusal: standard error says '$(cat "$work/refusal.err")'"
 expect_files "$run" "" "refusal"
 
 # --- The real terminal. ------------------------------------------------------

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Debian package of `make package`: lintian finds no error and no
+# warning; its control fields (section, dependencies from the shared
+# libraries, the description in English and Greek); unpacked into a scratch
+# root, exactly its files: the stripped, hardened program (PIE, RELRO, BIND_NOW),
+# the compressed manual pages, changelog.Debian.gz and a machine-readable
+# copyright file; the installed program's --version and --help.
+# Skipped (77) where dpkg-buildpackage, debhelper or lintian is missing.
+# Usage: package_test.sh BUILD_FOLDER   (the build folder is not used)
+source "$(dirname "$0")/common.sh"
+
+for tool in dpkg-buildpackage dh lintian readelf; do
+  command -v "$tool" >/dev/null || { echo "SKIPPED: the package test needs $tool"; exit 77; }
+done
+
+[ "${debian_version%-*}" = "$version" ] ||
+  fail "debian/changelog is of $debian_version, the project of $version"
+grep -q "^## $version " "$root/NEWS.md" || fail "NEWS.md has no entry for $version"
+arch=$(dpkg --print-architecture)
+
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PACKAGE_WORK="$work/package" \
+  make -C "$root" package DIST="$work/dist" JOBS="${JOBS:-4}" >"$work/make.log" 2>&1 ||
+  { cat "$work/make.log"; echo "FAIL: make package"; exit 1; }
+deb=$work/dist/klasmata_${debian_version}_$arch.deb
+[ -f "$deb" ] || { echo "FAIL: no $deb: $(ls "$work/dist")"; exit 1; }
+[ "$(ls "$work/dist")" = "${deb##*/}" ] || fail "the dist folder holds $(ls "$work/dist")"
+
+lintian --fail-on warning "$deb" >"$work/lintian.out" 2>/dev/null || fail "lintian: $(cat "$work/lintian.out")"
+! grep -q '^[EW]:' "$work/lintian.out" || fail "lintian: $(cat "$work/lintian.out")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Section)" = education ] || fail "section '$(field Section)'"
+[ "$(field Version)" = "$debian_version" ] || fail "version '$(field Version)'"
+for library in libc6 libstdc++6; do
+  [[ ", $(field Depends)" == *", $library ("* ]] || fail "Depends '$(field Depends)' has no $library"
+done
+description=$(field Description)
+[[ "$description" == *"teaching program"* && "$description" == *"εκπαιδευτικό πρόγραμμα"* ]] ||
+  fail "the description is not in English and Greek: $description"
+
+scratch=$work/root
+dpkg-deb -x "$deb" "$scratch"
+files=$(cd "$scratch" && find . ! -type d | sort | paste -sd ' ')
+[ "$files" = "./usr/bin/klasmata ./usr/share/doc/klasmata/changelog.Debian.gz ./usr/share/doc/klasmata/changelog.gz ./usr/share/doc/klasmata/copyright ./usr/share/lintian/overrides/klasmata ./usr/share/man/el/man1/klasmata.1.gz ./usr/share/man/man1/klasmata.1.gz" ] ||
+  fail "the package's files: $files"
+for pair in doc/klasmata.1:usr/share/man/man1/klasmata.1.gz doc/el/klasmata.1:usr/share/man/el/man1/klasmata.1.gz \
+  NEWS.md:usr/share/doc/klasmata/changelog.gz; do
+  gzip -dc "$scratch/${pair#*:}" | cmp -s - "$root/${pair%%:*}" || fail "${pair#*:} is not ${pair%%:*}"
+done
+gzip -dc "$scratch/usr/share/doc/klasmata/changelog.Debian.gz" | head -n 1 | grep -qF "klasmata ($debian_version)" ||
+  fail "changelog.Debian.gz does not begin with this version"
+head -n 1 "$scratch/usr/share/doc/klasmata/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+
+program=$scratch/usr/bin/klasmata
+elf=$(readelf -h -l -d -S -W "$program")
+! grep -q ' \.symtab ' <<<"$elf" || fail "the program is not stripped"
+grep -q 'Type: *DYN' <<<"$elf" || fail "the program is not position-independent"
+grep -q 'GNU_RELRO' <<<"$elf" || fail "the program has no RELRO segment"
+grep -q 'BIND_NOW' <<<"$elf" || fail "the program is not bound now"
+
+answer=$("$program" --version </dev/null) || fail "the installed --version: status $?"
+[ "$(head -n 1 <<<"$answer")" = "klasmata $version" ] || fail "the installed --version says '$answer'"
+answer=$("$program" --help </dev/null) || fail "the installed --help: status $?"
+[[ "$answer" == "Usage: klasmata "* && "$answer" == *"Report bugs to: "* ]] ||
+  fail "the installed --help says '$answer'"
+
+finish "packaged, lintian clean, unpacked and started"
