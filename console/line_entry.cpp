@@ -2,7 +2,6 @@
 
 #include "console/run_errors.h"
 #include "console/text_console.h"
-#include "console/text_files.h"
 #include "platform/platform.h"
 
 #include <cmath>
@@ -138,7 +137,6 @@ void removeLast(EntryLine& line) {
 /// The next key; the break request is acted on before each one.
 platform::Key nextKey() {
   for (;;) {
-    handOverFileItems();
     checkBreakRequest();
     platform::showScreenNow();
     if (std::optional<platform::Key> key = platform::waitForKey()) return *key;

@@ -31,15 +31,16 @@ void programEnd() {
 }
 
 void errorReport(const RunTimeError& error) {
-  // The items written before the error reach the file first; one that does
-  // not fit failed before this error came, and is the one reported.
+  // The host hands the items written before the error to the file first;
+  // one that does not fit failed before this error came, and is the one
+  // reported. The items are gone from the buffer either way.
   RunTimeError reported = error;
   try {
-    handOverFileItems();
+    platform::finishTones();
   } catch (const RunTimeError& earlier) {
     reported = earlier;
+    platform::finishTones();
   }
-  platform::finishTones();
   endLine();
   writeCharacters("Error");
   writeCharacters(printForm(reported.number));

@@ -4,23 +4,22 @@
 #include "console/numeric_rules.h"
 #include "console/text_console.h"
 #include "console/text_files.h"
+#include "platform/files_fake.h"
 #include "platform/scripted.h"
 #include "tests/support/files.h"
 #include "tests/support/program.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -165,29 +164,53 @@ TEST_F(RunControl, TheFileHoldsEveryItemWrittenBeforeAnythingIsShownOrAwaited) {
 }
 
 TEST_F(RunControl, AnItemThatDidNotFitIsReportedBeforeALaterError) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit bound{};
-    getrlimit(RLIMIT_FSIZE, &bound);
-    bound.rlim_cur = 2;
-    if (setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(200);
-    openForWriting(2, "FULL.TXT");
-    fileWriteText(2, "ab");
-    const std::source_location itemPlace = std::source_location::current();
-    fileWriteText(2, "c", itemPlace);
-    // A later error of another kind, with the item still to be handed over.
-    errorReport(RunTimeError{5, 1});
-    _exit(support::rowText(2) == support::padded("Error 61  at pgm-ctr: " +
-                                                 std::to_string(errorPosition(itemPlace)) + " ")
-              ? 0
-              : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  fake_files::failWritesAt(2, EFBIG, true);
+  openForWriting(2, "FULL.TXT");
+  fileWriteText(2, "ab");
+  const std::source_location itemPlace = std::source_location::current();
+  fileWriteText(2, "c", itemPlace);
+  // A later error of another kind, with the item still to be handed over.
+  errorReport(RunTimeError{5, 1});
+  support::expectRows(
+      1, {"", "Error 61  at pgm-ctr: " + std::to_string(errorPosition(itemPlace)) + " "});
   EXPECT_EQ(support::fileBytes("FULL.TXT.PART"), "ab");
+}
+
+TEST_F(RunControl, AScreenChangeAfterAnItemThatDidNotFitIsNeverShown) {
+  struct Case {
+    const char* what;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"a text item", [] { writeText(" later"); }},
+      {"a line end", [] { endLine(); }},
+      {"a clear screen", [] { clearScreen(); }},
+      {"a cursor move", [] { moveCursor(5, 5); }},
+  };
+  for (const Case& c : cases) {
+    clearScreen();
+    writeText("seen");
+    fake_files::failWritesAt(2, EFBIG, true);
+    openForWriting(2, "FULL.TXT");
+    const std::source_location itemPlace = std::source_location::current();
+    fileWriteText(2, "abc", itemPlace);
+    std::optional<RunTimeError> raised;
+    try {
+      c.change();
+    } catch (const RunTimeError& error) {
+      raised = error;
+    }
+    ASSERT_TRUE(raised) << c.what;
+    EXPECT_EQ(raised->number, 61) << c.what;
+    EXPECT_EQ(raised->errorPosition, errorPosition(itemPlace)) << c.what;
+    // The screen is as it was before the change.
+    support::expectRows(1, {"seen", ""});
+    EXPECT_EQ(scripted::screen().cursorRow, 1) << c.what;
+    EXPECT_EQ(scripted::screen().cursorColumn, 5) << c.what;
+    EXPECT_EQ(support::fileBytes("FULL.TXT.PART"), "ab") << c.what;
+    fake_files::reset();
+    closeAll();
+  }
 }
 
 /// Runs startupCheck with standard input and output on `in` and `out`;

@@ -139,6 +139,20 @@ void writeItem(std::string_view item) {
   platform::screenChanged();
 }
 
+/// What the host calls before anything can be seen (startConsole).
+void handOverBeforeShowing() {
+  TextConsole& c = console();
+  try {
+    handOverFileItems();
+  } catch (const RunTimeError&) {
+    c.screen = c.seenScreen;
+    c.scrollPending = c.seenScrollPending;
+    throw;
+  }
+  c.seenScreen = c.screen;
+  c.seenScrollPending = c.scrollPending;
+}
+
 }  // namespace
 
 TextConsole& console() {
@@ -148,7 +162,9 @@ TextConsole& console() {
 
 void startConsole() {
   showCursor(false);
-  platform::attachScreen(screen());
+  console().seenScreen = screen();
+  console().seenScrollPending = console().scrollPending;
+  platform::attachScreen(screen(), handOverBeforeShowing);
 }
 
 void showCursor(bool shown) {
@@ -160,13 +176,11 @@ bool cursorShown() {
 }
 
 void clearScreen() {
-  handOverFileItems();
   clearCells();
   platform::screenChanged();
 }
 
 void moveCursor(Integer row, Integer column, std::source_location where) {
-  handOverFileItems();
   if (row < 1 || row > platform::screenRows || column < 1 || column > platform::screenColumns) {
     raiseRunTimeError(error_number::badArgument, where);
   }
@@ -177,19 +191,16 @@ void moveCursor(Integer row, Integer column, std::source_location where) {
 }
 
 void writeText(std::string_view text) {
-  handOverFileItems();
   checkBreakRequest();
   writeItem(text);
 }
 
 void writeNumber(Working value) {
-  handOverFileItems();
   checkBreakRequest();
   writeItem(printForm(value));
 }
 
 void tabTo(Integer column) {
-  handOverFileItems();
   const int target = column >= 1 && column <= 256 ? (column - 1) % platform::screenColumns + 1 : 1;
   if (target < screen().cursorColumn) writeRun("\r");
   if (target > screen().cursorColumn) {
@@ -199,18 +210,15 @@ void tabTo(Integer column) {
 }
 
 void endLine() {
-  handOverFileItems();
   writeRun("\r");
   platform::screenChanged();
 }
 
 void beep() {
-  handOverFileItems();
   platform::soundTone();
 }
 
 void pauseSeconds(Working seconds, std::source_location where) {
-  handOverFileItems();
   if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(error_number::badArgument, where);
   // Rounded to nearest, ties to even.
   const long ticks = std::lrint(seconds * tick_clock::ticksPerSecond);
@@ -224,7 +232,6 @@ Text repeatChar(Integer count, std::string_view text, std::source_location where
 }
 
 void writeCharacters(std::string_view characters) {
-  handOverFileItems();
   writeRun(characters);
   platform::screenChanged();
 }

@@ -9,16 +9,23 @@
 
 #include <string_view>
 
-/// The console's screen: every cell, the cursor, the pending scroll.
+/// The console's screen: every cell, the cursor, the pending scroll; and
+/// the same as the host was last about to show them.
 struct TextConsole {
   platform::Screen screen;
   bool scrollPending = false;
+  platform::Screen seenScreen;
+  bool seenScrollPending = false;
 };
 
 /// The console of the program.
 TextConsole& console();
 
 /// Takes the screen over as the host shows it: attribute 7, cursor hidden.
+/// The host hands the file items written so far over before it shows
+/// anything; when one does not fit, the screen is set back to what was last
+/// seen, so that it shows nothing written after the items that reached the
+/// file, and the item's failure is raised.
 void startConsole();
 
 /// Shows or hides the cursor; the host shows it so with the next frame.

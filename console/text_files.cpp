@@ -2,17 +2,12 @@
 
 #include "console/number_forms.h"
 #include "console/run_errors.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/files.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <new>
 #include <optional>
 #include <span>
@@ -23,16 +18,19 @@ namespace {
 
 enum class FileMode { probe, writing };
 
-/// One open file.
+/// One open file: its number in the program, its descriptor, the name it
+/// was opened under and, for one open for writing, the temporary name its
+/// bytes go to until renameFile gives it that name.
 struct OpenFile {
   Integer number;
   FileMode mode;
-  int handle;
+  int descriptor;
+  Text name;
+  Text temporaryName;
   std::uint32_t position;
   /// The bytes before this position are on their way to the disk.
   std::uint32_t handedToDisk;
 };
-
 /// The open files, earliest opened first.
 std::vector<OpenFile> openFiles;
 
@@ -52,8 +50,6 @@ constexpr ErrnoMapping errnoMappings[] = {
     {ENOMEM, outOfMemory},   {EIO, mediumError},      {ENXIO, deviceFailure},
     {ENODEV, deviceFailure},
 };
-
-constexpr mode_t newFileMode = 0666;
 
 [[noreturn]] void raiseFileError(int error, std::source_location where) {
   raiseRunTimeError(fileErrorNumber(error), where);
@@ -86,59 +82,61 @@ Text prepareOpen(Integer number, std::string_view name, std::source_location whe
 }
 
 /// The name a file opened for writing has until renameFile gives it its own.
-Text temporaryName(const Text& prepared) {
+Text temporaryNameOf(const Text& prepared) {
   return prepared + ".PART";
 }
 
-/// Enters a file opened as `handle` in the table, in the room prepareOpen made.
-void enterFile(Integer number, FileMode mode, int handle) {
-  openFiles.push_back(OpenFile{number, mode, handle, 0, 0});
+/// Enters an open file in the table, in the room prepareOpen made.
+void enterFile(OpenFile file) {
+  openFiles.push_back(std::move(file));
 }
 
-/// Opens `name` without following a symbolic link and without waiting (a
-/// FIFO would block an open for writing): -1 with errno when the open fails.
-/// Only a regular file is kept; anything else is closed again and refused.
-int openRegularFile(const Text& name, int flags, std::source_location where) {
-  int handle;
+/// Opens `name` (never through a symbolic link, never waiting: a FIFO would
+/// block an open for writing); the outcome of the open. Only a regular file
+/// is kept; anything else is closed again and refused.
+files::Outcome openRegularFile(const Text& name, files::OpenMode mode, std::source_location where) {
+  files::Outcome opened;
   do {
-    handle =
-        open(name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, newFileMode);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) {
+    opened = files::openFile(name.c_str(), mode);
+  } while (opened.error == EINTR);
+  if (opened.failed()) {
     // A FIFO with no reader, or a socket, cannot even be opened.
-    if (errno == ENXIO) raiseRunTimeError(accessRefused, where);
-    return -1;
+    if (opened.error == ENXIO) raiseRunTimeError(accessRefused, where);
+    return opened;
   }
-  struct stat status {};
-  if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(handle);
+  const int descriptor = static_cast<int>(opened.value);
+  files::Status status;
+  if (files::statusOf(descriptor, status).failed() || !status.regular) {
+    files::closeFile(descriptor);
     raiseRunTimeError(accessRefused, where);
   }
-  fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-  return handle;
+  return opened;
 }
 
-/// True when `name` names, now, the open file `handle`.
-bool namesOpenFile(const Text& name, int handle) {
-  struct stat named {};
-  struct stat opened {};
-  return lstat(name.c_str(), &named) == 0 && fstat(handle, &opened) == 0 &&
-         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+/// True when `name` names, now, the open file `descriptor`.
+bool namesOpenFile(const Text& name, int descriptor) {
+  files::Status named;
+  files::Status opened;
+  return !files::statusOfName(name.c_str(), named).failed() &&
+         !files::statusOf(descriptor, opened).failed() && named.device == opened.device &&
+         named.inode == opened.inode;
 }
 
-/// Takes the file open as `handle` for this run alone. A file another run
-/// holds, or one that has left its name while it was being taken (a run
+/// Takes the file open as `descriptor` for this run alone. A file another
+/// run holds, or one that has left its name while it was being taken (a run
 /// that has just finished it), is refused, closed, and touched no further.
-void lockForThisRun(int handle, const Text& name, std::source_location where) {
-  while (flock(handle, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    int error = errno;
-    close(handle);
-    if (error == EWOULDBLOCK) raiseRunTimeError(accessRefused, where);
-    raiseFileError(error, where);
+void lockForThisRun(int descriptor, const Text& name, std::source_location where) {
+  files::Outcome locked;
+  do {
+    locked = files::lockFile(descriptor);
+  } while (locked.error == EINTR);
+  if (locked.failed()) {
+    files::closeFile(descriptor);
+    if (locked.error == EWOULDBLOCK) raiseRunTimeError(accessRefused, where);
+    raiseFileError(locked.error, where);
   }
-  if (!namesOpenFile(name, handle)) {
-    close(handle);
+  if (!namesOpenFile(name, descriptor)) {
+    files::closeFile(descriptor);
     raiseRunTimeError(accessRefused, where);
   }
 }
@@ -163,8 +161,7 @@ constexpr std::uint32_t pageSize = 4096;
 void handToDisk(OpenFile& file) {
   std::uint32_t wholePages = file.position / pageSize * pageSize;
   if (wholePages - file.handedToDisk < writebackStep) return;
-  sync_file_range(file.handle, file.handedToDisk, wholePages - file.handedToDisk,
-                  SYNC_FILE_RANGE_WRITE);
+  files::startWriteBack(file.descriptor, file.handedToDisk, wholePages - file.handedToDisk);
   file.handedToDisk = wholePages;
 }
 
@@ -177,9 +174,9 @@ struct GatheredItem {
 
 /// The items written to a file and not yet handed to the file system, in
 /// call order, all for one file. The rule: the file is never behind what can
-/// be seen. They are handed over (handOverFileItems) before every console
-/// operation, wait, report, break and end of the program, before any other
-/// operation on files, and when this buffer is full.
+/// be seen. They are handed over (handOverFileItems) by the host before
+/// anything it shows, waits for or sounds, before any other operation on
+/// files, and when this buffer is full.
 struct GatheredItems {
   Integer number = 0;
   std::size_t size = 0;
@@ -194,29 +191,35 @@ GatheredItems gathered;
 /// the file's position: one write request, retried when a signal cuts it off
 /// before any byte and continued while the file system takes part of it.
 /// When the file takes no more, the run-time error is raised for the item
-/// that did not fit, as its own write request would have raised it: the
-/// failure's error when not a byte of the item was taken, error 61 (cut
-/// short) when part of it was. Bytes that reached the file stay there.
+/// that did not fit, as its own write request would have raised it: error
+/// 61 when part of the item was taken (cut short) or the file took nothing
+/// and reported no failure; the failure's own error when it took not a byte
+/// of the item. A request that fails without taking a byte is made again one
+/// item at a time, so the items before the failing one reach the file as
+/// their own requests would have. Bytes that reached the file stay there.
 void writeItems(OpenFile& file, std::string_view bytes, std::span<const GatheredItem> items) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    ssize_t count = write(file.handle, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count > 0) {
-      written += static_cast<std::size_t>(count);
-      file.position += static_cast<std::uint32_t>(count);
+    const files::Outcome outcome =
+        files::writeFile(file.descriptor, bytes.data() + written, bytes.size() - written);
+    if (outcome.error == EINTR) continue;
+    if (!outcome.failed() && outcome.value > 0) {
+      written += static_cast<std::size_t>(outcome.value);
+      file.position += static_cast<std::uint32_t>(outcome.value);
       continue;
     }
-    int error = count < 0 ? errno : 0;
+    // The file took no byte of this request: the item it stopped in.
+    std::size_t first = 0;
     std::size_t start = 0;
-    for (const GatheredItem& item : items) {
-      if (item.end > written) {
-        if (error != 0 && written == start) raiseFileError(error, item.where);
-        raiseRunTimeError(mediumFull, item.where);
-      }
+    while (items[first].end <= written) start = items[first++].end;
+    if (written > start || !outcome.failed()) raiseRunTimeError(mediumFull, items[first].where);
+    if (items.size() - first == 1) raiseFileError(outcome.error, items[first].where);
+    for (const GatheredItem& item : items.subspan(first)) {
+      const GatheredItem alone{item.end - start, item.where};
+      writeItems(file, bytes.substr(start, item.end - start), std::span(&alone, 1));
       start = item.end;
     }
-    raiseRunTimeError(mediumFull, items.back().where);
+    break;
   }
   handToDisk(file);
 }
@@ -236,12 +239,6 @@ void writeItem(OpenFile& file, std::string_view bytes, std::source_location wher
   std::copy(bytes.begin(), bytes.end(), gathered.bytes.begin() + gathered.size);
   gathered.size += bytes.size();
   gathered.items[gathered.count++] = GatheredItem{gathered.size, where};
-}
-
-/// Makes the file end at its handle's position: nothing lies beyond it.
-bool endAtPosition(int handle) {
-  off_t position = lseek(handle, 0, SEEK_CUR);
-  return position >= 0 && ftruncate(handle, position) == 0;
 }
 
 }  // namespace
@@ -274,40 +271,42 @@ void openProbe(Integer number, std::string_view name, std::source_location where
   Text prepared = prepareOpen(number, name, where);
   // An absent file is created, never through a link; one made by someone
   // else between the two opens is opened as it is.
-  int handle = -1;
-  for (int attempt = 0; attempt < 3 && handle < 0; ++attempt) {
-    handle = openRegularFile(prepared, O_RDWR, where);
-    if (handle >= 0 || errno != ENOENT) break;
-    handle = openRegularFile(prepared, O_RDWR | O_CREAT | O_EXCL, where);
-    if (handle < 0 && errno != EEXIST) break;
+  files::Outcome opened{-1, ENOENT};
+  for (int attempt = 0; attempt < 3 && opened.failed(); ++attempt) {
+    opened = openRegularFile(prepared, files::OpenMode::readWrite, where);
+    if (opened.error != ENOENT) break;
+    opened = openRegularFile(prepared, files::OpenMode::createNew, where);
+    if (opened.failed() && opened.error != EEXIST) break;
   }
-  if (handle < 0) raiseFileError(errno, where);
-  enterFile(number, FileMode::probe, handle);
+  if (opened.failed()) raiseFileError(opened.error, where);
+  enterFile(
+      OpenFile{number, FileMode::probe, static_cast<int>(opened.value), prepared, Text(), 0, 0});
 }
 
 std::int64_t fileLength(Integer number, std::source_location where) {
   handOverFileItems();
   const OpenFile& file = lookUp(number, where);
-  off_t position = lseek(file.handle, 0, SEEK_CUR);
-  if (position < 0) raiseFileError(errno, where);
-  off_t end = lseek(file.handle, 0, SEEK_END);
-  if (end < 0) raiseFileError(errno, where);
-  if (lseek(file.handle, position, SEEK_SET) < 0) raiseFileError(errno, where);
-  return std::int64_t{end};
+  files::Status status;
+  const files::Outcome found = files::statusOf(file.descriptor, status);
+  if (found.failed()) raiseFileError(found.error, where);
+  return status.size;
 }
 
 void openForWriting(Integer number, std::string_view name, std::source_location where) {
   handOverFileItems();
-  Text temporary = temporaryName(prepareOpen(number, name, where));
-  int handle = openRegularFile(temporary, O_WRONLY | O_CREAT, where);
-  if (handle < 0) raiseFileError(errno, where);
-  lockForThisRun(handle, temporary, where);
-  if (ftruncate(handle, 0) != 0) {
-    int error = errno;
-    close(handle);
-    raiseFileError(error, where);
+  Text prepared = prepareOpen(number, name, where);
+  Text temporary = temporaryNameOf(prepared);
+  const files::Outcome opened = openRegularFile(temporary, files::OpenMode::writeOrCreate, where);
+  if (opened.failed()) raiseFileError(opened.error, where);
+  const int descriptor = static_cast<int>(opened.value);
+  lockForThisRun(descriptor, temporary, where);
+  const files::Outcome emptied = files::truncateFile(descriptor, 0);
+  if (emptied.failed()) {
+    files::closeFile(descriptor);
+    raiseFileError(emptied.error, where);
   }
-  enterFile(number, FileMode::writing, handle);
+  enterFile(OpenFile{number, FileMode::writing, descriptor, std::move(prepared),
+                     std::move(temporary), 0, 0});
 }
 
 void fileWriteText(Integer number, std::string_view text, std::source_location where) {
@@ -331,28 +330,27 @@ void fileEndLine(Integer number, std::source_location where) {
 void fileSync(Integer number, std::source_location where) {
   handOverFileItems();
   const OpenFile& file = lookUp(number, where);
-  while (fsync(file.handle) < 0)
-    if (errno != EINTR) raiseFileError(errno, where);
+  files::Outcome synced;
+  do {
+    synced = files::syncFile(file.descriptor);
+  } while (synced.error == EINTR);
+  if (synced.failed()) raiseFileError(synced.error, where);
 }
 
-void renameFile(Integer number, std::string_view name, std::source_location where) {
+void renameFile(Integer number, std::source_location where) {
   handOverFileItems();
   const OpenFile& file = writableFile(number, where);
-  if (name.empty()) raiseRunTimeError(badFileName, where);
-  Text target = preparedFileName(name);
-  Text source = temporaryName(target);
   // Only the run that holds the file renames it, and only while its
   // temporary name still names it.
-  if (!namesOpenFile(source, file.handle)) raiseRunTimeError(accessRefused, where);
-  if (rename(source.c_str(), target.c_str()) < 0) raiseFileError(errno, where);
+  if (!namesOpenFile(file.temporaryName, file.descriptor)) raiseRunTimeError(accessRefused, where);
+  const files::Outcome renamed =
+      files::renameFile(file.temporaryName.c_str(), file.name.c_str(), files::RenameMode::replace);
+  if (renamed.failed()) raiseFileError(renamed.error, where);
   // The new name is brought to disk as well where the folder can be opened;
   // a folder the user may write in but not read is no failure: the rename
   // has been made and the file's bytes are on disk already.
-  int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return;
-  while (fsync(directory) < 0 && errno == EINTR) {
+  while (files::syncFolder().error == EINTR) {
   }
-  close(directory);
 }
 
 void closeAll() {
@@ -363,10 +361,12 @@ void closeAll() {
     failure = error;
   }
   while (!openFiles.empty()) {
-    OpenFile file = openFiles.front();
+    OpenFile file = std::move(openFiles.front());
     openFiles.erase(openFiles.begin());
-    if (file.mode == FileMode::writing) static_cast<void>(endAtPosition(file.handle));
-    close(file.handle);
+    // A file open for writing ends at its position: nothing lies beyond it.
+    if (file.mode == FileMode::writing)
+      static_cast<void>(files::truncateFile(file.descriptor, file.position));
+    files::closeFile(file.descriptor);
   }
   if (failure) throw *failure;
 }

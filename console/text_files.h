@@ -1,9 +1,11 @@
 // Numbered text files in the current directory, written item by item; lines
 // end in CR LF. Items are gathered and handed to the file system together,
-// but the file is never behind what can be seen: the console hands them
-// over (handOverFileItems) before anything it shows or waits for, and every
-// other file operation does so first. A failure is raised for the exact
-// item that did not fit, with the bytes that did kept in the file.
+// but the file is never behind what can be seen: the host hands them over
+// (handOverFileItems, which the console gives it) before it shows a frame,
+// waits, sounds a tone or acts on a break, and every other file operation
+// does so first. A failure is raised for the exact item that did not fit,
+// with the bytes that did kept in the file. The file system is reached
+// through platform/files.h alone.
 //
 // Names are opened safely, as in a folder others may write to: a symbolic
 // link is never followed and only a regular file is taken (anything else is
@@ -58,14 +60,14 @@ void fileEndLine(Integer number, std::source_location where = std::source_locati
 /// Brings the file's bytes written so far to the disk.
 void fileSync(Integer number, std::source_location where = std::source_location::current());
 
-/// Gives the file open for writing as `number`, opened under `name`, that
-/// name: the temporary name is renamed over any file of that name, and the
+/// Gives the file open for writing as `number` the name it was opened
+/// under: its temporary name is renamed over any file of that name, and the
 /// folder's change brought to the disk. The file stays open.
-void renameFile(Integer number, std::string_view name,
-                std::source_location where = std::source_location::current());
+void renameFile(Integer number, std::source_location where = std::source_location::current());
 
 /// Hands every item written so far to the file system; a failure is raised
-/// for the item that did not fit, at the place that wrote it.
+/// for the item that did not fit, at the place that wrote it. The console
+/// gives it to the host, which calls it before anything becomes visible.
 void handOverFileItems();
 
 /// Closes every open file, earliest opened first, once the items written

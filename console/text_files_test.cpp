@@ -1,12 +1,12 @@
 #include "console/text_files.h"
 
+#include "platform/files_fake.h"
 #include "tests/support/errors.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,10 +14,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -99,7 +100,7 @@ TEST_F(TextFiles, RenameWorksInAFolderThatCanBeWrittenButNotRead) {
     _exit(runTimeErrorOf([] {
             openForWriting(2, "0003_02.txt");
             fileWriteText(2, "data");
-            renameFile(2, "0003_02.txt");
+            renameFile(2);
             closeAll();
           }).value_or(0));
   }
@@ -274,86 +275,116 @@ TEST_F(TextFiles, CloseAllClosesEveryFileAndMayComeAgain) {
   EXPECT_EQ(fileBytes("B.TXT.PART"), "kept");
 }
 
-TEST_F(TextFiles, FailuresAreToldApartByKind) {
-  // Failures that a test can cause for real; a full medium, a folder, a link
-  // and a read-only file have tests of their own.
+TEST_F(TextFiles, FailuresOfOpensAreToldApartByKind) {
+  // A folder on the path that is a file is a real failure; the others are
+  // planted in the file system.
   support::writeFile("PLAIN", "");
-  EXPECT_EQ(runTimeErrorOf([] { openForWriting(2, "plain/a.txt"); }), 76);  // not a folder
-  // No descriptor left: the limit is lowered in a child process alone.
-  pid_t child = fork();
-  if (child == 0) {
-    rlimit none{3, 3};
-    setrlimit(RLIMIT_NOFILE, &none);
-    _exit(runTimeErrorOf([] { openForWriting(2, "many.txt"); }).value_or(0));
+  EXPECT_EQ(runTimeErrorOf([] { openForWriting(2, "plain/a.txt"); }), 76);
+  struct Case {
+    const char* what;
+    int error;
+    int number;
+  };
+  const Case cases[] = {
+      {"no descriptor left", EMFILE, 67},
+      {"no memory", ENOMEM, 7},
+      {"a device failure", EIO, 72},
+      {"a failure of no known kind", EOVERFLOW, 51},
+  };
+  for (const Case& c : cases) {
+    fake_files::failCall(fake_files::Call::open, 1, c.error);
+    EXPECT_EQ(runTimeErrorOf([] { openForWriting(2, "many.txt"); }), c.number) << c.what;
+    EXPECT_FALSE(fs::exists("MANY.TXT.PART")) << c.what;
+    // The failed open left the number closed.
+    EXPECT_EQ(runTimeErrorOf([] { fileEndLine(2); }), 52) << c.what;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 67);
-  EXPECT_FALSE(fs::exists("MANY.TXT.PART"));
+  // A signal that cuts an open off is no failure: the open is made again.
+  fake_files::failCall(fake_files::Call::open, 1, EINTR);
+  openForWriting(2, "many.txt");
+  closeAll();
+  EXPECT_TRUE(fs::exists("MANY.TXT.PART"));
 }
 
-/// The places of the three items the full-medium cases write, one a line.
+/// The places of the three items the hand-over cases write, one a line.
 const std::source_location itemPlaces[] = {
     std::source_location::current(),
     std::source_location::current(),
     std::source_location::current(),
 };
 
-/// Runs `action` in a child process whose files may grow to `limit` bytes,
-/// with the signal of an oversized write ignored; hands back the run-time
-/// error it ended with, its number and which of itemPlaces it was raised at
-/// (1, 2, 3; 0 for none of them). An action that raises none gives {0, 0}.
-template <typename Action>
-std::pair<int, int> inChildWithFileLimit(rlim_t limit, Action action) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit bound{};
-    getrlimit(RLIMIT_FSIZE, &bound);
-    bound.rlim_cur = limit;
-    if (setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(200);
-    try {
-      action();
-    } catch (const RunTimeError& error) {
-      int item = 0;
-      for (int i = 0; i < 3; ++i)
-        if (error.errorPosition == errorPosition(itemPlaces[i])) item = i + 1;
-      _exit(error.number * 4 + item);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status)) return {-1, -1};
-  return {WEXITSTATUS(status) / 4, WEXITSTATUS(status) % 4};
+/// Which of itemPlaces `error` was raised at (1, 2, 3), or 0.
+int itemOf(const RunTimeError& error) {
+  for (int i = 0; i < 3; ++i)
+    if (error.errorPosition == errorPosition(itemPlaces[i])) return i + 1;
+  return 0;
 }
 
-TEST_F(TextFiles, AFullMediumIsError61AtTheItemThatDidNotFitAndKeepsWhatFitted) {
+TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKeep) {
+  // Three items gathered and handed over together at the close: bytes 0-7,
+  // 8-10 and 11-12 of the file.
+  const std::string items = "12345678 7 \r\n";
+  const std::size_t itemStarts[] = {0, 8, 11};
   struct Case {
-    const char* what;
-    rlim_t limit;
+    std::string what;
+    std::function<void()> plant;
+    int number;  ///< 0: no failure
     int item;
     std::string kept;
   };
-  const Case cases[] = {
-      {"the medium fills in the middle of an item", 10, 2, "12345678 7"},
-      {"the medium is full before an item", 8, 2, "12345678"},
-      {"the medium fills in the middle of a line end", 12, 3, "12345678 7 \r"},
-      {"the medium is full before the first item", 0, 1, ""},
+  std::vector<Case> cases;
+  struct Kind {
+    const char* what;
+    int error;
+    bool partial;
+    int number;
   };
+  // A full disk and a size limit take what fits, then fail; a device fails
+  // a write whole.
+  const Kind kinds[] = {
+      {"a full disk", ENOSPC, true, 61},  {"a file-size limit", EFBIG, true, 61},
+      {"a full quota", EDQUOT, true, 61}, {"a device failure", EIO, false, 72},
+      {"no memory", ENOMEM, false, 7},
+  };
+  struct Place {
+    const char* what;
+    std::int64_t offset;
+    int item;
+  };
+  const Place places[] = {
+      {"before the first item", 0, 1},  {"in the first item", 4, 1},
+      {"before the middle item", 8, 2}, {"in the middle item", 9, 2},
+      {"before the last item", 11, 3},  {"in the last item", 12, 3},
+  };
+  for (const Kind& k : kinds) {
+    for (const Place& p : places) {
+      const std::size_t start = itemStarts[p.item - 1];
+      cases.push_back({std::string(k.what) + " " + p.what,
+                       [k, p] { fake_files::failWritesAt(p.offset, k.error, k.partial); }, k.number,
+                       p.item,
+                       items.substr(0, k.partial ? static_cast<std::size_t>(p.offset) : start)});
+    }
+  }
+  cases.push_back({"a signal cuts the write off: it is made again",
+                   [] { fake_files::failCall(fake_files::Call::write, 1, EINTR); }, 0, 0, items});
+  cases.push_back({"the file takes part of the write: the rest follows",
+                   [] { fake_files::shortWrite(1, 5); }, 0, 0, items});
   for (const Case& c : cases) {
-    // The items are handed over together, at the close; the failure is
-    // still raised for the item that did not fit.
-    auto [number, item] = inChildWithFileLimit(c.limit, [] {
-      openForWriting(2, "full.txt");
+    fake_files::reset();
+    openForWriting(2, "full.txt");
+    c.plant();
+    std::optional<RunTimeError> raised;
+    try {
       fileWriteText(2, "12345678", itemPlaces[0]);
       fileWriteNumber(2, 7, itemPlaces[1]);
       fileEndLine(2, itemPlaces[2]);
       closeAll();
-    });
-    EXPECT_EQ(number, 61) << c.what;
-    EXPECT_EQ(item, c.item) << c.what;
+    } catch (const RunTimeError& error) {
+      raised = error;
+    }
+    fake_files::reset();
+    closeAll();
+    EXPECT_EQ(raised ? raised->number : 0, c.number) << c.what;
+    EXPECT_EQ(raised ? itemOf(*raised) : 0, c.item) << c.what;
     EXPECT_EQ(fileBytes("FULL.TXT.PART"), c.kept) << c.what;
   }
 }
@@ -368,7 +399,7 @@ TEST_F(TextFiles, OneRunAtATimeWritesAFile) {
   fileWriteText(2, ", whole");
   handOverFileItems();
   EXPECT_EQ(fileBytes("SHARED.TXT.PART"), "first run, whole");
-  renameFile(2, "shared.txt");
+  renameFile(2);
   closeAll();
   EXPECT_EQ(fileBytes("SHARED.TXT"), "first run, whole");
   EXPECT_FALSE(fs::exists("SHARED.TXT.PART"));
@@ -388,11 +419,11 @@ TEST_F(TextFiles, OnlyTheFileUnderItsTemporaryNameIsRenamed) {
   // Someone puts another file at the temporary name while it is written.
   fs::rename("MOVED.TXT.PART", "ASIDE");
   support::writeFile("MOVED.TXT.PART", "planted");
-  EXPECT_EQ(runTimeErrorOf([] { renameFile(2, "moved.txt"); }), 75);
+  EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 75);
   closeAll();
   EXPECT_FALSE(fs::exists("MOVED.TXT"));
   EXPECT_EQ(fileBytes("MOVED.TXT.PART"), "planted");
-  EXPECT_EQ(runTimeErrorOf([] { renameFile(2, "moved.txt"); }), 52);
+  EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 52);
 }
 
 TEST_F(TextFiles, ItemsOfEveryKindReachTheFileInOrder) {

@@ -117,7 +117,7 @@ RadixOutcome runRadix(Denominator denominator, Radix radix) {
     if (n != 1) positions = findRotationStarts(plan, expansion, firstPeriod);
     writeFractionBody(expansion, positions);
   }
-  endResultsFile(name);
+  endResultsFile();
 
   endLines(2);
   writeText(radixDone);

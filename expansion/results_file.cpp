@@ -80,8 +80,8 @@ void writeFractionBody(const FractionExpansion& expansion, const std::vector<Int
   }
 }
 
-void endResultsFile(std::string_view name) {
+void endResultsFile() {
   fileSync(resultsFile);
-  renameFile(resultsFile, name);
+  renameFile(resultsFile);
   closeAll();
 }

@@ -29,5 +29,6 @@ void writeFractionHeading(Integer n, Denominator denominator);
 /// position.
 void writeFractionBody(const FractionExpansion& expansion, const std::vector<Integer>& positions);
 
-/// Brings the file begun as `name` to disk, gives it that name and closes it.
-void endResultsFile(std::string_view name);
+/// Brings the radix's file to disk, gives it the name it was begun with and
+/// closes it.
+void endResultsFile();

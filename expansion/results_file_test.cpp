@@ -1,12 +1,12 @@
 #include "expansion/results_file.h"
 
 #include "console/text_files.h"
+#include "platform/files_fake.h"
 #include "tests/support/errors.h"
 #include "tests/support/files.h"
 #include "tests/support/results_file.h"
 #include "tests/support/scratch_folder.h"
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,7 +74,7 @@ void writeRadix(const RadixFile& file) {
     std::vector<Integer> positions(record.positions.begin(), record.positions.end());
     writeFractionBody(expansion, positions);
   }
-  endResultsFile(file.name);
+  endResultsFile();
 }
 
 std::size_t lineCount(const std::string& bytes) {
@@ -157,7 +157,7 @@ TEST_F(ResultsFile, SixInRadixTwoGivesPositionsOnlyToPurelyPeriodicFractions) {
       positions = findRotationStarts(plan, expansion, first);
     writeFractionBody(expansion, positions);
   }
-  endResultsFile(six.name);
+  endResultsFile();
   EXPECT_EQ(fileBytes("0006_02.TXT"), expectedBytes(six));
 }
 
@@ -200,7 +200,7 @@ TEST_F(ResultsFile, TheFinalNameStaysEmptyUntilTheRadixEnds) {
   handOverFileItems();
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
   EXPECT_EQ(fileBytes("0003_02.TXT.PART"), expectedBytes(three));
-  endResultsFile("0003_02.txt");
+  endResultsFile();
   EXPECT_EQ(fileBytes("0003_02.TXT"), expectedBytes(three));
   EXPECT_FALSE(fs::exists("0003_02.TXT.PART"));
   EXPECT_TRUE(resultsExist("0003_02.txt"));
@@ -257,19 +257,32 @@ TEST_F(ResultsFile, AKilledRunLeavesTheFinalNameEmptyAndThePartialBeside) {
   EXPECT_EQ(fileBytes("0003_02.TXT.PART"), threeFirstRecord());
 }
 
-TEST_F(ResultsFile, AFullDiskEndsTheRadixWith61AndKeepsEveryByteThatFitted) {
-  for (rlim_t limit : {rlim_t{0}, rlim_t{17}, rlim_t{200}, rlim_t{304}}) {
-    int number = inChild([limit] {
-      std::signal(SIGXFSZ, SIG_IGN);
-      rlimit bound{};
-      getrlimit(RLIMIT_FSIZE, &bound);
-      bound.rlim_cur = limit;
-      if (setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(200);
-      _exit(runTimeErrorOf([] { writeRadix(three); }).value_or(0));
-    });
-    EXPECT_EQ(number, 61) << limit;
-    EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u) << limit;
-    EXPECT_EQ(fileBytes("0003_02.TXT.PART"), expectedBytes(three).substr(0, limit)) << limit;
+TEST_F(ResultsFile, AFailingDiskEndsTheRadixAtTheItemAndKeepsWhatItsOwnWriteWould) {
+  struct Case {
+    int error;
+    bool partial;
+    std::int64_t offset;
+    int number;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      // A full disk keeps every byte that fitted.
+      {ENOSPC, true, 0, 61, 0},
+      {ENOSPC, true, 17, 61, 17},
+      {ENOSPC, true, 200, 61, 200},
+      {ENOSPC, true, 304, 61, 304},
+      // A failing device keeps the items before the one it failed: byte 17
+      // is in the radix's number, after the 15 bytes of the header's text.
+      {EIO, false, 17, 72, 15},
+      {EIO, false, 304, 72, 303},
+  };
+  for (const Case& c : cases) {
+    fake_files::failWritesAt(c.offset, c.error, c.partial);
+    EXPECT_EQ(runTimeErrorOf([] { writeRadix(three); }), c.number) << c.offset;
+    fake_files::reset();
+    closeAll();
+    EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u) << c.offset;
+    EXPECT_EQ(fileBytes("0003_02.TXT.PART"), expectedBytes(three).substr(0, c.kept)) << c.offset;
     fs::remove("0003_02.TXT.PART");
   }
 }
@@ -296,7 +309,7 @@ TEST_F(ResultsFile, ARenameThatFailsIsAnErrorAndKeepsTheLines) {
   // Something else takes the final name while the radix is written.
   fs::remove("0003_02.TXT");
   fs::create_directories("0003_02.TXT/taken");
-  EXPECT_EQ(runTimeErrorOf([] { endResultsFile("0003_02.txt"); }), 75);
+  EXPECT_EQ(runTimeErrorOf([] { endResultsFile(); }), 75);
   EXPECT_TRUE(fs::is_directory("0003_02.TXT/taken"));
   EXPECT_EQ(fileBytes("0003_02.TXT.PART"), threeFirstRecord());
 }

@@ -12,6 +12,7 @@
 // The break request: Ctrl+\ (and Ctrl+Break) typed in the page, or the page's
 // Stop button; the page keeps the flag.
 
+#include "platform/before_showing.h"
 #include "platform/platform.h"
 
 #include "platform/cp737.h"
@@ -21,7 +22,6 @@
 
 #include <emscripten.h>
 #include <emscripten/em_js.h>
-#include <sys/types.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +58,8 @@ bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
 
+/// What the console asked to be done before anything can be seen: before
+/// the page gets its turn, which is when it draws.
 /// The tones on the page's clock.
 tone_queue::Queue tones;
 
@@ -97,17 +99,22 @@ void stopPlatform() {
   pageStop();
 }
 
-void attachScreen(const Screen& attached) {
+void attachScreen(const Screen& attached, void (*handOver)()) {
   screen = &attached;
+  before_showing::keep(handOver);
   pageAttach(&attached.cells, &attached.cursorRow, &attached.cursorColumn, &attached.cursorVisible);
 }
 
 void screenChanged() {
   if (!started) return;
-  if (pageChanged()) pageTurn();
+  if (pageChanged()) {
+    before_showing::run();
+    pageTurn();
+  }
 }
 
 void showScreenNow() {
+  before_showing::run();
   if (started) pageShowNow();
 }
 
@@ -117,7 +124,11 @@ std::optional<Key> waitForKey() {
     if (key == page_layout::leftArrowKey) return Key{Key::Kind::leftArrow, 0};
     if (key == page_layout::noCharacterKey || key == 0) return Key{Key::Kind::noCharacter, 0};
     if (key > 0) return Key{Key::Kind::character, static_cast<std::uint8_t>(key)};
-    if (!started || pageBreak()) return std::nullopt;
+    if (!started || pageBreak()) {
+      before_showing::run();
+      return std::nullopt;
+    }
+    before_showing::run();
     pageShowNow();
     pageAwaitKey();
   }
@@ -132,6 +143,7 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t ticks) {
+  before_showing::run();
   for (;;) {
     const tick_clock::TickTime time = tick_clock::tickTime(now());
     if (static_cast<std::uint32_t>(time.ticks) != ticks) return;
@@ -140,6 +152,7 @@ void waitForTickChange(std::uint32_t ticks) {
 }
 
 void soundTone() {
+  before_showing::run();
   tone_queue::dropPlayed(tones, toneTime());
   while (tone_queue::full(tones)) {
     sleepFor(tones.tones.front().end - toneTime());
@@ -151,6 +164,7 @@ void soundTone() {
 }
 
 void finishTones() {
+  before_showing::run();
   tone_queue::dropPlayed(tones, toneTime());
   while (!tones.tones.empty()) {
     sleepFor(tones.tones.back().end - toneTime());
@@ -160,14 +174,9 @@ void finishTones() {
 }
 
 bool breakRequested() {
-  return pageBreak() != 0;
+  if (pageBreak() == 0) return false;
+  before_showing::run();
+  return true;
 }
 
 }  // namespace platform
-
-/// The page's file system lives in memory: there is no disk to start writing
-/// to, so the request to do so, which emscripten's C library lacks, does
-/// nothing and succeeds.
-extern "C" int sync_file_range(int, off_t, off_t, unsigned) {
-  return 0;
-}

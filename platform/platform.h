@@ -44,8 +44,13 @@ void startPlatform();
 /// Safe to call more than once.
 void stopPlatform();
 
-/// The console's screen, which the host shows; it stays owned by the console.
-void attachScreen(const Screen& screen);
+/// The console's screen, which the host shows (it stays owned by the
+/// console), and what the host calls just before anything the program did
+/// can be seen: before it shows a frame, before every wait for a key or a
+/// clock tick, before a tone, before it reports a break request, and in
+/// finishTones (so before the error report and the end). The call may
+/// unwind with the program's own failure; the host is then as it was before.
+void attachScreen(const Screen& screen, void (*beforeShowing)());
 /// The screen has changed; the host may show it now or a little later.
 void screenChanged();
 /// Shows the screen as it is now, before the program waits.

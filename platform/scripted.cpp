@@ -3,6 +3,7 @@
 
 #include "platform/scripted.h"
 
+#include "platform/before_showing.h"
 #include "platform/tick_clock.h"
 #include "platform/tone_queue.h"
 
@@ -45,20 +46,26 @@ namespace platform {
 void startPlatform() {}
 void stopPlatform() {}
 
-void attachScreen(const Screen& screen) {
+void attachScreen(const Screen& screen, void (*handOver)()) {
   attached = &screen;
+  before_showing::keep(handOver);
 }
 
+// Every change of the screen counts as seen at once.
 void screenChanged() {
+  before_showing::run();
   if (updatesBeforeBreak && --*updatesBeforeBreak == 0) {
     updatesBeforeBreak.reset();
     breakFlag = true;
   }
 }
 
-void showScreenNow() {}
+void showScreenNow() {
+  before_showing::run();
+}
 
 std::optional<Key> waitForKey() {
+  before_showing::run();
   reachBreaks();
   if (breakFlag) return std::nullopt;
   if (script.empty()) throw std::runtime_error("key script exhausted");
@@ -77,10 +84,12 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t from) {
+  before_showing::run();
   if (ticks == from) ++ticks;
 }
 
 void soundTone() {
+  before_showing::run();
   tones.push_back(ticks);
   tone_queue::dropPlayed(toneQueue, now());
   while (tone_queue::full(toneQueue)) {
@@ -91,6 +100,7 @@ void soundTone() {
 }
 
 void finishTones() {
+  before_showing::run();
   tone_queue::dropPlayed(toneQueue, now());
   while (!toneQueue.tones.empty()) {
     ++ticks;
@@ -100,6 +110,7 @@ void finishTones() {
 
 bool breakRequested() {
   reachBreaks();
+  if (breakFlag) before_showing::run();
   return breakFlag;
 }
 

@@ -12,6 +12,7 @@
 // write) counts as a break request and is drawn on no more; after a hangup
 // the cursor and autowrap are still given back if it takes the bytes at once.
 
+#include "platform/before_showing.h"
 #include "platform/platform.h"
 #include "platform/terminal_frame.h"
 #include "platform/terminal_keys.h"
@@ -157,15 +158,6 @@ extern "C" void onStopSignal(int number) {
   errno = savedErrno;
 }
 
-/// The signals that end the process, but for those ignored from the start.
-void installFatalHandlers() {
-  for (int number : terminal_setup::endingSignals()) {
-    struct sigaction old {};
-    if (sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    installHandler(number, onFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
-  }
-}
-
 // ---- Output ----------------------------------------------------------------
 
 void markGone() {
@@ -212,10 +204,8 @@ void parseInput() {
 /// Reads what the terminal has sent; called when poll found it readable.
 void readInput() {
   char buffer[4096];
-  ssize_t count;
-  do {
-    count = read(inFd, buffer, sizeof buffer);
-  } while (count < 0 && errno == EINTR);
+  ssize_t count = read(inFd, buffer, sizeof buffer);
+  while (count < 0 && errno == EINTR) count = read(inFd, buffer, sizeof buffer);
   if (count > 0) {
     terminal_keys::addBytes(input, std::string_view(buffer, static_cast<std::size_t>(count)),
                             Clock::now());
@@ -337,7 +327,12 @@ void startPlatform() {
   for (int number : terminal_setup::redrawSignals) installHandler(number, onSignal, 0);
   for (int number : terminal_setup::stopSignals)
     installHandler(number, onStopSignal, 0, terminal_setup::stopSignals);
-  installFatalHandlers();
+  // The signals that end the process, but for those ignored from the start.
+  for (int number : terminal_setup::endingSignals()) {
+    struct sigaction old {};
+    if (sigaction(number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+      installHandler(number, onFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
+  }
   signal(SIGPIPE, SIG_IGN);
   std::atexit([] { platform::stopPlatform(); });
 
@@ -365,8 +360,9 @@ void stopPlatform() {
   if (haveModes) tcsetattr(inFd, TCSANOW, &savedModes);
 }
 
-void attachScreen(const Screen& attached) {
+void attachScreen(const Screen& attached, void (*handOver)()) {
   screen = &attached;
+  before_showing::keep(handOver);
   dirty = true;
 }
 
@@ -374,10 +370,13 @@ void screenChanged() {
   dirty = true;
   if (!started) return;
   if (!tones.tones.empty()) serviceTones();
+  // Every change counts as seen: the file takes the items before it.
+  before_showing::run();
   if (Clock::now() - lastFrame >= frameInterval) drawFrame();
 }
 
 void showScreenNow() {
+  before_showing::run();
   if (!started) return;
   if (dirty || resizeFlag || continuedFlag || !shown.valid) drawFrame();
 }
@@ -390,7 +389,10 @@ std::optional<Key> waitForKey() {
       return key;
     }
     if (hangupFlag || !started) markGone();
-    if (breakFlag) return std::nullopt;
+    if (breakFlag) {
+      before_showing::run();
+      return std::nullopt;
+    }
     showScreenNow();
     serviceFor(terminal_keys::msUntilTimeout(input, Clock::now()));
     if (!input.bytes.empty()) parseInput();
@@ -408,6 +410,7 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t ticks) {
+  before_showing::run();
   for (;;) {
     const tick_clock::TickTime now = tickTime();
     if (static_cast<std::uint32_t>(now.ticks) != ticks) return;
@@ -417,19 +420,23 @@ void waitForTickChange(std::uint32_t ticks) {
 }
 
 void soundTone() {
+  before_showing::run();
   playTones(false);
   tone_queue::add(tones, toneTime());
   serviceTones();
 }
 
 void finishTones() {
+  before_showing::run();
   playTones(true);
   silence();
 }
 
 bool breakRequested() {
   if (hangupFlag) markGone();
-  return breakFlag != 0;
+  if (breakFlag == 0) return false;
+  before_showing::run();
+  return true;
 }
 
 }  // namespace platform

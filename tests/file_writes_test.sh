@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The file is never behind what can be seen, and its items reach it together.
 #
-# A whole run of B = 97 on a real terminal, traced: for each radix, from the
-# open of its temporary file to its rename, every write to the terminal and
-# every wait (poll, sleep, a read of the terminal) finds the file ending
-# after the heading of a fraction or complete, never with items held back,
-# and never short of the fraction whose number the screen shows; the file takes at most
-# one write request per fraction and one more. Then a results file alone:
-# its bytes are handed over, brought to disk, renamed, and the folder
-# brought to disk, in that order.
+# A whole run of B = 97 on a real terminal, traced: the program's writes to
+# the terminal and to the results files, in order. For each radix, from the
+# open of its temporary file to its rename, the file's length (its writes
+# added up) is read at each frame the terminal receives and at every wait
+# (poll, sleep, a read of the terminal): it ends after the heading of a
+# fraction or the file is complete, never with items held back, and it is
+# never short of the highest fraction whose number the frame draws. The file
+# takes at most one write request per fraction and one more. Then a results
+# file alone: its bytes are handed over, brought to disk, renamed, and the
+# folder brought to disk, in that order.
 # Usage: file_writes_test.sh BUILD_FOLDER
 source "$(dirname "$0")/fault_harness.sh" "$1"
 
@@ -48,7 +50,7 @@ LC_ALL=C awk -v denominator="$denominator" '
   function problem(text, radix) {
     if (failures++ < 10) print "FAIL: radix " radix ": " text
   }
-  function check(what,    n, line, best) {
+  function check(what, frame,    n, line, best) {
     if (current == "") return
     s = size[current]
     if (!((current, s) in boundary) && s != whole[current])
@@ -62,8 +64,9 @@ LC_ALL=C awk -v denominator="$denominator" '
       line = substr(line, RSTART + RLENGTH)
     }
     if (best > 0 && s < heading[current, best])
-      problem("the screen shows fraction " best " while the file ends at byte " s, current)
+      problem("a frame draws fraction " best " while the file ends at byte " s, current)
     events[current]++
+    frames[current] += frame
   }
   /^openat\(.*_[0-9]+\.TXT\.PART"/ && !/= -1/ {
     match($0, /_[0-9]+\.TXT\.PART"/); current = substr($0, RSTART + 1, 2); next
@@ -77,17 +80,17 @@ LC_ALL=C awk -v denominator="$denominator" '
     writes[current]++
     next
   }
-  /^write\([0-9]+<\/dev\/pts\// { check("a write to the terminal"); next }
-  /^read\([0-9]+<\/dev\/pts\// { check("a read of the terminal"); next }
-  /^(poll|ppoll|select|pselect6|nanosleep|clock_nanosleep)\(/ { check("a wait"); next }
+  /^write\([0-9]+<\/dev\/pts\// { check("a frame", 1); next }
+  /^read\([0-9]+<\/dev\/pts\// { check("a read of the terminal", 0); next }
+  /^(poll|ppoll|select|pselect6|nanosleep|clock_nanosleep)\(/ { check("a wait", 0); next }
   END {
     for (radix in whole) {
       if (writes[radix] > denominator)
         problem(writes[radix] " write requests for " denominator - 1 " fractions", radix)
       if (size[radix] != whole[radix]) problem("the writes add up to " size[radix] " bytes", radix)
-      if (events[radix] < 10) problem("only " events[radix] " terminal writes and waits", radix)
-      printf "radix %s: %d write requests, %d terminal writes and waits checked\n",
-        radix, writes[radix], events[radix]
+      if (frames[radix] < 5) problem("only " frames[radix] + 0 " frames", radix)
+      printf "radix %s: %d write requests, %d frames and %d waits checked\n",
+        radix, writes[radix], frames[radix], events[radix] - frames[radix]
     }
     exit failures > 0
   }' "$work/offsets" "$log" || fail "the file fell behind what could be seen"

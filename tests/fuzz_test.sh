@@ -41,10 +41,11 @@ flags=(-std=c++20 -g -O1 -I"$source_root" -include "$source_root/platform/source
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -D_GLIBCXX_ASSERTIONS
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-# The console's sources and the scripted host with the pieces it shares with
-# the other hosts, compiled once for both targets.
+# The console's sources and the scripted host with the tests' file system and
+# the pieces it shares with the other hosts, compiled once for both targets.
 sources=()
-for source in "$source_root"/console/*.cpp "$source_root"/platform/{scripted,tick_clock,tone_queue}.cpp; do
+for source in "$source_root"/console/*.cpp \
+  "$source_root"/platform/{scripted,files_fake,posix_files,tick_clock,tone_queue,before_showing}.cpp; do
   case "$source" in *_test.cpp) continue ;; esac
   sources+=("$source")
 done

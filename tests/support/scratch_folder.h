@@ -1,8 +1,9 @@
 // For tests: a fresh temporary folder as the current folder, with a fresh key
-// script on the scripted host.
+// script on the scripted host and no failure planted in the file system.
 #pragma once
 
 #include "console/text_files.h"
+#include "platform/files_fake.h"
 #include "platform/scripted.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 namespace support {
 
 /// Makes a new temporary folder the current folder for one test and resets
-/// the scripted host; at the end closes every file, goes back and removes
-/// the folder, even one the test made unreadable.
+/// the scripted host and the file system's planted failures; at the end closes every file, goes
+/// back and removes the folder, even one the test made unreadable.
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,8 +27,10 @@ class ScratchFolder : public ::testing::Test {
     folder_ = pattern;
     std::filesystem::current_path(folder_);
     scripted::reset();
+    fake_files::reset();
   }
   void TearDown() override {
+    fake_files::reset();
     closeAll();
     std::filesystem::current_path(previous_);
     std::error_code ignored;

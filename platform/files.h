@@ -1,0 +1,76 @@
+// The file system under the program's results files: a few plain calls on
+// names in the current folder and on open descriptors. Each call is one
+// request to the file system and hands back what it did; none retries,
+// waits for a lock or raises anything. Two implementations, chosen at link
+// time: files_real.cpp (the system's own calls, for the terminal and the
+// web page) and files_fake.cpp (tests: the same calls, with failures and
+// short counts planted where a test asks; files_fake.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace files {
+
+/// What a call did: its value (a descriptor, a count of bytes, 0) when it
+/// succeeded, or the errno of its failure.
+struct Outcome {
+  std::int64_t value = 0;
+  /// The errno of a failed call; 0 when it succeeded.
+  int error = 0;
+  bool failed() const { return error != 0; }
+};
+
+/// How a name is opened. Every open refuses to follow a symbolic link at the
+/// name (ELOOP), never waits (a FIFO without a reader fails with ENXIO), never
+/// takes a terminal over, and is closed on exec; a new file gets mode 0666
+/// less the umask.
+enum class OpenMode {
+  readWrite,     ///< an existing file, for reading and writing, untouched
+  createNew,     ///< a new file, for reading and writing; EEXIST if the name is taken
+  writeOrCreate  ///< for writing, created when absent, not emptied
+};
+
+/// What the file system says of a file.
+struct Status {
+  bool regular = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t links = 0;
+  std::uint32_t owner = 0;
+  std::int64_t size = 0;
+};
+
+/// How a rename treats a file already at the new name.
+enum class RenameMode {
+  replace,    ///< it is replaced
+  noReplace,  ///< the rename fails with EEXIST
+  exchange    ///< the two names swap their files; ENOENT if the new name is free
+};
+
+/// Opens `name`; the descriptor.
+Outcome openFile(const char* name, OpenMode mode);
+/// Closes a descriptor.
+Outcome closeFile(int descriptor);
+/// The status of an open file.
+Outcome statusOf(int descriptor, Status& status);
+/// The status of what stands at `name` itself (a link is not followed).
+Outcome statusOfName(const char* name, Status& status);
+/// Holds the open file for this descriptor alone, without waiting:
+/// EWOULDBLOCK when another holds it. Released by the close.
+Outcome lockFile(int descriptor);
+/// Writes `count` bytes at the descriptor's position; the count taken.
+Outcome writeFile(int descriptor, const char* bytes, std::size_t count);
+/// Makes the file `length` bytes long.
+Outcome truncateFile(int descriptor, std::int64_t length);
+/// Brings the file's bytes to the disk and waits until they are there.
+Outcome syncFile(int descriptor);
+/// Starts the disk writing `length` bytes from `offset`, without waiting.
+/// Only a request: where the system has no such request it does nothing.
+Outcome startWriteBack(int descriptor, std::int64_t offset, std::int64_t length);
+/// Gives the file at `from` the name `to`.
+Outcome renameFile(const char* from, const char* to, RenameMode mode);
+/// Brings the current folder's names to the disk.
+Outcome syncFolder();
+
+}  // namespace files

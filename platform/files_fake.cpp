@@ -1,0 +1,166 @@
+// The tests' file system: every call of files.h goes to the system's own,
+// unless a failure or a short count was planted for it (files_fake.h).
+
+#include "platform/files_fake.h"
+
+#include "platform/files.h"
+#include "platform/posix_files.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using fake_files::Call;
+using files::Outcome;
+
+constexpr std::size_t callKinds = static_cast<std::size_t>(Call::syncFolder) + 1;
+
+/// A failure planted for one call: its kind, and which call it is since reset.
+struct PlantedFailure {
+  Call call;
+  std::size_t index;
+  int error;
+};
+
+/// A short count planted for one write.
+struct PlantedShortWrite {
+  std::size_t index;
+  std::size_t count;
+};
+
+/// A byte no write may reach.
+struct FailingByte {
+  std::int64_t offset;
+  int error;
+  bool partial;
+};
+
+std::array<std::size_t, callKinds> calls{};
+std::vector<PlantedFailure> failures;
+std::vector<PlantedShortWrite> shortWrites;
+std::optional<FailingByte> failingByte;
+
+std::size_t& callCount(Call call) {
+  return calls[static_cast<std::size_t>(call)];
+}
+
+/// Counts one call of that kind; the failure planted for it, if any.
+std::optional<Outcome> planned(Call call) {
+  const std::size_t index = ++callCount(call);
+  for (auto failure = failures.begin(); failure != failures.end(); ++failure) {
+    if (failure->call == call && failure->index == index) {
+      const int error = failure->error;
+      failures.erase(failure);
+      return Outcome{-1, error};
+    }
+  }
+  return std::nullopt;
+}
+
+/// How many of `count` bytes a write may take, or its failure.
+std::optional<Outcome> limitWrite(int descriptor, std::size_t& count) {
+  for (auto planted = shortWrites.begin(); planted != shortWrites.end(); ++planted) {
+    if (planted->index == callCount(Call::write)) {
+      if (planted->count < count) count = planted->count;
+      shortWrites.erase(planted);
+      break;
+    }
+  }
+  if (!failingByte) return std::nullopt;
+  const std::int64_t position = lseek(descriptor, 0, SEEK_CUR);
+  if (position < 0) return std::nullopt;
+  const std::int64_t end = position + static_cast<std::int64_t>(count);
+  if (end <= failingByte->offset) return std::nullopt;
+  if (!failingByte->partial || position >= failingByte->offset)
+    return Outcome{-1, failingByte->error};
+  count = static_cast<std::size_t>(failingByte->offset - position);
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace fake_files {
+
+void reset() {
+  calls.fill(0);
+  failures.clear();
+  shortWrites.clear();
+  failingByte.reset();
+}
+
+void failCall(Call call, int nth, int error) {
+  failures.push_back(PlantedFailure{call, callCount(call) + static_cast<std::size_t>(nth), error});
+}
+
+void shortWrite(int nth, std::size_t count) {
+  shortWrites.push_back(
+      PlantedShortWrite{callCount(Call::write) + static_cast<std::size_t>(nth), count});
+}
+
+void failWritesAt(std::int64_t offset, int error, bool partial) {
+  failingByte = FailingByte{offset, error, partial};
+}
+
+std::size_t callsMade(Call call) {
+  return callCount(call);
+}
+
+}  // namespace fake_files
+
+namespace files {
+
+Outcome openFile(const char* name, OpenMode mode) {
+  if (auto failure = planned(Call::open)) return *failure;
+  return posix_files::openFile(name, mode);
+}
+Outcome closeFile(int descriptor) {
+  if (auto failure = planned(Call::close)) {
+    // A failed close still frees the descriptor, as the system's does.
+    posix_files::closeFile(descriptor);
+    return *failure;
+  }
+  return posix_files::closeFile(descriptor);
+}
+Outcome statusOf(int descriptor, Status& status) {
+  if (auto failure = planned(Call::status)) return *failure;
+  return posix_files::statusOf(descriptor, status);
+}
+Outcome statusOfName(const char* name, Status& status) {
+  if (auto failure = planned(Call::statusOfName)) return *failure;
+  return posix_files::statusOfName(name, status);
+}
+Outcome lockFile(int descriptor) {
+  if (auto failure = planned(Call::lock)) return *failure;
+  return posix_files::lockFile(descriptor);
+}
+Outcome writeFile(int descriptor, const char* bytes, std::size_t count) {
+  if (auto failure = planned(Call::write)) return *failure;
+  if (auto failure = limitWrite(descriptor, count)) return *failure;
+  return posix_files::writeFile(descriptor, bytes, count);
+}
+Outcome truncateFile(int descriptor, std::int64_t length) {
+  if (auto failure = planned(Call::truncate)) return *failure;
+  return posix_files::truncateFile(descriptor, length);
+}
+Outcome syncFile(int descriptor) {
+  if (auto failure = planned(Call::sync)) return *failure;
+  return posix_files::syncFile(descriptor);
+}
+Outcome startWriteBack(int descriptor, std::int64_t offset, std::int64_t length) {
+  if (auto failure = planned(Call::startWriteBack)) return *failure;
+  return posix_files::startWriteBack(descriptor, offset, length);
+}
+Outcome renameFile(const char* from, const char* to, RenameMode mode) {
+  if (auto failure = planned(Call::rename)) return *failure;
+  return posix_files::renameFile(from, to, mode);
+}
+Outcome syncFolder() {
+  if (auto failure = planned(Call::syncFolder)) return *failure;
+  return posix_files::syncFolder();
+}
+
+}  // namespace files

@@ -1,0 +1,41 @@
+// Controls of the tests' file system (files_fake.cpp): the system's own
+// calls, except where a test plants a failure or a short count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fake_files {
+
+/// The calls of platform/files.h, by kind.
+enum class Call {
+  open,
+  close,
+  status,
+  statusOfName,
+  lock,
+  write,
+  truncate,
+  sync,
+  startWriteBack,
+  rename,
+  syncFolder,
+};
+
+/// Forgets every planted failure and starts the call counts afresh.
+void reset();
+/// The `nth` call of that kind from now (1: the next) fails with `error`
+/// and does nothing.
+void failCall(Call call, int nth, int error);
+/// The `nth` write from now (1: the next) takes only its first `count`
+/// bytes, written for real.
+void shortWrite(int nth, std::size_t count);
+/// From now on a write that would put a byte at `offset` of its file or past
+/// it fails with `error`. With `partial` it first takes the bytes before
+/// `offset`, as a full disk or a file-size limit does, and the next write
+/// fails; without, it takes none, as a failing device does.
+void failWritesAt(std::int64_t offset, int error, bool partial);
+/// The calls of that kind made since reset.
+std::size_t callsMade(Call call);
+
+}  // namespace fake_files
