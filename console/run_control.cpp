@@ -42,10 +42,10 @@ void errorReport(const RunTimeError& error) {
     platform::finishTones();
   }
   endLine();
-  writeCharacters("Error");
-  writeCharacters(printForm(reported.number));
-  writeCharacters(" at pgm-ctr:");
-  writeCharacters(printForm(reported.errorPosition));
+  showCharacters("Error");
+  showCharacters(printForm(reported.number));
+  showCharacters(" at pgm-ctr:");
+  showCharacters(printForm(reported.errorPosition));
   platform::showScreenNow();
 }
 

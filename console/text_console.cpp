@@ -64,7 +64,7 @@ void storeCharacter(std::uint8_t character, bool moreFollows) {
 
 /// The console's character output: one write of a run of characters, control
 /// codes acted on.
-void writeRun(std::string_view characters) {
+void showRun(std::string_view characters) {
   if (characters.empty()) return;
   TextConsole& c = console();
   platform::Screen& s = c.screen;
@@ -128,14 +128,14 @@ void writeRun(std::string_view characters) {
 
 /// A text or number item: placed on a new line first when it does not fit
 /// in the rest of this one (items longer than a row just wrap).
-void writeItem(std::string_view item) {
+void showItem(std::string_view item) {
   if (item.empty()) return;
   const std::size_t length = item.size();
   if (static_cast<std::size_t>(screen().cursorColumn) + length - 1 > platform::screenColumns &&
       length <= platform::screenColumns) {
-    writeRun("\r");
+    showRun("\r");
   }
-  writeRun(item);
+  showRun(item);
   platform::screenChanged();
 }
 
@@ -192,25 +192,25 @@ void moveCursor(Integer row, Integer column, std::source_location where) {
 
 void writeText(std::string_view text) {
   checkBreakRequest();
-  writeItem(text);
+  showItem(text);
 }
 
 void writeNumber(Working value) {
   checkBreakRequest();
-  writeItem(printForm(value));
+  showItem(printForm(value));
 }
 
 void tabTo(Integer column) {
   const int target = column >= 1 && column <= 256 ? (column - 1) % platform::screenColumns + 1 : 1;
-  if (target < screen().cursorColumn) writeRun("\r");
+  if (target < screen().cursorColumn) showRun("\r");
   if (target > screen().cursorColumn) {
-    writeRun(Text(static_cast<std::size_t>(target - screen().cursorColumn), ' '));
+    showRun(Text(static_cast<std::size_t>(target - screen().cursorColumn), ' '));
   }
   platform::screenChanged();
 }
 
 void endLine() {
-  writeRun("\r");
+  showRun("\r");
   platform::screenChanged();
 }
 
@@ -231,7 +231,7 @@ Text repeatChar(Integer count, std::string_view text, std::source_location where
   return Text(static_cast<std::size_t>(count), text.front());
 }
 
-void writeCharacters(std::string_view characters) {
-  writeRun(characters);
+void showCharacters(std::string_view characters) {
+  showRun(characters);
   platform::screenChanged();
 }

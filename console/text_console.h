@@ -57,4 +57,4 @@ Text repeatChar(Integer count, std::string_view text,
 
 /// Writes characters at the cursor as the console's character output does,
 /// control codes acted on, without the line-fit rule (prompts, echo, reports).
-void writeCharacters(std::string_view characters);
+void showCharacters(std::string_view characters);
