@@ -18,6 +18,12 @@ namespace {
 
 enum class FileMode { probe, writing };
 
+/// Which file a name stood for: its device and inode.
+struct FileIdentity {
+  std::uint64_t device;
+  std::uint64_t inode;
+};
+
 /// One open file: its number in the program, its descriptor, the name it
 /// was opened under and, for one open for writing, the temporary name its
 /// bytes go to until renameFile gives it that name.
@@ -27,6 +33,10 @@ struct OpenFile {
   int descriptor;
   Text name;
   Text temporaryName;
+  /// For a file open for writing: the empty file that stood at its name
+  /// when writing began (the probe's, made or found a moment before), the
+  /// only file renameFile may take the place of.
+  std::optional<FileIdentity> replaceable;
   std::uint32_t position;
   /// The bytes before this position are on their way to the disk.
   std::uint32_t handedToDisk;
@@ -86,6 +96,11 @@ Text temporaryNameOf(const Text& prepared) {
   return prepared + ".PART";
 }
 
+/// The name the probe's empty file is moved to while renameFile checks it.
+Text asideNameOf(const Text& prepared) {
+  return prepared + ".PROBE";
+}
+
 /// Enters an open file in the table, in the room prepareOpen made.
 void enterFile(OpenFile file) {
   openFiles.push_back(std::move(file));
@@ -120,6 +135,53 @@ bool namesOpenFile(const Text& name, int descriptor) {
   return !files::statusOfName(name.c_str(), named).failed() &&
          !files::statusOf(descriptor, opened).failed() && named.device == opened.device &&
          named.inode == opened.inode;
+}
+
+/// The identity of the empty regular file at `name` now, if that is what
+/// stands there.
+std::optional<FileIdentity> emptyFileAt(const Text& name) {
+  files::Status status;
+  if (files::statusOfName(name.c_str(), status).failed() || !status.regular || status.size != 0)
+    return std::nullopt;
+  return FileIdentity{status.device, status.inode};
+}
+
+/// Refuses, closing it untouched, a file open as `descriptor` that is not
+/// this run's alone to write: one with another name besides this one (a
+/// hard link, which writing would change too), or another user's.
+void refuseOthersFile(int descriptor, std::source_location where) {
+  files::Status status;
+  const files::Outcome found = files::statusOf(descriptor, status);
+  if (!found.failed() && status.links <= 1 && status.owner == files::thisUser()) return;
+  files::closeFile(descriptor);
+  if (found.failed()) raiseFileError(found.error, where);
+  raiseRunTimeError(accessRefused, where);
+}
+
+/// Renames `from` to `to` only while no file stands at `to` (EEXIST then).
+/// Where the file system cannot do that in one step, it looks at `to` and
+/// then renames: a file made at `to` between the two would be replaced.
+files::Outcome renameToFreeName(const Text& from, const Text& to) {
+  files::Outcome renamed;
+  do {
+    renamed = files::renameFile(from.c_str(), to.c_str(), files::RenameMode::noReplace);
+  } while (renamed.error == EINTR);
+  if (renamed.error != EINVAL && renamed.error != ENOSYS) return renamed;
+  files::Status status;
+  const files::Outcome found = files::statusOfName(to.c_str(), status);
+  if (!found.failed()) return files::Outcome{-1, EEXIST};
+  if (found.error != ENOENT) return found;
+  do {
+    renamed = files::renameFile(from.c_str(), to.c_str(), files::RenameMode::replace);
+  } while (renamed.error == EINTR);
+  return renamed;
+}
+
+/// The error for a rename that failed: a name taken by someone else is
+/// refused access.
+[[noreturn]] void raiseRenameError(int error, std::source_location where) {
+  if (error == EEXIST) raiseRunTimeError(accessRefused, where);
+  raiseFileError(error, where);
 }
 
 /// Takes the file open as `descriptor` for this run alone. A file another
@@ -279,8 +341,8 @@ void openProbe(Integer number, std::string_view name, std::source_location where
     if (opened.failed() && opened.error != EEXIST) break;
   }
   if (opened.failed()) raiseFileError(opened.error, where);
-  enterFile(
-      OpenFile{number, FileMode::probe, static_cast<int>(opened.value), prepared, Text(), 0, 0});
+  enterFile(OpenFile{number, FileMode::probe, static_cast<int>(opened.value), prepared, Text(),
+                     std::nullopt, 0, 0});
 }
 
 std::int64_t fileLength(Integer number, std::source_location where) {
@@ -299,14 +361,16 @@ void openForWriting(Integer number, std::string_view name, std::source_location 
   const files::Outcome opened = openRegularFile(temporary, files::OpenMode::writeOrCreate, where);
   if (opened.failed()) raiseFileError(opened.error, where);
   const int descriptor = static_cast<int>(opened.value);
+  refuseOthersFile(descriptor, where);
   lockForThisRun(descriptor, temporary, where);
   const files::Outcome emptied = files::truncateFile(descriptor, 0);
   if (emptied.failed()) {
     files::closeFile(descriptor);
     raiseFileError(emptied.error, where);
   }
+  std::optional<FileIdentity> replaceable = emptyFileAt(prepared);
   enterFile(OpenFile{number, FileMode::writing, descriptor, std::move(prepared),
-                     std::move(temporary), 0, 0});
+                     std::move(temporary), replaceable, 0, 0});
 }
 
 void fileWriteText(Integer number, std::string_view text, std::source_location where) {
@@ -343,14 +407,38 @@ void renameFile(Integer number, std::source_location where) {
   // Only the run that holds the file renames it, and only while its
   // temporary name still names it.
   if (!namesOpenFile(file.temporaryName, file.descriptor)) raiseRunTimeError(accessRefused, where);
-  const files::Outcome renamed =
-      files::renameFile(file.temporaryName.c_str(), file.name.c_str(), files::RenameMode::replace);
-  if (renamed.failed()) raiseFileError(renamed.error, where);
-  // The new name is brought to disk as well where the folder can be opened;
-  // a folder the user may write in but not read is no failure: the rename
-  // has been made and the file's bytes are on disk already.
-  while (files::syncFolder().error == EINTR) {
+  // What stands at the name is moved aside and looked at there, where no one
+  // else changes it: only the empty file that stood there when writing began
+  // may go. Anything else (a file saved there since, the same file with data
+  // now, a link) is put back, untouched, and the results stay under the
+  // temporary name.
+  const Text aside = asideNameOf(file.name);
+  const files::Outcome taken = renameToFreeName(file.name, aside);
+  if (taken.failed() && taken.error != ENOENT) raiseRenameError(taken.error, where);
+  const bool tookAside = !taken.failed();
+  if (tookAside) {
+    const std::optional<FileIdentity> found = emptyFileAt(aside);
+    if (!found || !file.replaceable || found->device != file.replaceable->device ||
+        found->inode != file.replaceable->inode) {
+      static_cast<void>(renameToFreeName(aside, file.name));
+      raiseRunTimeError(accessRefused, where);
+    }
   }
+  // The results take the name only while it is free: a file saved there
+  // since the empty one was moved aside stays. The empty file then goes,
+  // unless the results could not take the name and it can go back there.
+  const files::Outcome given = renameToFreeName(file.temporaryName, file.name);
+  if (tookAside && (!given.failed() || renameToFreeName(aside, file.name).failed()))
+    static_cast<void>(files::removeFile(aside.c_str()));
+  if (given.failed()) raiseRenameError(given.error, where);
+  // The new name is brought to disk. A folder the user may write in but not
+  // read cannot be opened to be synced: that is no failure, the rename has
+  // been made and the file's bytes are on disk already.
+  files::Outcome synced;
+  do {
+    synced = files::syncFolder();
+  } while (synced.error == EINTR);
+  if (synced.failed() && synced.error != EACCES) raiseFileError(synced.error, where);
 }
 
 void closeAll() {

@@ -10,8 +10,9 @@
 // Names are opened safely, as in a folder others may write to: a symbolic
 // link is never followed and only a regular file is taken (anything else is
 // error 75). A file opened for writing is written under a temporary name
-// (the prepared name and ".PART"), held by this run alone while it is open,
-// and takes its own name at renameFile.
+// (the prepared name and ".PART"), this user's with no other name, held by
+// this run alone while it is open, and takes its own name at renameFile,
+// where it never replaces anything but the probe's empty file.
 //
 // Every failure ends the run with a run-time error.
 #pragma once
@@ -36,9 +37,10 @@ std::int64_t fileLength(Integer number,
                         std::source_location where = std::source_location::current());
 
 /// Creates the file's temporary name, or empties the file there, for
-/// sequential writing. A temporary file another run is writing is error 75,
-/// and neither it nor anything else is touched; one left by a run that ended
-/// early is taken over.
+/// sequential writing. A temporary file another run is writing, another
+/// user's, or one with a second name (a hard link) is error 75, and neither
+/// it nor anything else is touched; one of this user's, left by a run that
+/// ended early, is taken over.
 void openForWriting(Integer number, std::string_view name,
                     std::source_location where = std::source_location::current());
 
@@ -61,8 +63,11 @@ void fileEndLine(Integer number, std::source_location where = std::source_locati
 void fileSync(Integer number, std::source_location where = std::source_location::current());
 
 /// Gives the file open for writing as `number` the name it was opened
-/// under: its temporary name is renamed over any file of that name, and the
-/// folder's change brought to the disk. The file stays open.
+/// under, and brings the folder's change to the disk; the file stays open.
+/// The name is taken only when it is free or still holds the empty file
+/// that stood there when writing began (the probe's): anything else there
+/// is error 75, and it stays untouched, the file under its temporary name.
+/// A failed sync of the folder is the failure's error, the name given.
 void renameFile(Integer number, std::source_location where = std::source_location::current());
 
 /// Hands every item written so far to the file system; a failure is raised

@@ -426,6 +426,148 @@ TEST_F(TextFiles, OnlyTheFileUnderItsTemporaryNameIsRenamed) {
   EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 52);
 }
 
+/// How folderState shows a regular file with these bytes, and a link.
+std::string regularFile(const std::string& bytes) {
+  return std::to_string(static_cast<int>(fs::file_type::regular)) + ":" + bytes;
+}
+std::string symbolicLink() {
+  return std::to_string(static_cast<int>(fs::file_type::symlink)) + ":";
+}
+
+/// Writes `bytes` into the file at `name`, as a shell's > does: the same
+/// file, emptied first, when there is one.
+void saveInto(const char* name, const std::string& bytes) {
+  support::writeFile(name, bytes);
+}
+
+/// Saves `bytes` at `name` as a new file renamed over what is there, as an
+/// editor does.
+void saveAsNewFile(const char* name, const std::string& bytes) {
+  support::writeFile("EDITOR.TMP", bytes);
+  fs::rename("EDITOR.TMP", name);
+}
+
+TEST_F(TextFiles, OnlyThisUsersFileWithOneNameIsWritten) {
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a hard link to a file with content",
+       [] {
+         support::writeFile("ESSAY", "the user's essay");
+         fs::create_hard_link("ESSAY", "W.TXT.PART");
+       }},
+      {"another user's file, which this user may write",
+       [] {
+         support::writeFile("W.TXT.PART", "theirs");
+         fs::permissions("W.TXT.PART", fs::perms::all);
+         fake_files::runAs(geteuid() + 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fake_files::reset();
+    c.plant();
+    const auto before = folderState();
+    EXPECT_EQ(runTimeErrorOf([] { openForWriting(2, "w.txt"); }), 75);
+    EXPECT_EQ(folderState(), before);
+    // The failed open left the number closed.
+    openProbe(2, "other.txt");
+    closeAll();
+  }
+}
+
+TEST_F(TextFiles, TheResultsTakeTheNameOnlyFromTheProbesEmptyFile) {
+  struct Case {
+    const char* what;
+    std::function<void()> plant;  ///< before the rename: failures, others' doings
+    int error;                    ///< 0: none
+    std::map<std::string, std::string> after;
+  };
+  using fake_files::Call;
+  const std::string results = regularFile("results");
+  const Case cases[] = {
+      {"no one else at work", [] {}, 0, {{"R.TXT", results}}},
+      {"data saved into the probe's file",
+       [] { fake_files::beforeCall(Call::rename, 1, [] { saveInto("R.TXT", "teacher's"); }); },
+       75,
+       {{"R.TXT", regularFile("teacher's")}, {"R.TXT.PART", results}}},
+      {"a file saved in its place",
+       [] { fake_files::beforeCall(Call::rename, 1, [] { saveAsNewFile("R.TXT", "teacher's"); }); },
+       75,
+       {{"R.TXT", regularFile("teacher's")}, {"R.TXT.PART", results}}},
+      {"another empty file in its place",
+       [] { fake_files::beforeCall(Call::rename, 1, [] { saveAsNewFile("R.TXT", ""); }); },
+       75,
+       {{"R.TXT", regularFile("")}, {"R.TXT.PART", results}}},
+      {"a link in its place",
+       [] {
+         fake_files::beforeCall(Call::rename, 1, [] {
+           fs::remove("R.TXT");
+           fs::create_symlink("ELSEWHERE", "R.TXT");
+         });
+       },
+       75,
+       {{"R.TXT", symbolicLink()}, {"R.TXT.PART", results}}},
+      {"the probe's file removed: the name is free",
+       [] { fake_files::beforeCall(Call::rename, 1, [] { fs::remove("R.TXT"); }); },
+       0,
+       {{"R.TXT", results}}},
+      {"a file saved while the name is free",
+       [] { fake_files::beforeCall(Call::rename, 2, [] { saveInto("R.TXT", "teacher's"); }); },
+       75,
+       {{"R.TXT", regularFile("teacher's")}, {"R.TXT.PART", results}}},
+      {"the name the probe's file goes aside to is taken",
+       [] { support::writeFile("R.TXT.PROBE", "someone's"); },
+       75,
+       {{"R.TXT", regularFile("")},
+        {"R.TXT.PROBE", regularFile("someone's")},
+        {"R.TXT.PART", results}}},
+      {"the name cannot be given: the probe's file is put back",
+       [] { fake_files::failCall(Call::rename, 2, EIO); },
+       72,
+       {{"R.TXT", regularFile("")}, {"R.TXT.PART", results}}},
+      {"a file system that cannot rename to a free name only",
+       [] {
+         fake_files::failCall(Call::rename, 1, EINVAL);
+         fake_files::failCall(Call::rename, 3, EINVAL);
+       },
+       0,
+       {{"R.TXT", results}}},
+      {"... where data saved into the probe's file is still seen",
+       [] {
+         fake_files::failCall(Call::rename, 1, ENOSYS);
+         fake_files::beforeCall(Call::rename, 1, [] { saveInto("R.TXT", "teacher's"); });
+       },
+       75,
+       {{"R.TXT", regularFile("teacher's")}, {"R.TXT.PART", results}}},
+      {"the folder's sync fails: the name may not be on the disk yet",
+       [] { fake_files::failCall(Call::syncFolder, 1, EIO); },
+       72,
+       {{"R.TXT", results}}},
+      {"the folder cannot be read to be synced",
+       [] { fake_files::failCall(Call::syncFolder, 1, EACCES); },
+       0,
+       {{"R.TXT", results}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fake_files::reset();
+    openProbe(2, "r.txt");
+    ASSERT_EQ(fileLength(2), 0);
+    closeAll();
+    openForWriting(2, "r.txt");
+    fileWriteText(2, "results");
+    c.plant();
+    EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }).value_or(0), c.error);
+    closeAll();
+    EXPECT_EQ(folderState(), c.after);
+  }
+}
+
 TEST_F(TextFiles, ItemsOfEveryKindReachTheFileInOrder) {
   openForWriting(2, "items.txt");
   fileWriteText(2, std::string(5000, 'x'));

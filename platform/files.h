@@ -72,5 +72,10 @@ Outcome startWriteBack(int descriptor, std::int64_t offset, std::int64_t length)
 Outcome renameFile(const char* from, const char* to, RenameMode mode);
 /// Brings the current folder's names to the disk.
 Outcome syncFolder();
+/// Removes the name `name` (the file goes with its last name).
+Outcome removeFile(const char* name);
+
+/// The user the program's files belong to: the process's effective user.
+std::uint32_t thisUser();
 
 }  // namespace files

@@ -1,5 +1,6 @@
 // The tests' file system: every call of files.h goes to the system's own,
-// unless a failure or a short count was planted for it (files_fake.h).
+// unless a failure, a short count or an action of someone else in the
+// folder was planted for it (files_fake.h).
 
 #include "platform/files_fake.h"
 
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,13 +20,20 @@ namespace {
 using fake_files::Call;
 using files::Outcome;
 
-constexpr std::size_t callKinds = static_cast<std::size_t>(Call::syncFolder) + 1;
+constexpr std::size_t callKinds = static_cast<std::size_t>(Call::remove) + 1;
 
 /// A failure planted for one call: its kind, and which call it is since reset.
 struct PlantedFailure {
   Call call;
   std::size_t index;
   int error;
+};
+
+/// Something done in the folder just before one call.
+struct PlantedAction {
+  Call call;
+  std::size_t index;
+  std::function<void()> action;
 };
 
 /// A short count planted for one write.
@@ -41,6 +51,8 @@ struct FailingByte {
 
 std::array<std::size_t, callKinds> calls{};
 std::vector<PlantedFailure> failures;
+std::vector<PlantedAction> actions;
+std::optional<std::uint32_t> user;
 std::vector<PlantedShortWrite> shortWrites;
 std::optional<FailingByte> failingByte;
 
@@ -48,9 +60,18 @@ std::size_t& callCount(Call call) {
   return calls[static_cast<std::size_t>(call)];
 }
 
-/// Counts one call of that kind; the failure planted for it, if any.
+/// Counts one call of that kind, runs the action planted before it, and
+/// gives the failure planted for it, if any.
 std::optional<Outcome> planned(Call call) {
   const std::size_t index = ++callCount(call);
+  for (auto planted = actions.begin(); planted != actions.end(); ++planted) {
+    if (planted->call == call && planted->index == index) {
+      const std::function<void()> action = std::move(planted->action);
+      actions.erase(planted);
+      action();
+      break;
+    }
+  }
   for (auto failure = failures.begin(); failure != failures.end(); ++failure) {
     if (failure->call == call && failure->index == index) {
       const int error = failure->error;
@@ -88,12 +109,23 @@ namespace fake_files {
 void reset() {
   calls.fill(0);
   failures.clear();
+  actions.clear();
+  user.reset();
   shortWrites.clear();
   failingByte.reset();
 }
 
 void failCall(Call call, int nth, int error) {
   failures.push_back(PlantedFailure{call, callCount(call) + static_cast<std::size_t>(nth), error});
+}
+
+void beforeCall(Call call, int nth, std::function<void()> action) {
+  actions.push_back(
+      PlantedAction{call, callCount(call) + static_cast<std::size_t>(nth), std::move(action)});
+}
+
+void runAs(std::uint32_t runningUser) {
+  user = runningUser;
 }
 
 void shortWrite(int nth, std::size_t count) {
@@ -161,6 +193,13 @@ Outcome renameFile(const char* from, const char* to, RenameMode mode) {
 Outcome syncFolder() {
   if (auto failure = planned(Call::syncFolder)) return *failure;
   return posix_files::syncFolder();
+}
+Outcome removeFile(const char* name) {
+  if (auto failure = planned(Call::remove)) return *failure;
+  return posix_files::removeFile(name);
+}
+std::uint32_t thisUser() {
+  return user.value_or(posix_files::thisUser());
 }
 
 }  // namespace files

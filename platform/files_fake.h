@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace fake_files {
 
@@ -20,6 +21,7 @@ enum class Call {
   startWriteBack,
   rename,
   syncFolder,
+  remove,
 };
 
 /// Forgets every planted failure and starts the call counts afresh.
@@ -35,6 +37,12 @@ void shortWrite(int nth, std::size_t count);
 /// `offset`, as a full disk or a file-size limit does, and the next write
 /// fails; without, it takes none, as a failing device does.
 void failWritesAt(std::int64_t offset, int error, bool partial);
+/// Just before the `nth` call of that kind from now (1: the next), `action`
+/// runs: what someone else does in the folder at that moment.
+void beforeCall(Call call, int nth, std::function<void()> action);
+/// From now on the program runs as `user`: thisUser() reports it, so every
+/// file the test made is another user's to the program.
+void runAs(std::uint32_t user);
 /// The calls of that kind made since reset.
 std::size_t callsMade(Call call);
 

@@ -38,5 +38,11 @@ Outcome renameFile(const char* from, const char* to, RenameMode mode) {
 Outcome syncFolder() {
   return posix_files::syncFolder();
 }
+Outcome removeFile(const char* name) {
+  return posix_files::removeFile(name);
+}
+std::uint32_t thisUser() {
+  return posix_files::thisUser();
+}
 
 }  // namespace files

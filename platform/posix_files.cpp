@@ -109,6 +109,14 @@ Outcome renameFile(const char* from, const char* to, files::RenameMode mode) {
 #endif
 }
 
+Outcome removeFile(const char* name) {
+  return outcomeOf(unlink(name));
+}
+
+std::uint32_t thisUser() {
+  return static_cast<std::uint32_t>(geteuid());
+}
+
 Outcome syncFolder() {
   const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return Outcome{-1, errno};

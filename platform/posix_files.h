@@ -18,5 +18,7 @@ files::Outcome syncFile(int descriptor);
 files::Outcome startWriteBack(int descriptor, std::int64_t offset, std::int64_t length);
 files::Outcome renameFile(const char* from, const char* to, files::RenameMode mode);
 files::Outcome syncFolder();
+files::Outcome removeFile(const char* name);
+std::uint32_t thisUser();
 
 }  // namespace posix_files

@@ -106,14 +106,51 @@ void appendRun(std::string& out, const platform::Screen& wanted, Shown& shown, i
   shown.cursorColumn = last + 2;
 }
 
-void appendNotice(std::string& out, Shown& shown) {
+/// The notice's lines as they read on a wide terminal, word by word; the
+/// size "80 x 24" is one word.
+constexpr std::string_view noticeWords[][3] = {
+    {"Μεγαλώστε", "το", "παράθυρο"},
+    {"τουλάχιστον", "80 x 24", ""},
+};
+
+bool continuationByte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+/// The characters of a UTF-8 text.
+int glyphCount(std::string_view text) {
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [](char byte) { return !continuationByte(byte); }));
+}
+
+/// The bytes of the first `count` characters of a UTF-8 text.
+std::size_t glyphBytes(std::string_view text, int count) {
+  std::size_t end = 0;
+  for (int taken = 0; end < text.size(); ++end)
+    if (!continuationByte(text[end]) && taken++ == count) break;
+  return end;
+}
+
+void appendNotice(std::string& out, Size size, Shown& shown) {
   out += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
-  out += "Μεγαλώστε το παράθυρο\r\nτουλάχιστον 80 x 24";
+  const std::vector<std::string> lines = noticeLines(size.columns);
+  for (int row = 1; row <= std::min(size.rows, static_cast<int>(lines.size())); ++row) {
+    appendCursorMove(out, row, 1);
+    out += lines[at(row - 1)];
+  }
   shown.valid = false;
-  shown.noticeShown = true;
+  shown.notice = size;
   shown.cursorVisible = false;
   shown.cursorRow = 0;
   shown.attribute = -1;
+}
+
+/// A row of the screen as plain UTF-8, without its trailing blanks.
+std::string plainRow(const Row& row) {
+  std::string out;
+  for (platform::Cell cell : row) cp737::appendUtf8(out, cp737::glyphs[cell.character]);
+  out.erase(out.find_last_not_of(' ') + 1);
+  return out;
 }
 
 }  // namespace
@@ -137,7 +174,8 @@ std::string startBytes(Size size) {
 std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown) {
   std::string out;
   if (tooSmall(size)) {
-    if (!shown.noticeShown) appendNotice(out, shown);
+    if (shown.notice.rows != size.rows || shown.notice.columns != size.columns)
+      appendNotice(out, size, shown);
     return out;
   }
   if (!shown.valid) {
@@ -145,7 +183,7 @@ std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown
     shown.cursorVisible = false;
     shown.attribute = -1;
     shown.cursorRow = 0;
-    shown.noticeShown = false;
+    shown.notice = Size{0, 0};
   } else {
     appendWindowScroll(out, wanted, shown);
   }
@@ -187,6 +225,45 @@ std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown
   return out;
 }
 
+std::vector<std::string> noticeLines(int columns) {
+  columns = std::max(columns, 1);
+  std::vector<std::string> lines;
+  for (const auto& noticeLine : noticeWords) {
+    // A word wider than the terminal is taken apart at its spaces, if any.
+    std::vector<std::string_view> words;
+    for (std::string_view word : noticeLine) {
+      while (glyphCount(word) > columns && word.find(' ') != std::string_view::npos) {
+        words.push_back(word.substr(0, word.find(' ')));
+        word.remove_prefix(word.find(' ') + 1);
+      }
+      if (!word.empty()) words.push_back(word);
+    }
+    std::string line;
+    int length = 0;
+    for (std::string_view word : words) {
+      const int width = glyphCount(word);
+      if (length > 0 && length + 1 + width > columns) {
+        lines.push_back(line);
+        line.clear();
+        length = 0;
+      }
+      // Still too wide: pieces as wide as the terminal, the last on a line
+      // of its own.
+      for (; width > columns && !word.empty(); word.remove_prefix(glyphBytes(word, columns)))
+        lines.emplace_back(word.substr(0, glyphBytes(word, columns)));
+      if (word.empty()) continue;
+      if (length > 0) {
+        line += ' ';
+        ++length;
+      }
+      line += word;
+      length += glyphCount(word);
+    }
+    if (length > 0) lines.push_back(line);
+  }
+  return lines;
+}
+
 FixedBytes cursorMove(int row, int column) {
   FixedBytes out;
   append(out, "\x1b[");
@@ -211,7 +288,21 @@ FixedBytes giveBackBytes(HandBack place) {
 }
 
 std::string stopBytes(const platform::Screen* screen, Size size) {
-  return std::string(giveBackBytes(handBack(screen, size)).view());
+  std::string out(giveBackBytes(handBack(screen, size)).view());
+  if (screen == nullptr || !tooSmall(size)) return out;
+  // Below the notice, on a line of its own.
+  const int noticeRows = static_cast<int>(noticeLines(size.columns).size());
+  appendCursorMove(out, std::clamp(noticeRows, 1, size.rows), 1);
+  out += "\r\n";
+  int first = std::clamp(screen->cursorRow, 1, platform::screenRows);
+  while (first > 1 && plainRow(screen->cells[at(first - 1)]).empty()) --first;
+  for (int row = first; row <= platform::screenRows; ++row) {
+    const std::string line = plainRow(screen->cells[at(row - 1)]);
+    if (line.empty() && row != first) continue;
+    out += line;
+    out += "\r\n";
+  }
+  return out;
 }
 
 }  // namespace terminal_frame

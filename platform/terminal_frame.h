@@ -5,7 +5,8 @@
 //
 // Cells are drawn as UTF-8 glyphs of code page 737, never as a raw control
 // byte; row 25 only on a terminal of 25 rows or more. A terminal smaller than
-// 80 x 24 gets a notice instead of the screen.
+// 80 x 24 gets a notice instead of the screen, wrapped to its width; when the
+// program ends there, the last rows of the screen follow as plain lines.
 #pragma once
 
 #include "platform/platform.h"
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace terminal_frame {
 
@@ -35,7 +37,8 @@ int drawnRows(Size size);
 struct Shown {
   std::array<std::array<platform::Cell, platform::screenColumns>, platform::screenRows> cells{};
   bool valid = false;  ///< false: the next frame redraws everything
-  bool noticeShown = false;
+  /// The size the notice is drawn for; 0 rows: no notice shown.
+  Size notice{0, 0};
   bool cursorVisible = false;
   int cursorRow = 0;  ///< 0: not known
   int cursorColumn = 0;
@@ -80,8 +83,18 @@ std::string startBytes(Size size);
 /// `shown` becomes what it shows once they are written.
 std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown);
 
+/// The notice for a terminal `columns` wide: its words wrapped to the width,
+/// a word wider than the terminal cut into pieces that fit, no letter left
+/// out. One UTF-8 string a line.
+std::vector<std::string> noticeLines(int columns);
+
 /// The bytes that give a terminal of `size` back at the program's end:
-/// giveBackBytes at the cursor of `screen` (none: left where it is).
+/// giveBackBytes at the cursor of `screen` (none: left where it is). On a
+/// terminal too small for the screen, which shows the notice, the rows the
+/// program ended with follow it as plain lines, each ended by CR LF: the
+/// cursor's row (or, when that is blank, the last row above it that is not),
+/// and every row below it that is not blank. A report of a run-time error is
+/// so seen in any window.
 std::string stopBytes(const platform::Screen* screen, Size size);
 
 }  // namespace terminal_frame

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -284,11 +287,102 @@ TEST(TerminalFrame, StopBytesGiveTheTerminalBackWithTheCursorInPlace) {
   EXPECT_EQ(terminal_frame::stopBytes(&screen, {25, 80}), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[25;1H");
   EXPECT_EQ(terminal_frame::stopBytes(&screen, {24, 80}), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[24;1H");
   EXPECT_EQ(terminal_frame::stopBytes(nullptr, {25, 80}), terminal_frame::restoreSequence);
-  EXPECT_EQ(terminal_frame::stopBytes(&screen, {10, 40}), terminal_frame::restoreSequence);
+  EXPECT_EQ(terminal_frame::stopBytes(nullptr, {10, 40}), terminal_frame::restoreSequence);
+}
+
+/// `screen` with the code-page-737 bytes of `text` from `column` of `row`.
+Screen withText(Screen screen, int row, int column, std::string_view text) {
+  for (char byte : text) screen = withCell(screen, row, column++, {std::uint8_t(byte), 7});
+  return screen;
+}
+
+struct SmallStopCase {
+  const char* what;
+  Screen screen;
+  Size size;
+  std::string lines;  ///< what follows the notice, after the restore sequence
+};
+
+const SmallStopCase smallStopCases[] = {
+    {"an error report on the last row, below an empty row",
+     withCursor(withText(withText(Screen{}, 23, 1, " 96 / 97 =... 96"), 25, 1,
+                         "Error 61  at pgm-ctr: 412 "),
+                25, 27),
+     {12, 40},
+     "\x1b[2;1H\r\nError 61  at pgm-ctr: 412\r\n"},
+    {"the normal end: the cursor below the last word",
+     withText(withCursor(Screen{}, 24, 1), 23, 1, cp737Text<"Τέλος">),
+     {10, 30},
+     "\x1b[2;1H\r\nΤέλος\r\n"},
+    {"rows below the cursor that are not blank, glyphs of control codes",
+     withText(withText(withCursor(Screen{}, 3, 5), 3, 1,
+                       "a\x03"
+                       "b"),
+              6, 2, "\x01"),
+     {24, 79},
+     "\x1b[2;1H\r\na♥b\r\n ☺\r\n"},
+    {"a notice of four lines, in a window of three rows",
+     withText(withCursor(Screen{}, 1, 4), 1, 1, "abc"),
+     {3, 12},
+     "\x1b[3;1H\r\nabc\r\n"},
+    {"nothing on the screen: the cursor's row alone",
+     withCursor(Screen{}, 9, 1),
+     {10, 40},
+     "\x1b[2;1H\r\n\r\n"},
+};
+
+TEST(TerminalFrame, StopBytesOfASmallTerminalFollowTheNoticeWithTheLastRows) {
+  for (const SmallStopCase& c : smallStopCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(terminal_frame::stopBytes(&c.screen, c.size),
+              std::string(terminal_frame::restoreSequence) + c.lines);
+  }
+}
+
+TEST(TerminalFrame, NoticeIsWrappedAtWordsToTheWidth) {
+  const std::pair<int, std::vector<std::string>> cases[] = {
+      {80, {"Μεγαλώστε το παράθυρο", "τουλάχιστον 80 x 24"}},
+      {21, {"Μεγαλώστε το παράθυρο", "τουλάχιστον 80 x 24"}},
+      {20, {"Μεγαλώστε το", "παράθυρο", "τουλάχιστον 80 x 24"}},
+      {12, {"Μεγαλώστε το", "παράθυρο", "τουλάχιστον", "80 x 24"}},
+      {9, {"Μεγαλώστε", "το", "παράθυρο", "τουλάχιστ", "ον", "80 x 24"}},
+      {4, {"Μεγα", "λώστ", "ε", "το", "παρά", "θυρο", "τουλ", "άχισ", "τον", "80", "x 24"}},
+  };
+  for (const auto& [columns, lines] : cases)
+    EXPECT_EQ(terminal_frame::noticeLines(columns), lines) << columns << " columns";
+}
+
+TEST(TerminalFrame, NoticeKeepsEveryLetterAtAnyWidth) {
+  auto characters = [](std::string_view text) {
+    return std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; });
+  };
+  std::string letters;
+  for (const std::string& line : terminal_frame::noticeLines(80)) letters += line;
+  std::erase(letters, ' ');
+  for (int columns = 1; columns <= 80; ++columns) {
+    std::string joined;
+    for (const std::string& line : terminal_frame::noticeLines(columns)) {
+      EXPECT_LE(characters(line), columns) << line;
+      EXPECT_FALSE(line.empty() || line.front() == ' ' || line.back() == ' ') << '[' << line << ']';
+      joined += line;
+    }
+    std::erase(joined, ' ');
+    EXPECT_EQ(joined, letters) << columns << " columns";
+  }
+}
+
+TEST(TerminalFrame, NoticeIsDrawnAgainForANewSize) {
+  Shown shown;
+  terminal_frame::composeFrame(numberedRows(0), {10, 30}, shown);
+  EXPECT_EQ(terminal_frame::composeFrame(numberedRows(0), {10, 30}, shown), "");
+  const std::string narrower = terminal_frame::composeFrame(numberedRows(0), {10, 20}, shown);
+  EXPECT_NE(narrower.find("\x1b[2;1Hπαράθυρο\x1b[3;1Hτουλάχιστον 80 x 24"), std::string::npos)
+      << narrower;
 }
 
 // The signal handlers give the terminal back with giveBackBytes at the place
-// of the last frame; the program's end with stopBytes: the same bytes.
+// of the last frame; the program's end with stopBytes: the same bytes, which
+// on a terminal too small for the screen the rows it ended with follow.
 TEST(TerminalFrame, TheSignalHandlersGiveBackTheSameBytesAsTheEnd) {
   struct Case {
     const char* what;
@@ -306,9 +400,14 @@ TEST(TerminalFrame, TheSignalHandlersGiveBackTheSameBytesAsTheEnd) {
     const terminal_frame::HandBack place = terminal_frame::handBack(&screen, c.size);
     EXPECT_EQ(place.row, c.place.row) << c.what;
     EXPECT_EQ(place.column, c.place.column) << c.what;
-    EXPECT_EQ(terminal_frame::giveBackBytes(place).view(),
-              terminal_frame::stopBytes(&screen, c.size))
-        << c.what;
+    const std::string stop = terminal_frame::stopBytes(&screen, c.size);
+    const std::string_view giveBack = terminal_frame::giveBackBytes(place).view();
+    if (terminal_frame::tooSmall(c.size)) {
+      EXPECT_TRUE(stop.starts_with(giveBack)) << c.what;
+      EXPECT_GT(stop.size(), giveBack.size()) << c.what;
+    } else {
+      EXPECT_EQ(giveBack, stop) << c.what;
+    }
   }
   EXPECT_EQ(terminal_frame::handBack(nullptr, {25, 80}).row, 0);
   EXPECT_EQ(terminal_frame::giveBackBytes({}).view(), terminal_frame::restoreSequence);

@@ -6,9 +6,14 @@
 # touched.
 #
 # - Something planted at a results file's name (a link to a file with
-#   content, a link to nothing, a FIFO): error 75 at once; no link is
-#   followed, nothing is created, emptied or written but the probe's empty
-#   file at a free final name.
+#   content, a link to nothing, a FIFO, a hard link, another user's file):
+#   error 75 at once; no link is followed, nothing is created, emptied or
+#   written but the probe's empty file, this user's, at a free final name.
+# - Others at work in the folder as a radix ends (tests/others_at_work.cpp,
+#   preloaded, acts at the program's renames and folder syncs): a file saved
+#   at the final name just before the results take it (error 75, the saved
+#   file untouched, the complete results under the temporary name); the
+#   folder's sync failing (error 72, the results complete under their name).
 # - Two runs of one denominator side by side in one folder: the later one
 #   meets the temporary file the earlier one holds and ends with error 75,
 #   touching neither file; the earlier one's nine files are those of a run
@@ -28,36 +33,51 @@ run_to_error() {
   wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση" || return 0
   to_listing "$case" "$denominator" || return 0
   local status
-  status=$(wait_end "$case" 120)
+  status=$(wait_end "$case" 120) || true
   [ "$status" = 1 ] || fail "$case: exit status $status, not 1"
   expect_report "$case" "$error"
   terminal_restored "$case"
 }
 
-# state FOLDER: every entry of FOLDER with its kind, and the bytes of a file
-# or the target of a link.
+# state FOLDER: every entry of FOLDER with its kind, and the bytes and owner
+# of a file or the target of a link.
 state() (
   cd "$1" && for name in * ; do
     [ -e "$name" ] || [ -L "$name" ] || continue
     if [ -L "$name" ]; then echo "$name link $(readlink "$name")"
     elif [ -p "$name" ]; then echo "$name fifo"
-    elif [ -f "$name" ]; then echo "$name file $(md5sum <"$name" | cut -d' ' -f1)"
+    elif [ -f "$name" ]; then echo "$name $(file_state "$name")"
     else echo "$name other"; fi
   done
 )
-empty_file=$(md5sum </dev/null | cut -d' ' -f1)
+# file_state FILE: "file", its bytes' sum, its owner.
+file_state() { echo "file $(md5sum <"$1" | cut -d' ' -f1) $(stat -c %u "$1")"; }
+# The probe's file: empty, this user's.
+probe_file="file $(md5sum </dev/null | cut -d' ' -f1) $(id -u)"
+# A user id no one on this machine has.
+other_user=4242
+while getent passwd "$other_user" >/dev/null; do other_user=$((other_user + 1)); done
+sanitized=no
+if ldd "$program" | grep -q -E 'lib(a|ub|t)san'; then sanitized=yes; fi
 
 # --- Planted names: one row per case. -----------------------------------------
 # name | what is planted in the run folder (run there) | the entry the probe
-# adds ("" for none)
+# adds ("" for none) | "root" when planting needs root (a file given to
+# another user)
 planted_cases=(
-  "link-at-part|ln -s ../target 0097_02.TXT.PART|0097_02.TXT file $empty_file"
-  "dangling-link-at-final|ln -s ../nothing 0097_02.TXT|"
-  "fifo-at-part|mkfifo 0097_02.TXT.PART|0097_02.TXT file $empty_file"
-  "fifo-at-final|mkfifo 0097_02.TXT|"
+  "link-at-part|ln -s ../target 0097_02.TXT.PART|0097_02.TXT $probe_file|"
+  "dangling-link-at-final|ln -s ../nothing 0097_02.TXT||"
+  "fifo-at-part|mkfifo 0097_02.TXT.PART|0097_02.TXT $probe_file|"
+  "fifo-at-final|mkfifo 0097_02.TXT||"
+  "hard-link-at-part|ln ../target 0097_02.TXT.PART|0097_02.TXT $probe_file|"
+  "other-users-part|umask 0 && echo theirs >0097_02.TXT.PART && chown $other_user 0097_02.TXT.PART|0097_02.TXT $probe_file|root"
 )
 for row in "${planted_cases[@]}"; do
-  IFS='|' read -r case plant added <<<"$row"
+  IFS='|' read -r case plant added needs <<<"$row"
+  if [ "$needs" = root ] && [ "$(id -u)" != 0 ]; then
+    echo "$case: skipped, only root may give a file to another user"
+    continue
+  fi
   base=$work/$case.base
   run=$base/run
   mkdir -p "$run"
@@ -65,6 +85,7 @@ for row in "${planted_cases[@]}"; do
   (cd "$run" && eval "$plant")
   expected=$( (state "$run" && [ -z "$added" ] || echo "$added") | sort)
   target_before=$(md5sum <"$base/target")
+  failed_before=$failures
   started=$SECONDS
   run_to_error "$case" "$run" 97 75
   release "$case"
@@ -73,12 +94,48 @@ for row in "${planted_cases[@]}"; do
     fail "$case: the folder holds [$(state "$run" | tr '\n' ';')], not [$(tr '\n' ';' <<<"$expected")]"
   [ "$(md5sum <"$base/target")" = "$target_before" ] || fail "$case: the link's target changed"
   [ ! -e "$base/nothing" ] || fail "$case: the dangling link's target was created"
-  echo "$case: error 75, folder and target untouched"
+  [ "$failures" != "$failed_before" ] || echo "$case: error 75, folder and target untouched"
 done
+
+# --- Others at work as radix 2 ends: one row per case. -------------------------
+# name | the settings of tests/others_at_work.cpp | error | what the final
+# name holds after the run | what the temporary name holds ("" for nothing)
+others_cases=(
+  "saved-into-the-probes-file|SHIM_SAVE=write SHIM_SAVE_AT=1|75|teacher|results"
+  "saved-as-a-new-file|SHIM_SAVE=replace SHIM_SAVE_AT=1|75|teacher|results"
+  "saved-while-the-name-is-free|SHIM_SAVE=replace SHIM_SAVE_AT=2|75|teacher|results"
+  "folder-sync-fails|SHIM_FOLDER_SYNC=1|72|results|"
+)
+if [ "$sanitized" = yes ]; then
+  # A sanitizer's runtime must be the first library; it takes no preload.
+  echo "others at work: skipped in a sanitizer build"
+else
+  c++ -shared -fPIC -O1 -o "$work/others_at_work.so" "$(dirname "$0")/others_at_work.cpp" -ldl
+  reference_run 97 "$work/ref-97.run"
+  declare -A holds=(
+    [teacher]="file $(printf "TEACHER'S COPY\n" | md5sum | cut -d' ' -f1) $(id -u)"
+    [results]=$(file_state "$work/ref-97.run/0097_02.TXT")
+  )
+  for row in "${others_cases[@]}"; do
+    IFS='|' read -r case settings error at_final at_part <<<"$row"
+    run=$work/$case.run
+    failed_before=$failures
+    expected="0097_02.TXT ${holds[$at_final]}"
+    [ -z "$at_part" ] || expected+=$'\n'"0097_02.TXT.PART ${holds[$at_part]}"
+    # shellcheck disable=SC2086 # the settings are words for env
+    run_to_error "$case" "$run" 97 "$error" \
+      env LD_PRELOAD="$work/others_at_work.so" SHIM_SAVE_NAME=0097_02.TXT $settings
+    release "$case"
+    [ "$(state "$run" | sort)" = "$expected" ] ||
+      fail "$case: the folder holds [$(state "$run" | tr '\n' ';')], not [$(tr '\n' ';' <<<"$expected")]"
+    [ "$failures" != "$failed_before" ] ||
+      echo "$case: error $error; the final name holds the $at_final${at_part:+, the temporary name the $at_part}"
+  done
+fi
 
 # --- Memory that cannot be had. -------------------------------------------------
 case=no-memory
-if ldd "$program" | grep -q -E 'lib(a|ub|t)san'; then
+if [ "$sanitized" = yes ]; then
   # A sanitizer's runtime must be the first library; it takes no preload.
   echo "$case: skipped in a sanitizer build"
 else

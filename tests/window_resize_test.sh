@@ -4,6 +4,11 @@
 # program's full screen again; at the pause after the radix the screen is the
 # one an undisturbed run shows there, and the files of the whole run are
 # those of an undisturbed run.
+#
+# A run that ends in an error while the window is too small (40 x 12, a file
+# size limit that radix 2 meets): the notice, wrapped whole to the width
+# (20 columns first), and after the end the report's row below it, the
+# terminal given back.
 # Usage: window_resize_test.sh BUILD_FOLDER
 source "$(dirname "$0")/fault_harness.sh" "$1"
 
@@ -68,3 +73,36 @@ release "$case"
 same_files "$run" "$reference" "the resized run"
 echo "$case: the notice twice, the full screen after each, the files as undisturbed;" \
   "radix 2 at $grown of $(size_of "$reference/0097_02.TXT") bytes when the window grew back"
+
+# --- An error in a window too small for the screen. ----------------------------
+case=small-window
+run=$work/$case.run
+launch "$case" "$run" bash -c 'ulimit -f 8 && exec "$@"' limit
+wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+for size in "20 12" "40 12"; do
+  tmx "$case" resize-window -t run -x "${size% *}" -y "${size#* }"
+  if [ "$size" = "20 12" ]; then notice_rows=("Μεγαλώστε το" "παράθυρο" "τουλάχιστον 80 x 24")
+  else notice_rows=("Μεγαλώστε το παράθυρο" "τουλάχιστον 80 x 24"); fi
+  wanted=$(printf '%s\n' "${notice_rows[@]}")
+  deadline=$((SECONDS + 30))
+  until [ "$(screen "$case" | head -n "${#notice_rows[@]}")" = "$wanted" ]; do
+    ((SECONDS < deadline)) || {
+      fail "$case: at $size the notice is not [$(tr '\n' ';' <<<"$wanted")]; the pane:"
+      screen "$case" >&2
+      break
+    }
+    sleep 0.05
+  done
+done
+# Typed blind: the two pauses, the denominator.
+keys "$case" Enter Enter "$denominator" Enter
+status=$(wait_end "$case")
+[ "$status" = 1 ] || fail "$case: exit status $status, not 1"
+report=$(screen "$case" | grep -E "^Error 61  at pgm-ctr: [0-9]+ *$" || true)
+[ -n "$report" ] || {
+  fail "$case: no report row on the terminal after the end; the pane:"
+  screen "$case" >&2
+}
+terminal_restored "$case"
+release "$case"
+echo "$case: the notice whole at 20 and 40 columns; after the end the terminal shows [$report]"
