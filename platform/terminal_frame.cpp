@@ -15,7 +15,8 @@ std::size_t at(int index) {
 }
 
 void appendCursorMove(std::string& out, int row, int column) {
-  out += cursorMove(row, column).view();
+  const FixedBytes move = cursorMove(row, column);
+  out += move.view();
 }
 
 void append(FixedBytes& out, std::string_view bytes) {
@@ -283,12 +284,16 @@ HandBack handBack(const platform::Screen* screen, Size size) {
 FixedBytes giveBackBytes(HandBack place) {
   FixedBytes out;
   append(out, restoreSequence);
-  if (place.row > 0) append(out, cursorMove(place.row, place.column).view());
+  if (place.row > 0) {
+    const FixedBytes move = cursorMove(place.row, place.column);
+    append(out, move.view());
+  }
   return out;
 }
 
 std::string stopBytes(const platform::Screen* screen, Size size) {
-  std::string out(giveBackBytes(handBack(screen, size)).view());
+  const FixedBytes giveBack = giveBackBytes(handBack(screen, size));
+  std::string out(giveBack.view());
   if (screen == nullptr || !tooSmall(size)) return out;
   // Below the notice, on a line of its own.
   const int noticeRows = static_cast<int>(noticeLines(size.columns).size());

@@ -50,11 +50,12 @@ struct Shown {
 constexpr std::string_view restoreSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
 
 /// A few bytes built without allocating, so that a signal handler may build
-/// them.
+/// them. Viewed only while they are kept, never as a passing value.
 struct FixedBytes {
   std::array<char, 32> bytes{};
   std::size_t size = 0;
-  std::string_view view() const { return {bytes.data(), size}; }
+  std::string_view view() const& { return {bytes.data(), size}; }
+  std::string_view view() const&& = delete;
 };
 
 /// The bytes that move the cursor to `row`, `column` (1 .. 999 each).

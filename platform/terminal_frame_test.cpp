@@ -401,7 +401,8 @@ TEST(TerminalFrame, TheSignalHandlersGiveBackTheSameBytesAsTheEnd) {
     EXPECT_EQ(place.row, c.place.row) << c.what;
     EXPECT_EQ(place.column, c.place.column) << c.what;
     const std::string stop = terminal_frame::stopBytes(&screen, c.size);
-    const std::string_view giveBack = terminal_frame::giveBackBytes(place).view();
+    const terminal_frame::FixedBytes bytes = terminal_frame::giveBackBytes(place);
+    const std::string_view giveBack = bytes.view();
     if (terminal_frame::tooSmall(c.size)) {
       EXPECT_TRUE(stop.starts_with(giveBack)) << c.what;
       EXPECT_GT(stop.size(), giveBack.size()) << c.what;
@@ -410,7 +411,8 @@ TEST(TerminalFrame, TheSignalHandlersGiveBackTheSameBytesAsTheEnd) {
     }
   }
   EXPECT_EQ(terminal_frame::handBack(nullptr, {25, 80}).row, 0);
-  EXPECT_EQ(terminal_frame::giveBackBytes({}).view(), terminal_frame::restoreSequence);
+  const terminal_frame::FixedBytes restoreOnly = terminal_frame::giveBackBytes({});
+  EXPECT_EQ(restoreOnly.view(), terminal_frame::restoreSequence);
 }
 
 TEST(TerminalFrame, CursorMovesWithoutAllocating) {
@@ -424,10 +426,10 @@ TEST(TerminalFrame, CursorMovesWithoutAllocating) {
       {100, 999, "\x1b[100;999H"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(terminal_frame::cursorMove(c.row, c.column).view(), c.bytes)
-        << c.row << ' ' << c.column;
-    EXPECT_EQ(terminal_frame::giveBackBytes({c.row, c.column}).view(),
-              std::string(terminal_frame::restoreSequence) + c.bytes);
+    const terminal_frame::FixedBytes move = terminal_frame::cursorMove(c.row, c.column);
+    EXPECT_EQ(move.view(), c.bytes) << c.row << ' ' << c.column;
+    const terminal_frame::FixedBytes giveBack = terminal_frame::giveBackBytes({c.row, c.column});
+    EXPECT_EQ(giveBack.view(), std::string(terminal_frame::restoreSequence) + c.bytes);
   }
 }
 
