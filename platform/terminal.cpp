@@ -370,9 +370,12 @@ void screenChanged() {
   dirty = true;
   if (!started) return;
   if (!tones.tones.empty()) serviceTones();
-  // Every change counts as seen: the file takes the items before it.
-  before_showing::run();
-  if (Clock::now() - lastFrame >= frameInterval) drawFrame();
+  // A change is seen only once a frame shows it: the file takes the items
+  // just before that frame.
+  if (Clock::now() - lastFrame >= frameInterval) {
+    before_showing::run();
+    drawFrame();
+  }
 }
 
 void showScreenNow() {

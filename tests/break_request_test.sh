@@ -31,7 +31,7 @@ for way in hangup sigterm quit-key; do
   # --- During the listing of radix 3, radix 2 done. --------------------------
   case=listing-$way
   run=$work/$case.run
-  launch_slowed "$case" "$run" 1000
+  launch_paced "$case" "$run" 2000
   wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
   to_listing "$case" "$denominator"
   keys "$case" Enter # typed ahead: answers the pause after radix 2

@@ -166,6 +166,25 @@ launch_slowed() {
     -e "inject=write:delay_exit=$3${4:+:when=1..$4}"
 }
 
+# paced_env MICROSECONDS [COUNT]: sets the array `paced` to the variables
+# that have the program's clock reads each delayed by MICROSECONDS, or only
+# its first COUNT reads (tests/support/slow_clock.cpp). The terminal host
+# reads the clock at each screen change, so a radix of a small denominator
+# then lasts seconds, drawn and handed over to its file a few fractions at a
+# time, and a fault can be dealt half-way through it.
+paced_env() {
+  [ -f "$build/libslow_clock.so" ] || fail "no $build/libslow_clock.so"
+  paced=("LD_PRELOAD=$build/libslow_clock.so" "KLASMATA_SLOW_CLOCK=$1${2:+:$2}"
+    "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0")
+}
+
+# launch_paced CASE RUN_FOLDER MICROSECONDS [COUNT]: the program with its
+# clock reads delayed (paced_env).
+launch_paced() {
+  paced_env "$3" "${4:-}"
+  launch "$1" "$2" env "${paced[@]}"
+}
+
 tmx() {
   local case=$1
   shift

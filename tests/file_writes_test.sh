@@ -18,9 +18,10 @@ denominator=97
 log=$work/trace
 run=$work/traced.run
 case=traced
-# Every write request is delayed by 2 ms, so that the terminal is drawn many
+# Every clock read is delayed by 1 ms, so that the terminal is drawn many
 # times while a radix is written.
-launch "$case" "$run" strace -y -s 100000 -o "$log" -e inject=write:delay_exit=2000 \
+paced_env 1000
+launch "$case" "$run" strace "${paced[@]/#/-E}" -y -s 100000 -o "$log" \
   -e trace=openat,write,read,poll,ppoll,select,pselect6,nanosleep,clock_nanosleep,rename,renameat,renameat2
 wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
 keys "$case" Enter Enter "$denominator" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter

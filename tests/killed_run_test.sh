@@ -24,7 +24,7 @@ reference_run "$denominator" "$reference"
 kill_in_radix() {
   local case=$1 run=$2 radix=$3
   local third=$(($(stat -c %s "$reference/0097_$radix.TXT") / 3))
-  launch_slowed "$case" "$run" 1000
+  launch_paced "$case" "$run" 2000
   wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
   to_listing "$case" "$denominator"
   keys "$case" Enter # typed ahead: answers the pause after radix 2

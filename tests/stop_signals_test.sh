@@ -121,8 +121,8 @@ done
 
 case=listing-TSTP
 run=$work/$case.run
-launch "$case" "$run" perl "$work/job.pl" strace -I never -f -o /dev/null -e trace=write \
-  -e inject=write:delay_exit=1000
+paced_env 2000
+launch "$case" "$run" perl "$work/job.pl" env "${paced[@]}"
 wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
 to_listing "$case" "$denominator"
 keys "$case" Enter # typed ahead: answers the pause after radix 2

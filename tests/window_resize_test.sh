@@ -31,9 +31,9 @@ release "$case"
 
 case=resized
 run=$work/$case.run
-# Each fraction takes a write request or two: the first few hundred are
+# Each fraction takes about ten clock reads: the first twelve hundred are
 # slowed enough that radix 2 lasts several seconds.
-launch_slowed "$case" "$run" 20000 400
+launch_paced "$case" "$run" 10000 1200
 wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
 to_listing "$case" "$denominator"
 wait_file "$run/0097_02.TXT.PART" 60 1000
