@@ -1,6 +1,8 @@
 // One whole run of the web page in headless Chromium, every key typed ahead
 // once the title screen shows: prints the seconds from the first key to the
-// end (the exit status shown), the frames the page drew, and the files' bytes.
+// end (the exit status shown, the files saved), the frames the page drew, the
+// files' bytes, and the bytes IndexedDB holds for them; fails when those
+// differ.
 // Usage: node web_full_run.js DENOMINATOR   with PAGE, MODULES and WORK set
 // as for tests/web/page_test.js.
 'use strict';
@@ -38,7 +40,18 @@ async function main() {
     const status = await page.evaluate(() => document.getElementById('screen').dataset.exitStatus);
     const frames = await page.evaluate(() => window.framesDrawn);
     const bytes = await page.evaluate(() => window.klasmataHost.listFolder().reduce((sum, file) => sum + file.size, 0));
-    console.log(`page B=${denominator}: ${seconds.toFixed(3)} s, exit status ${status}, ${frames} frames (${(frames / seconds).toFixed(0)} a second), ${bytes} bytes`);
+    // The folder as IndexedDB holds it: each file an entry, its bytes a Blob.
+    const stored = await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('/klasmata');
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const all = request.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAll();
+        all.onerror = () => reject(all.error);
+        all.onsuccess = () => resolve(all.result.reduce((sum, entry) => sum + (entry.contents ? entry.contents.size : 0), 0));
+      };
+    }));
+    console.log(`page B=${denominator}: ${seconds.toFixed(3)} s, exit status ${status}, ${frames} frames (${(frames / seconds).toFixed(0)} a second), ${bytes} bytes, ${stored} in IndexedDB`);
+    if (stored !== bytes) throw new Error(`IndexedDB holds ${stored} bytes of the folder's ${bytes}`);
   } finally {
     await browser.close();
   }

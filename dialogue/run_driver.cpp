@@ -9,6 +9,7 @@
 #include "expansion/period_finder.h"
 #include "expansion/results_file.h"
 #include "platform/cp737.h"
+#include "platform/platform.h"
 
 #include <new>
 #include <optional>
@@ -113,6 +114,7 @@ RadixOutcome runRadix(Denominator denominator, Radix radix) {
     FractionExpansion expansion = findPeriod(n, plan);
     if (n == 1) firstPeriod = keepFirstPeriod(expansion);
     showPeriodLength(expansion);
+    platform::noteProgress(radix, n, last);
     std::vector<Integer> positions;
     if (n != 1) positions = findRotationStarts(plan, expansion, firstPeriod);
     writeFractionBody(expansion, positions);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +79,19 @@ TEST_F(RunDriver, ARadixListsEveryFractionAndNamesItsFile) {
           "Πάτησε ΕΝΤΕΡ για συνέχιση ? ", ""});
   EXPECT_EQ(scripted::screen().cursorRow, 13);
   EXPECT_GT(fs::file_size("0006_10.TXT"), 0u);
+}
+
+TEST_F(RunDriver, EachFractionLineShownIsNotedAsProgress) {
+  scripted::reset();
+  scripted::typeKeys("\r");
+  EXPECT_EQ(runRadix(6, 3), RadixOutcome::finished);
+  EXPECT_EQ(scripted::progressNotes(), (std::vector<scripted::ProgressNote>{
+                                           {3, 1, 5}, {3, 2, 5}, {3, 3, 5}, {3, 4, 5}, {3, 5, 5}}));
+  // Results that exist already list nothing, so note nothing.
+  scripted::reset();
+  scripted::typeKeys("\r");
+  EXPECT_EQ(runRadix(6, 3), RadixOutcome::resultsExist);
+  EXPECT_TRUE(scripted::progressNotes().empty());
 }
 
 }  // namespace

@@ -32,8 +32,10 @@ namespace {
 
 // ---- Calls into the page ---------------------------------------------------
 
-EM_JS(void, pageStart, (const char32_t* glyphs, double pitchHz),
-      { Module.host.start(Module, glyphs, pitchHz); });
+/// `progress`: the radix, fraction and fractions of the last progress note,
+/// which the page reads when it draws.
+EM_JS(void, pageStart, (const char32_t* glyphs, double pitchHz, const int* progress),
+      { Module.host.start(Module, glyphs, pitchHz, progress); });
 EM_ASYNC_JS(void, pageStop, (), { await Module.host.stop(); });
 EM_JS(void, pageAttach,
       (const void* cells, const void* row, const void* column, const void* visible),
@@ -57,6 +59,7 @@ EM_JS(void, pageSilence, (), { Module.host.silence(); });
 bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
+int progress[3] = {0, 0, 0};
 
 /// What the console asked to be done before anything can be seen: before
 /// the page gets its turn, which is when it draws.
@@ -88,7 +91,7 @@ namespace platform {
 void startPlatform() {
   if (started) return;
   started = true;
-  pageStart(cp737::glyphs.data(), tone_queue::pitchHz);
+  pageStart(cp737::glyphs.data(), tone_queue::pitchHz, progress);
 }
 
 void stopPlatform() {
@@ -177,6 +180,12 @@ bool breakRequested() {
   if (pageBreak() == 0) return false;
   before_showing::run();
   return true;
+}
+
+void noteProgress(int radix, int fraction, int fractions) {
+  progress[0] = radix;
+  progress[1] = fraction;
+  progress[2] = fractions;
 }
 
 }  // namespace platform

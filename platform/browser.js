@@ -14,19 +14,25 @@
 // Tone: square wave of the pitch the program gives, in Web Audio, once the page may
 // play sound (after the first key or click).
 // Files: the program's current folder is FOLDER in emscripten's file system,
-// kept in IndexedDB: loaded before each run, saved after every rename (a
-// results file that has just got its final name) and at the end of the run;
-// the program waits for a key only once the saves begun are done.
+// kept in IndexedDB (see openFolder): loaded
+// before each run, saved after every rename (a results file that has just
+// got its final name) and at the end of the run; the program waits for a key
+// only once the saves begun are done.
+// Progress: the run driver's last note (radix, fraction, fractions) sits in
+// the program's memory, where the page reads it when it draws.
 'use strict';
 
 const KLASMATA_FOLDER = '/klasmata';
 // The screen's layout and the key codes: pageLayout, made by the build from
 // platform/page_layout.h.
+/// The most bytes of a file gathered in the page's memory (see openFolder).
+const KLASMATA_BLOCK = 8 << 20;
 
 class KlasmataHost {
   /// `screenElement`: where the cells are drawn; `events`: onState(state) when
-  /// the run's state changes (idle, running, waiting, ended), onFiles() after
-  /// each save of the folder, onSaveError(error).
+  /// the run's state changes (idle, running, waiting, ended), onDraw() after
+  /// the screen is drawn, onFiles() after each save of the folder,
+  /// onSaveError(error).
   constructor(screenElement, events) {
     this.screen = screenElement;
     this.events = events;
@@ -49,6 +55,8 @@ class KlasmataHost {
     this.tones = [];
     this.pitchHz = 0;
     this.oddGlyphs = new Set();
+    this.blockPool = [];
+    this.changes = 0;
     this.channel = new MessageChannel();
     this.turnWaiters = [];
     this.channel.port1.onmessage = () => {
@@ -106,7 +114,10 @@ class KlasmataHost {
       this.frameAsked = true;
       requestAnimationFrame(() => this.frame());
     }
-    return performance.now() - this.lastTurn >= 16;
+    // The clock is read at every 16th change only: a listing changes the
+    // screen hundreds of times a frame.
+    this.changes = (this.changes + 1) & 15;
+    return this.changes === 0 && performance.now() - this.lastTurn >= 16;
   }
 
   frame() {
@@ -171,6 +182,7 @@ class KlasmataHost {
       line.innerHTML = html;
     }
     this.placeCursor();
+    this.events.onDraw();
   }
 
   placeCursor() {
@@ -190,28 +202,48 @@ class KlasmataHost {
     return this.rowElements.map((line) => line.textContent);
   }
 
+  /// The row the cursor stands in while the program waits at an entry, as
+  /// shown; '' at any other time.
+  entryRow() {
+    const at = this.screen.dataset.cursor;
+    return at ? this.rowElements[Number(at.split(' ')[0]) - 1].textContent : '';
+  }
+
+  /// The program's last progress note: { radix, fraction, fractions }, all 0
+  /// before the first.
+  progress() {
+    const module = this.module;
+    if (!module || this.progressAt === undefined) return { radix: 0, fraction: 0, fractions: 0 };
+    const at = this.progressAt >> 2;
+    return { radix: module.HEAP32[at], fraction: module.HEAP32[at + 1], fractions: module.HEAP32[at + 2] };
+  }
+
   // ---- The program's turns and waits ---------------------------------------
 
-  /// `glyphs`: the 256 glyphs of code page 737; `pitchHz`: the beep's pitch.
-  start(module, glyphs, pitchHz) {
+  /// `glyphs`: the 256 glyphs of code page 737; `pitchHz`: the beep's pitch;
+  /// `progress`: where the run driver's last progress note sits.
+  start(module, glyphs, pitchHz, progress) {
     this.pitchHz = pitchHz;
+    this.progressAt = progress;
     this.glyphs = [];
     for (let code = 0; code < 256; ++code) {
       this.glyphs.push(String.fromCodePoint(module.HEAPU32[(glyphs >> 2) + code]));
     }
     this.findOddGlyphs();
+    this.makeAudio();
     this.setState('running');
   }
 
   async stop() {
     this.setState('ended');
-    this.placeCursor();
     await this.saveFolder();
   }
 
+  /// The run's state, and the cursor as it shows in that state.
   setState(state) {
     if (this.state === state) return;
     this.state = state;
+    this.placeCursor();
     this.events.onState(state);
   }
 
@@ -233,12 +265,10 @@ class KlasmataHost {
     await this.syncing;
     if (this.keys.length || this.breakFlag) return;
     this.setState('waiting');
-    this.placeCursor();
     await new Promise((wake) => {
       this.wakeKey = wake;
     });
     this.setState('running');
-    this.placeCursor();
     this.lastTurn = performance.now();
   }
 
@@ -270,6 +300,22 @@ class KlasmataHost {
     if (this.state !== 'running' && this.state !== 'waiting') return;
     this.keys.push(code);
     this.wake();
+  }
+
+  /// The one way in for a key, whether from the keyboard, the page's keypad
+  /// or the device's own keyboard: `key` a keydown event, or an object with
+  /// its fields (key, code, ctrlKey, ...). True when it was a key of the
+  /// program's.
+  pressKey(key) {
+    this.allowSound();
+    const code = KlasmataHost.codeOf(key, this.glyphs);
+    if (code === null) return false;
+    if (code === 'break') {
+      this.requestBreak();
+    } else {
+      this.typeKey(code);
+    }
+    return true;
   }
 
   // ---- Keys ----------------------------------------------------------------
@@ -309,8 +355,14 @@ class KlasmataHost {
 
   /// Called at a user's key or click: from then on the page may sound.
   allowSound() {
-    if (!this.audio && typeof AudioContext !== 'undefined') this.audio = new AudioContext();
+    this.makeAudio();
     if (this.audio && this.audio.state === 'suspended') this.audio.resume();
+  }
+
+  /// The audio context, made before the first key (it starts suspended,
+  /// since the page may not sound yet), so that key does not wait for it.
+  makeAudio() {
+    if (!this.audio && typeof AudioContext !== 'undefined') this.audio = new AudioContext();
   }
 
   tone(delayMs, lengthMs) {
@@ -343,73 +395,122 @@ class KlasmataHost {
   }
 
   // ---- The folder ----------------------------------------------------------
+  //
+  // A file of the folder keeps the bytes that IndexedDB holds already as the
+  // Blob read back from there (`node.parts`, its first `node.partsBytes`
+  // bytes): the browser keeps that on its disk, not in the page's memory.
+  // The bytes written after them stand in blocks of the page's memory
+  // (`node.blocks`, KLASMATA_BLOCK bytes each, the last one filled in part),
+  // which go back to a pool for the next file once a save has stored them.
+  // So a file grows without being copied, and a file that is saved takes no
+  // room in the page. The program only writes its files and asks their
+  // lengths; reading bytes that are in a Blob already fails (EIO): the page
+  // reads a file whole, as a Blob.
 
-  /// Mounts the folder for a new instance and loads it from IndexedDB. A
-  /// file's bytes are kept there as a Blob, which the browser stores without
-  /// the page's own work; they are read back once the folder is loaded.
-  static async loadFolder(module) {
+  /// Sets the folder up in a new instance and loads it from IndexedDB.
+  async openFolder(module) {
     const FS = module.FS;
+    const MEMFS = FS.filesystems.MEMFS;
     const IDBFS = FS.filesystems.IDBFS;
-    const storeRemote = IDBFS.storeRemoteEntry;
-    IDBFS.storeRemoteEntry = (store, path, entry, callback) => {
-      if (entry.contents instanceof Uint8Array) {
-        entry = { timestamp: entry.timestamp, mode: entry.mode, contents: new Blob([entry.contents]) };
+    const failure = () => new FS.ErrnoError(29);  // EIO
+    const write = (node, bytes, position) => {
+      if (position > node.usedBytes) write(node, new Uint8Array(position - node.usedBytes), node.usedBytes);
+      const base = node.partsBytes || 0;
+      if (position < base) throw failure();
+      const blocks = node.blocks || (node.blocks = []);
+      let from = 0;
+      while (from < bytes.length) {
+        const at = position + from - base;
+        const index = Math.floor(at / KLASMATA_BLOCK);
+        while (blocks.length <= index) blocks.push(this.takeBlock());
+        const offset = at - index * KLASMATA_BLOCK;
+        const count = Math.min(KLASMATA_BLOCK - offset, bytes.length - from);
+        blocks[index].set(bytes.subarray(from, from + count), offset);
+        from += count;
       }
-      storeRemote(store, path, entry, callback);
+      node.usedBytes = Math.max(node.usedBytes, position + bytes.length);
     };
-    const stored = [];
-    const storeLocal = IDBFS.storeLocalEntry;
-    IDBFS.storeLocalEntry = (path, entry, callback) => {
-      if (entry.contents instanceof Blob) {
-        stored.push({ path, entry });
-        entry = { timestamp: entry.timestamp, mode: entry.mode, contents: new Uint8Array(0) };
+    const stream = MEMFS.ops_table.file.stream;
+    stream.write = (file, buffer, offset, length, position) => {
+      if (!length) return 0;
+      file.node.timestamp = Date.now();
+      write(file.node, buffer.subarray(offset, offset + length), position);
+      return length;
+    };
+    stream.read = (file, buffer, offset, length, position) => {
+      const node = file.node;
+      const end = Math.min(node.usedBytes, position + length);
+      const base = node.partsBytes || 0;
+      if (end <= position) return 0;
+      if (position < base) throw failure();
+      for (let at = position; at < end;) {
+        const index = Math.floor((at - base) / KLASMATA_BLOCK);
+        const offset = at - base - index * KLASMATA_BLOCK;
+        const count = Math.min(KLASMATA_BLOCK - offset, end - at);
+        buffer.set(node.blocks[index].subarray(offset, offset + count), offset + at - position);
+        at += count;
       }
-      storeLocal(path, entry, callback);
+      return end - position;
     };
-    FS.mkdir(KLASMATA_FOLDER);
-    FS.mount(IDBFS, {}, KLASMATA_FOLDER);
-    await new Promise((resolve, reject) => {
-      FS.syncfs(true, (error) => (error ? reject(error) : resolve()));
-    });
-    for (const { path, entry } of stored) {
-      FS.writeFile(path, new Uint8Array(await entry.contents.arrayBuffer()), { canOwn: true });
-      FS.utime(path, entry.timestamp, entry.timestamp);
-    }
-    FS.chdir(KLASMATA_FOLDER);
-  }
-
-  /// Serves the folder of a new instance: a file that grows takes twice its
-  /// room each time (so a long file is copied a few times, not dozens), and a
-  /// rename, which gives a results file its final name, leaves that file at
-  /// its exact size and starts saving the folder.
-  watchFolder(module) {
-    const FS = module.FS;
-    FS.filesystems.MEMFS.expandFileStorage = (node, wanted) => {
-      const room = node.contents ? node.contents.length : 0;
-      if (room >= wanted) return;
-      const contents = new Uint8Array(Math.max(wanted, room * 2, 256));
-      if (node.usedBytes > 0) contents.set(node.contents.subarray(0, node.usedBytes));
-      node.contents = contents;
+    MEMFS.getFileDataAsTypedArray = () => {
+      throw failure();
+    };
+    MEMFS.resizeFileStorage = (node, size) => {
+      const base = node.partsBytes || 0;
+      if (size >= node.usedBytes) {
+        write(node, new Uint8Array(0), size);
+        return;
+      }
+      if (size < base) {
+        node.parts = size ? [new Blob(node.parts).slice(0, size)] : [];
+        node.partsBytes = size;
+      }
+      node.usedBytes = size;
+      // Blocks past the new end go back; a later write past the end writes
+      // its zeros itself.
+      const kept = Math.ceil((size - (node.partsBytes || 0)) / KLASMATA_BLOCK);
+      for (const block of (node.blocks || []).splice(kept)) this.giveBlock(block);
+    };
+    const unlink = MEMFS.node_ops.unlink;
+    MEMFS.node_ops.unlink = (parent, name) => {
+      const node = FS.lookupNode(parent, name);
+      unlink(parent, name);
+      for (const block of node.blocks || []) this.giveBlock(block);
+      node.blocks = [];
     };
     const rename = FS.rename;
     FS.rename = (from, to) => {
       rename(from, to);
-      const node = FS.lookupPath(to).node;
-      if (node.contents && node.contents.length > node.usedBytes) {
-        node.contents = node.contents.slice(0, node.usedBytes);
-      }
       this.saveFolder(false);
     };
-    // fsync of a file or of the folder, which would save the whole folder
-    // and wait for it, starts a save and goes on.
-    const IDBFS = FS.filesystems.IDBFS;
-    const folder = FS.lookupPath(KLASMATA_FOLDER).node.mount;
-    folder.type = Object.assign(Object.create(IDBFS), {
-      syncfs: (mount, populate, callback) => {
-        this.saveFolder(false);
-        callback(null);
-      },
-    });
+
+    // IndexedDB: each file one entry, its bytes one Blob.
+    IDBFS.loadLocalEntry = (path, callback) => {
+      let node;
+      let stat;
+      try {
+        node = FS.lookupPath(path).node;
+        stat = FS.stat(path);
+      } catch (error) {
+        return callback(error);
+      }
+      const entry = { timestamp: stat.mtime, mode: stat.mode };
+      if (FS.isFile(stat.mode)) entry.contents = KlasmataHost.blobOf(node);
+      return callback(null, entry);
+    };
+    const storeLocal = IDBFS.storeLocalEntry;
+    IDBFS.storeLocalEntry = (path, entry, callback) => {
+      if (!(entry.contents instanceof Blob)) return storeLocal(path, entry, callback);
+      try {
+        FS.writeFile(path, new Uint8Array(0));
+        FS.chmod(path, entry.mode);
+        KlasmataHost.adopt(FS.lookupPath(path).node, entry.contents, true);
+        FS.utime(path, entry.timestamp, entry.timestamp);
+      } catch (error) {
+        return callback(error);
+      }
+      return callback(null);
+    };
     // A save while the run goes on leaves out the file being written, which
     // would be out of date at once.
     const localSet = IDBFS.getLocalSet;
@@ -422,11 +523,62 @@ class KlasmataHost {
         }
         callback(error, set);
       });
+
+    FS.mkdir(KLASMATA_FOLDER);
+    FS.mount(IDBFS, {}, KLASMATA_FOLDER);
+    await new Promise((resolve, reject) => {
+      FS.syncfs(true, (error) => (error ? reject(error) : resolve()));
+    });
+    // fsync of the folder, which would save the whole folder and wait for
+    // it, starts a save and goes on.
+    const folder = FS.lookupPath(KLASMATA_FOLDER).node.mount;
+    folder.type = Object.assign(Object.create(IDBFS), {
+      syncfs: (mount, populate, callback) => {
+        this.saveFolder(false);
+        callback(null);
+      },
+    });
+    FS.chdir(KLASMATA_FOLDER);
+  }
+
+  /// A block for a file's bytes, from the pool or new.
+  takeBlock() {
+    return this.blockPool.pop() || new Uint8Array(KLASMATA_BLOCK);
+  }
+
+  /// A block back to the pool; its old bytes stay, since a file's bytes are
+  /// read only as far as they have been written.
+  giveBlock(block) {
+    if (this.blockPool.length < 64) this.blockPool.push(block);
+  }
+
+  /// The bytes of a file's node, as one Blob.
+  static blobOf(node) {
+    const parts = node.parts ? [...node.parts] : [];
+    let left = node.usedBytes - (node.partsBytes || 0);
+    for (const block of node.blocks || []) {
+      if (left <= 0) break;
+      parts.push(left >= block.length ? block : block.subarray(0, left));
+      left -= block.length;
+    }
+    return new Blob(parts);
+  }
+
+  /// `node` holds `blob`, all its bytes, and nothing else; `stored` when
+  /// the Blob is the one IndexedDB gave back. Returns its blocks.
+  static adopt(node, blob, stored = false) {
+    node.stored = stored;
+    node.parts = [blob];
+    node.partsBytes = node.usedBytes = blob.size;
+    const blocks = node.blocks || [];
+    node.blocks = [];
+    return blocks;
   }
 
   /// Saves the folder to IndexedDB, one save after another; the program goes
   /// on meanwhile and waits for the saves only before it waits for a key and
-  /// at its end.
+  /// at its end. A file saved whole and unchanged since then takes its bytes
+  /// back from IndexedDB, and its blocks go back to the pool.
   saveFolder(withPartial = true) {
     const module = this.module;
     this.syncing = this.syncing.then(
@@ -434,17 +586,52 @@ class KlasmataHost {
         new Promise((resolve) => {
           if (!module) return resolve();
           this.savingPartial = withPartial;
-          const folder = module.FS.lookupPath(KLASMATA_FOLDER).node.mount;
-          module.FS.filesystems.IDBFS.syncfs(folder, false, (error) => {
-            if (error) this.events.onSaveError(error);
-            resolve();
+          const FS = module.FS;
+          const IDBFS = FS.filesystems.IDBFS;
+          const folder = FS.lookupPath(KLASMATA_FOLDER).node.mount;
+          IDBFS.syncfs(folder, false, (error) => {
+            if (error) {
+              this.events.onSaveError(error);
+              return resolve();
+            }
+            IDBFS.getDB(folder.mountpoint, (dbError, db) => {
+              if (dbError) return resolve();
+              const store = db.transaction([IDBFS.DB_STORE_NAME], 'readonly').objectStore(IDBFS.DB_STORE_NAME);
+              const held = this.listFolder().filter((file) => file.held > 0);
+              if (!held.length) return resolve();
+              let left = held.length;
+              for (const file of held) {
+                const path = `${KLASMATA_FOLDER}/${file.name}`;
+                const request = store.get(path);
+                request.onsuccess = () => {
+                  const entry = request.result;
+                  let node = null;
+                  try {
+                    node = FS.lookupPath(path).node;
+                  } catch (gone) {
+                    // deleted meanwhile
+                  }
+                  if (node && entry && entry.contents instanceof Blob &&
+                      entry.contents.size === node.usedBytes &&
+                      entry.timestamp.getTime() === node.timestamp) {
+                    for (const block of KlasmataHost.adopt(node, entry.contents, true)) this.giveBlock(block);
+                  }
+                  if (--left === 0) resolve();
+                };
+                request.onerror = () => {
+                  if (--left === 0) resolve();
+                };
+              }
+            });
           });
         }),
     );
     return this.syncing.then(() => this.events.onFiles());
   }
 
-  /// The files of the folder, by name: size and whether it is complete.
+  /// The files of the folder, by name: size, whether it is complete, and the
+  /// bytes the page holds for it in memory (blocks, and a Blob that IndexedDB
+  /// has not stored yet).
   listFolder() {
     const module = this.module;
     if (!module) return [];
@@ -452,15 +639,25 @@ class KlasmataHost {
     const names = FS.readdir(KLASMATA_FOLDER).filter((name) => name !== '.' && name !== '..');
     const files = [];
     for (const name of names.sort()) {
-      const stat = FS.stat(`${KLASMATA_FOLDER}/${name}`);
+      const path = `${KLASMATA_FOLDER}/${name}`;
+      const stat = FS.stat(path);
       if (!FS.isFile(stat.mode)) continue;
-      files.push({ name, size: stat.size, partial: name.endsWith('.PART') });
+      const node = FS.lookupPath(path).node;
+      const held = (node.blocks || []).reduce((sum, block) => sum + block.length, 0) +
+        (node.stored ? 0 : node.partsBytes || 0);
+      files.push({ name, size: stat.size, partial: name.endsWith('.PART'), held });
     }
     return files;
   }
 
-  readFile(name) {
-    return this.module.FS.readFile(`${KLASMATA_FOLDER}/${name}`);
+  /// A file's bytes, as a Blob.
+  fileBlob(name) {
+    return KlasmataHost.blobOf(this.module.FS.lookupPath(`${KLASMATA_FOLDER}/${name}`).node);
+  }
+
+  /// When a file was last written.
+  fileTime(name) {
+    return this.module.FS.stat(`${KLASMATA_FOLDER}/${name}`).mtime;
   }
 
   /// Empties the folder and saves it so.

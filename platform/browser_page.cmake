@@ -1,10 +1,11 @@
 # Puts the program's script (the wasm inside it) into the page: the script's
-# text in place of the line {{{ SCRIPT }}} of the page's frame, and the
-# summary's drawing (browser_summary.js) in place of {{{ SUMMARY }}}.
+# text in place of the line {{{ SCRIPT }}} of the page's frame, the
+# summary's drawing (browser_summary.js) in place of {{{ SUMMARY }}}, and
+# the zip writer (zip_store.js) in place of {{{ ZIP }}}.
 # cmake -DFRAME=browser.html -DSCRIPT=klasmata.js -DSUMMARY=browser_summary.js
-#       -DPAGE=klasmata.html -P browser_page.cmake
+#       -DZIP=zip_store.js -DPAGE=klasmata.html -P browser_page.cmake
 file(READ "${FRAME}" frame)
-foreach(part SCRIPT SUMMARY)
+foreach(part SCRIPT SUMMARY ZIP)
   file(READ "${${part}}" script)
   string(FIND "${script}" "</script" closing)
   if(NOT closing EQUAL -1)

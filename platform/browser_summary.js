@@ -39,7 +39,12 @@ class KlasmataSummary {
     FS.rename = (from, to) => {
       rename(from, to);
       const name = /(?:^|\/)(\d{4})_(\d{2})\.TXT$/i.exec(to);
-      if (name) this.radixFinished(module, Number(name[1]), Number(name[2]));
+      if (name) {
+        // The row is asked here, in the program's own call: the program's
+        // stack is in use while it waits, so it is asked for nothing then.
+        this.radixFinished(module, Number(name[1]), Number(name[2]));
+        this.showSoon();
+      }
     };
   }
 
@@ -59,7 +64,20 @@ class KlasmataSummary {
     if (denominator !== this.denominator || (last && radix <= last.radix)) this.reset();
     this.denominator = denominator;
     this.rows.push(row);
-    this.show();
+  }
+
+  /// Shows the rows once the page has nothing else to do, which is at the
+  /// program's next wait or after its end: the picture of a long period has
+  /// many elements, and a run typed ahead would otherwise draw it after
+  /// every radix, in the program's time, each time to be replaced at once.
+  showSoon() {
+    if (this.showAsked) return;
+    this.showAsked = true;
+    const later = window.requestIdleCallback || ((call) => setTimeout(call, 0));
+    later(() => {
+      this.showAsked = false;
+      if (this.rows.length) this.show();
+    });
   }
 
   reset() {

@@ -76,4 +76,9 @@ void finishTones();
 /// Set the moment the user asks to stop the run; acted on at fixed points.
 bool breakRequested();
 
+/// Where a radix's listing stands: its line of fraction `fraction` (1 ..
+/// `fractions`) has just been shown. A host may show it beside the screen;
+/// the terminal, which has nowhere to, ignores it.
+void noteProgress(int radix, int fraction, int fractions);
+
 }  // namespace platform

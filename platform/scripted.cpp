@@ -23,6 +23,7 @@ std::optional<std::uint64_t> updatesBeforeBreak;
 std::vector<std::uint32_t> tones;
 tone_queue::Queue toneQueue;  // on the virtual clock: a tone lasts about 4.5 ticks
 std::vector<bool> cursorAtKeys;
+std::vector<scripted::ProgressNote> notes;
 const platform::Screen* attached = nullptr;
 
 /// A break request at the head of the script is reached once every key
@@ -114,6 +115,10 @@ bool breakRequested() {
   return breakFlag;
 }
 
+void noteProgress(int radix, int fraction, int fractions) {
+  notes.push_back({radix, fraction, fractions});
+}
+
 }  // namespace platform
 
 namespace scripted {
@@ -130,6 +135,7 @@ void reset() {
   tones.clear();
   toneQueue = {};
   cursorAtKeys.clear();
+  notes.clear();
 }
 
 void typeKeys(std::string_view bytes) {
@@ -172,6 +178,10 @@ std::vector<std::uint32_t> tonesSounded() {
 
 std::vector<bool> cursorShownAtKeys() {
   return cursorAtKeys;
+}
+
+std::vector<ProgressNote> progressNotes() {
+  return notes;
 }
 
 std::string rowBytes(int row) {

@@ -38,6 +38,15 @@ std::vector<std::uint32_t> tonesSounded();
 /// For each key taken since reset, whether the attached screen showed the
 /// cursor at that moment.
 std::vector<bool> cursorShownAtKeys();
+/// One progress note of the run driver.
+struct ProgressNote {
+  int radix = 0;
+  int fraction = 0;
+  int fractions = 0;
+  bool operator==(const ProgressNote&) const = default;
+};
+/// The progress notes since reset, in order.
+std::vector<ProgressNote> progressNotes();
 /// The screen the console attached.
 const platform::Screen& screen();
 /// The 80 code-page-737 characters of a screen row (1 .. 25).

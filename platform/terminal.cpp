@@ -442,4 +442,6 @@ bool breakRequested() {
   return true;
 }
 
+void noteProgress(int, int, int) {}
+
 }  // namespace platform

@@ -1,15 +1,17 @@
-// The web page in headless Chromium: keys typed as a person types them, the
-// 80 x 25 cells read back from the page, the results files downloaded and
-// compared with the native program's.
+// The web page in headless Chromium or Firefox: keys typed as a person types
+// them (or tapped, on a touch screen), the 80 x 25 cells read back from the
+// page, the results files downloaded and compared with the native program's.
 //
-// Usage: node page_test.js   with, in the environment:
+// Usage: node page_test.js [CASE]   with, in the environment:
+//   BROWSER     chromium (every case) or firefox (the cases marked for both)
 //   PAGE        the page, build/web/klasmata.html
-//   REFERENCE   a folder with the native program's files of B = 7 and 97
+//   REFERENCE   a folder with the native program's files of B = 7, 97, 941
 //   CREDIT, CONTACT   the title screen's two build-time lines
 //   WORK        a scratch folder (profiles, downloads)
 //   MODULES     the node_modules folder that holds puppeteer-core
 'use strict';
 
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
@@ -19,6 +21,7 @@ const pageUrl = `file://${path.resolve(process.env.PAGE)}`;
 const reference = process.env.REFERENCE;
 const work = process.env.WORK;
 const radixes = ['02', '03', '04', '05', '06', '07', '08', '09', '10'];
+const firefox = process.env.BROWSER === 'firefox';
 
 // ---- The expected screens ----------------------------------------------------
 
@@ -103,17 +106,35 @@ const outOfRange = 'Ο αριθμός είναι έξω από τα επιτρε
 
 let profiles = 0;
 
-/// A fresh Chromium with an empty profile (so an empty IndexedDB), downloads
-/// going to `downloads`.
-async function launch(downloads, url = pageUrl) {
-  const profile = path.join(work, `profile-${++profiles}`);
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
+/// A fresh browser with an empty profile (so an empty IndexedDB), downloads
+/// going to `downloads`; `viewport` the page's size and whether it is a
+/// touch screen.
+async function launch(downloads, url = pageUrl, viewport = { width: 1280, height: 720 }) {
+  if (downloads) fs.mkdirSync(downloads, { recursive: true });
+  let browser;
+  if (firefox) {
+    browser = await puppeteer.launch({
+      browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: true,
+      extraPrefsFirefox: downloads ? {
+        'browser.download.folderList': 2, 'browser.download.dir': downloads,
+        'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
+        'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/zip',
+      } : {},
+    });
+  } else {
+    const profile = path.join(work, `profile-${++profiles}`);
+    const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      `--user-data-dir=${profile}`];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
+    if (downloads) {
+      const session = await browser.target().createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    }
+  }
   const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 720 });
+  await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('dialog', (dialog) => dialog.accept());
@@ -122,11 +143,6 @@ async function launch(downloads, url = pageUrl) {
     const asked = request.url();
     if (asked !== url && !/^(data|blob):/.test(asked)) errors.push(`the page asked for ${asked}`);
   });
-  if (downloads) {
-    fs.mkdirSync(downloads, { recursive: true });
-    const session = await browser.target().createCDPSession();
-    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  }
   await page.goto(url);
   return { browser, page, errors };
 }
@@ -135,6 +151,7 @@ const rows = (page) => page.evaluate(() => window.klasmataHost.rowTexts());
 const cursor = (page) => page.evaluate(() => document.getElementById('screen').dataset.cursor);
 const exitStatus = (page) => page.evaluate(() => document.getElementById('screen').dataset.exitStatus);
 const folder = (page) => page.evaluate(() => window.klasmataHost.listFolder());
+const stateText = (page) => page.$eval('#state', (element) => element.textContent);
 
 /// Waits until the program waits for a key at an entry (its cursor shown)
 /// and some row holds `text` (up to 60 s).
@@ -212,29 +229,69 @@ function lastRows(shown, count) {
   return cut.slice(-count);
 }
 
-/// Clicks the Download button of each of the nine files of B and compares
-/// each downloaded file with the native program's.
-async function downloadAndCompare(page, downloads, denominator) {
+/// Waits until `name` is downloaded whole into `downloads` (`size` bytes,
+/// no partial download beside it) and gives its bytes.
+async function downloaded(downloads, name, size) {
+  const file = path.join(downloads, name);
+  const deadline = Date.now() + 60000;
+  for (;;) {
+    const whole = fs.existsSync(file) && fs.statSync(file).size === size &&
+      !fs.readdirSync(downloads).some((entry) => /\.(part|crdownload)$/.test(entry));
+    if (whole) return fs.readFileSync(file);
+    if (Date.now() > deadline) throw new Error(`${name} was not downloaded`);
+    await new Promise((wake) => setTimeout(wake, 50));
+  }
+}
+
+/// Clicks (or taps) the Download button of each of the nine files of B and
+/// compares each downloaded file with the native program's.
+async function downloadAndCompare(page, downloads, denominator, tap = false) {
   const prefix = String(denominator).padStart(4, '0');
   for (const radix of radixes) {
     const name = `${prefix}_${radix}.TXT`;
-    await page.click(`#files li[data-name="${name}"] button.download`);
-    const file = path.join(downloads, name);
+    const button = `#files li[data-name="${name}"] button.download`;
+    await (tap ? page.tap(button) : page.click(button));
     const expected = fs.readFileSync(path.join(reference, name));
-    const deadline = Date.now() + 30000;
-    while (!(fs.existsSync(file) && fs.statSync(file).size === expected.length)) {
-      if (Date.now() > deadline) throw new Error(`${name} was not downloaded`);
-      await new Promise((wake) => setTimeout(wake, 50));
+    const bytes = await downloaded(downloads, name, expected.length);
+    expect(bytes.equals(expected), `${name} differs from the native program's`);
+  }
+}
+
+/// Clicks "Download all" and checks the zip with unzip (which checks each
+/// file's CRC-32): exactly the nine files of B, each as the native one.
+async function downloadAllAndCompare(page, downloads, denominator) {
+  await page.click('#download-all');
+  const prefix = String(denominator).padStart(4, '0');
+  const names = radixes.map((radix) => `${prefix}_${radix}.TXT`);
+  const deadline = Date.now() + 60000;
+  const zip = path.join(downloads, 'klasmata.zip');
+  let listed = '';
+  for (;;) {
+    try {
+      if (!fs.readdirSync(downloads).some((entry) => /\.(part|crdownload)$/.test(entry))) {
+        listed = execFileSync('unzip', ['-Z1', zip], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+        break;
+      }
+    } catch (error) {
+      // not there, or not whole yet
     }
-    await new Promise((wake) => setTimeout(wake, 100));
-    expect(fs.readFileSync(file).equals(expected), `${name} differs from the native program's`);
+    if (Date.now() > deadline) throw new Error('klasmata.zip was not downloaded');
+    await new Promise((wake) => setTimeout(wake, 50));
+  }
+  expect(listed.trim().split('\n').join(' ') === names.join(' '), `the zip holds ${listed}`);
+  const unpacked = path.join(downloads, 'unpacked');
+  execFileSync('unzip', ['-q', zip, '-d', unpacked]);
+  for (const name of names) {
+    const expected = fs.readFileSync(path.join(reference, name));
+    expect(fs.readFileSync(path.join(unpacked, name)).equals(expected), `${name} in the zip differs from the native program's`);
   }
 }
 
 // ---- The cases -----------------------------------------------------------------
 
 const cases = [];
-const test = (name, run) => cases.push({ name, run });
+/// A case; `both` when Firefox runs it too.
+const test = (name, run, both = false) => cases.push({ name, run, both });
 
 test('the three opening screens, row for row', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
@@ -248,7 +305,7 @@ test('the three opening screens, row for row', async ({ page }) => {
   await waitForPrompt(page, 'Δώσε τον παρονομαστή');
   expectRows(await rows(page), informationScreen(), 1, 'information screen');
   expect((await cursor(page)) === '20 43', `denominator prompt: cursor at ${await cursor(page)}`);
-});
+}, true);
 
 test('served by a web server, the page runs as from the disk', async ({ server }) => {
   const { browser, page, errors } = await launch(null, server);
@@ -329,6 +386,7 @@ test('B = 7, each pause answered: the end, exit status 0, nine files as the nati
   await downloadAndCompare(page, downloads, 7);
 
   await page.click('#files li[data-name="0007_10.TXT"] button.view');
+  await page.waitForFunction(() => !document.getElementById('viewer').hidden, { timeout: 10000 });
   const text = await page.$eval('#viewer-text', (element) => element.textContent);
   expect(text.startsWith('ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ: 10 \n\nΚΛΑΣΜΑ =    1/   7\nΠλήθος ψηφίων περιόδου    6\n' +
     'ΑΚΟΛΟΥΘΟΥΝ ΤΑ ΜΕΤΑ ΤΗΝ ΥΠΟΔΙΑΣΤΟΛΗ ΨΗΦΙΑ :\n142857\n'), `the file shown: ${text.slice(0, 120)}`);
@@ -350,8 +408,11 @@ test('B = 97 with every key typed ahead: nine files as the native ones, the same
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
   expect(lastRows(await rows(page), 1)[0] === 'Τέλος', 'no "Τέλος" at the end');
   await downloadAndCompare(page, downloads, 97);
-  // Kept in the browser: after a reload the same nine files, byte for byte.
+  // Saved, a file takes no room in the page's memory: IndexedDB holds it.
   const before = await folder(page);
+  expect(before.length === 9 && before.every((file) => file.held === 0 && file.size > 0),
+    `after the run the page holds ${JSON.stringify(before)}`);
+  // Kept in the browser: after a reload the same nine files, byte for byte.
   await page.reload();
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   const after = await folder(page);
@@ -359,7 +420,7 @@ test('B = 97 with every key typed ahead: nine files as the native ones, the same
   fs.rmSync(downloads, { recursive: true, force: true });
   fs.mkdirSync(downloads);
   await downloadAndCompare(page, downloads, 97);
-});
+}, true);
 
 test('a reload after radix 3 of B = 97, then B = 97 again: results exist, the title again', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
@@ -403,6 +464,7 @@ test('Stop at a prompt: no message, exit status 0; Ctrl+\\ too; Run again starts
   await waitForRow(page, 21, `${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση 12`, '21 56');
   await page.click('#stop');
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} after Stop`);
+  expect((await stateText(page)) === 'Σταμάτησε / Stopped', `after Stop the state reads ${await stateText(page)}`);
   const shown = (await rows(page))[20];
   expect(shown === padded(`${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση 12`), `after Stop the row shows "${shown}"`);
   expect(await page.$eval('#again', (button) => !button.hidden), 'no Run again button');
@@ -414,28 +476,42 @@ test('Stop at a prompt: no message, exit status 0; Ctrl+\\ too; Run again starts
   await page.keyboard.up('Control');
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} after Ctrl+\\`);
   expectRows(await rows(page), titleScreen(), 1, 'title screen after Ctrl+\\');
-});
+}, true);
 
-test('Stop during a listing: the radix being written keeps its part under .PART, its final name empty', async ({ page }) => {
+test('Stop during a listing: the radix being written is told incomplete in words, its part kept, Delete waits till the end', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   await press(page, 'Enter', 2);
+  // Stop is clicked while a radix's file is being written and its listing is
+  // far from its end, once the panel has shown that radix: the check and the
+  // click happen in the program's own call that tells the page the screen
+  // has changed, so the program cannot move on between them. What the panel
+  // says then is kept for the checks below.
+  await page.evaluate(() => {
+    const host = window.klasmataHost;
+    const changed = host.changed.bind(host);
+    host.changed = () => {
+      const note = host.progress();
+      const files = document.getElementById('files').textContent;
+      if (!window.stopSeen && note.fraction >= 100 && note.fraction <= 9000 &&
+          files.includes(`βάση ${note.radix}: γράφεται`) && !document.getElementById('screen').dataset.cursor) {
+        window.stopSeen = { state: document.getElementById('state').textContent,
+          deleteDisabled: document.getElementById('delete').disabled, files };
+        document.getElementById('stop').click();
+      }
+      return changed();
+    };
+  });
   await answer(page, '9907');
   await press(page, 'Enter', 9);
-  // Stop is clicked while a radix's file is being written and its listing is
-  // far from its end: the check and the click in one turn of the page, so
-  // the program cannot move on between them.
-  await page.waitForFunction(() => {
-    const host = window.klasmataHost;
-    const lines = host.rowTexts().map((row) => /^ *(\d+) \/ 9907 =\.\.\./.exec(row)).filter(Boolean);
-    const last = lines.length ? Number(lines[lines.length - 1][1]) : 0;
-    const writing = host.listFolder().some((file) => file.partial && file.size > 0);
-    if (!writing || last < 100 || last > 9000 || document.getElementById('screen').dataset.cursor) {
-      return false;
-    }
-    document.getElementById('stop').click();
-    return true;
-  }, { timeout: 30000, polling: 10 });
+  await page.waitForFunction(() => window.stopSeen, { timeout: 60000, polling: 50 });
+  const seen = await page.evaluate(() => window.stopSeen);
+  expect(seen.state === 'Υπολογίζει / Working', `during the listing the state reads ${seen.state}`);
+  expect(seen.deleteDisabled, 'Delete is offered during the listing');
+  expect(/βάση \d+: γράφεται \/ radix \d+: being written/.test(seen.files) && !seen.files.includes('.PART'),
+    `during the listing the files read ${seen.files}`);
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  expect((await stateText(page)) === 'Σταμάτησε / Stopped', `after Stop the state reads ${await stateText(page)}`);
+  expect(!(await page.$eval('#delete', (button) => button.disabled)), 'Delete is not offered after the end');
   const files = await folder(page);
   const partial = files.filter((file) => file.partial);
   expect(partial.length === 1 && partial[0].size > 0, `the partial files: ${JSON.stringify(files)}`);
@@ -444,20 +520,111 @@ test('Stop during a listing: the radix being written keeps its part under .PART,
   expect(stopped && stopped.size === 0, `the final name ${finalName}: ${JSON.stringify(stopped)}`);
   expect(files.every((file) => file === stopped || file.partial || file.size > 0),
     `a radix before the stopped one is empty: ${JSON.stringify(files)}`);
-  const shownPartial = await page.$eval(`#files li[data-name="${partial[0].name}"]`, (item) => item.textContent);
-  expect(!shownPartial.includes('Λήψη'), 'the partial file is offered for download');
+  const radix = Number(finalName.slice(5, 7));
+  const shown = await page.$eval(`#files li[data-name="${finalName}"]`, (item) => item.textContent);
+  expect(shown === `${finalName}βάση ${radix}: ατελές, δεν ολοκληρώθηκε / radix ${radix}: incomplete, not finished`,
+    `the stopped radix is shown as "${shown}"`);
+  const panel = await page.$eval('#files', (list) => list.textContent);
+  expect(!panel.includes('.PART') && !panel.includes('Λήψη / Download' + finalName), `the panel reads ${panel}`);
   // The folder as it was left is in the browser's storage.
   await page.reload();
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   const reloaded = await folder(page);
   expect(JSON.stringify(reloaded) === JSON.stringify(files), `after a reload: ${JSON.stringify(reloaded)}`);
+}, true);
+
+test('B = 941 a pause at a time: the states, the progress rising, Delete only at the end, Download all', async ({ page, downloads }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  const enter = 'Περιμένει το ENTER σου / Waiting for your Enter';
+  expect((await stateText(page)) === enter, `at the title the state reads ${await stateText(page)}`);
+  await press(page, 'Enter', 2);
+  await waitForPrompt(page, denominatorPrompt);
+  expect((await stateText(page)) === 'Περιμένει τον παρονομαστή / Waiting for the denominator',
+    `at the denominator prompt the state reads ${await stateText(page)}`);
+  // Every progress row the page shows from now on, with Delete's state then.
+  await page.evaluate(() => {
+    window.progressSeen = [];
+    const text = document.getElementById('progress-text');
+    new MutationObserver(() => {
+      window.progressSeen.push({ text: text.textContent, deleteDisabled: document.getElementById('delete').disabled });
+    }).observe(text, { childList: true, characterData: true, subtree: true });
+  });
+  await answer(page, '941');
+  for (const [index, radix] of radixes.entries()) {
+    await waitForPrompt(page, `στο αρχείο με όνομα 0941_${radix}.txt`);
+    expect((await stateText(page)) === enter, `at the pause after radix ${radix} the state reads ${await stateText(page)}`);
+    expect(await page.$eval('#delete', (button) => button.disabled), `Delete is offered at the pause after radix ${radix}`);
+    const progress = await page.$eval('#progress-row', (row) => (row.hidden ? '' : row.textContent.trim()));
+    const number = Number(radix);
+    expect(progress.startsWith(`Βάση ${number} (${index + 1} από 9) · κλάσμα 940 από 940 / Radix ${number} (${index + 1} of 9) · fraction 940 of 940`),
+      `at the pause after radix ${radix} the progress reads "${progress}"`);
+    await press(page, 'Enter');
+  }
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  expect((await stateText(page)) === 'Τελείωσε / Finished', `at the end the state reads ${await stateText(page)}`);
+  const detail = await page.$eval('#detail', (line) => line.textContent);
+  expect(detail.endsWith('κατάσταση εξόδου 0 / exit status 0'), `the detail line reads ${detail}`);
+  expect(!(await page.$eval('#delete', (button) => button.disabled)), 'Delete is not offered after the end');
+  const seen = await page.evaluate(() => window.progressSeen);
+  let before = [0, 0];
+  for (const { text, deleteDisabled } of seen) {
+    const match = /^Βάση (\d+) \((\d) από 9\) · κλάσμα (\d+) από 940 \/ Radix \1 \(\2 of 9\) · fraction \3 of 940$/.exec(text);
+    expect(match && Number(match[2]) === Number(match[1]) - 1, `a progress row reads "${text}"`);
+    const now = [Number(match[1]), Number(match[3])];
+    expect(now[0] > before[0] || (now[0] === before[0] && now[1] >= before[1]),
+      `the progress went back from ${before} to ${now}`);
+    expect(now[1] >= 1 && now[1] <= 940, `fraction ${now[1]} of 940`);
+    expect(deleteDisabled, `Delete was offered at "${text}"`);
+    before = now;
+  }
+  expect(seen.length >= 9 && before[0] === 10 && before[1] === 940, `the progress rows: ${JSON.stringify(seen)}`);
+  await downloadAllAndCompare(page, downloads, 941);
+}, true);
+
+test('touch only, on a phone: B = 7 tapped on the keypad, nine downloads as the native ones', async ({ downloads }) => {
+  const { browser, page, errors } = await launch(downloads, pageUrl,
+    { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+  try {
+    const tap = async (key, times = 1) => {
+      for (let i = 0; i < times; ++i) await page.tap(`#keypad button[data-key="${key}"]`);
+    };
+    await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+    // Touching the screen gives the hidden field the focus, where the
+    // device's own keyboard types.
+    await page.tap('#screen');
+    expect((await page.evaluate(() => document.activeElement.id)) === 'typing', 'the screen gives no field the focus');
+    await tap('Enter');
+    await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για συνέχιση ?');
+    await tap('Enter');
+    await waitForPrompt(page, denominatorPrompt);
+    // 7.4E → Backspace → 7.4 → Esc → (empty) → 7
+    await tap('7');
+    await tap('.');
+    await tap('4');
+    await tap('E');
+    await tap('Backspace');
+    await waitForRow(page, 20, `${denominatorPrompt}7.4`, '20 46');
+    await tap('Escape');
+    await waitForRow(page, 20, denominatorPrompt, '20 43');
+    await tap('7');
+    await tap('Enter');
+    for (const radix of radixes) {
+      await waitForPrompt(page, `στο αρχείο με όνομα 0007_${radix}.txt`);
+      await tap('Enter');
+    }
+    expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+    await downloadAndCompare(page, downloads, 7, true);
+    expect(errors.length === 0, errors.join('; '));
+  } finally {
+    await browser.close();
+  }
 });
 
 test('a second tab waits until the first has closed, then runs', async ({ page, browser }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   const second = await browser.newPage();
   await second.goto(pageUrl);
-  await second.waitForFunction(() => document.getElementById('status').textContent.includes('another tab'),
+  await second.waitForFunction(() => document.getElementById('state').textContent.includes('another tab'),
     { timeout: 10000 });
   expect(!(await second.evaluate(() => window.klasmataHost.module)), 'the second tab started the program');
   await page.close();
@@ -472,12 +639,19 @@ test('B = 7: the summary grows a row a radix; the cycle of 1/7 round a circle; i
   await answer(page, '7');
   for (const [index, radix] of radixes.entries()) {
     await waitForPrompt(page, `στο αρχείο με όνομα 0007_${radix}.txt`);
-    const shown = await page.$$eval('#summary tbody tr', (lines) => lines.map((line) => line.dataset.radix));
+    // The rows are drawn once the program waits.
     const finished = radixes.slice(0, index + 1).map((done) => String(Number(done)));
-    expect(JSON.stringify(shown) === JSON.stringify(finished), `after radix ${radix} the rows are ${shown}`);
+    try {
+      await page.waitForFunction((wanted) => JSON.stringify([...document.querySelectorAll('#summary tbody tr')]
+        .map((line) => line.dataset.radix)) === wanted, { timeout: 10000, polling: 20 }, JSON.stringify(finished));
+    } catch (error) {
+      const shown = await page.$$eval('#summary tbody tr', (lines) => lines.map((line) => line.dataset.radix));
+      throw new Error(`after radix ${radix} the rows are ${shown}`);
+    }
     await press(page, 'Enter');
   }
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  await page.waitForSelector('#summary tr[data-radix="10"]', { timeout: 10000 });
   const row10 = await page.$eval('#summary tr[data-radix="10"]', (line) => line.textContent);
   expect(row10 === '1060όχι/no51', `the row of radix 10: ${row10}`);
 
@@ -505,7 +679,7 @@ test('B = 7: the summary grows a row a radix; the cycle of 1/7 round a circle; i
   checkPicture(await picture(), '1 4 2 8 5 7', [[2, 3], [3, 2], [4, 5], [5, 6], [6, 4]], 10);
   await page.click('#summary .summary-radixes button');
   checkPicture(await picture(), '0 0 1', [[2, 2], [4, 3]], 2);
-  expect((await page.evaluate(() => document.activeElement.id)) === 'screen', 'the screen lost the focus');
+  expect((await page.evaluate(() => document.activeElement.id)) === 'typing', 'the screen (its typing field) lost the focus');
 
   await page.click('#summary-download button');
   const file = path.join(downloads, '0007_summary.csv');
@@ -546,6 +720,7 @@ async function main() {
   const table = [];
   for (const [index, testCase] of cases.entries()) {
     if (only && !testCase.name.includes(only)) continue;
+    if (firefox && !testCase.both) continue;
     const downloads = path.join(work, `downloads-${index}`);
     const started = Date.now();
     let session;
@@ -572,7 +747,7 @@ async function main() {
     console.log(`${failures} failure(s)`);
     process.exit(1);
   }
-  console.log('the web page in Chromium: all checks passed');
+  console.log(`the web page in ${firefox ? 'Firefox' : 'Chromium'}: all checks passed`);
 }
 
 main().catch((error) => {

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# The web page in headless Chromium (page_test.js), against the native
-# program's results files of B = 7 and 97 made here in a real terminal.
-# Skipped (77) where emscripten, Chromium, node or npm is missing.
-# Usage: page_test.sh BUILD_FOLDER   (the native build, with its klasmata)
+# The web page in headless Chromium or Firefox (page_test.js), against the
+# native program's results files of B = 7, 97 and 941 made here in a real
+# terminal. Skipped (77) where emscripten, the browser, node, npm or unzip is
+# missing.
+# Usage: [BROWSER=firefox] page_test.sh BUILD_FOLDER [CASE]
+#   (the native build, with its klasmata; CASE a part of a case's name)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
+browser=${BROWSER:-chromium}
 chromium=${CHROMIUM:-/usr/bin/chromium}
-for tool in emcc node npm tmux; do
+firefox=${FIREFOX:-/usr/bin/firefox-esr}
+for tool in emcc node npm tmux unzip; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: the web page test needs $tool"; exit 77; }
 done
-[ -x "$chromium" ] || { echo "SKIPPED: the web page test needs Chromium at $chromium"; exit 77; }
+case "$browser" in
+  chromium) [ -x "$chromium" ] || { echo "SKIPPED: the web page test needs Chromium at $chromium"; exit 77; } ;;
+  firefox) [ -x "$firefox" ] || { echo "SKIPPED: the web page test needs Firefox at $firefox"; exit 77; } ;;
+  *) echo "BROWSER is chromium or firefox, not $browser"; exit 2 ;;
+esac
 program="$build/klasmata"
 [ -x "$program" ] || { echo "no program at $program"; exit 1; }
 
@@ -43,7 +51,7 @@ export LC_ALL=C.UTF-8 TERM=${TERM:-xterm}
 # The native program's nine files of B, every key typed ahead.
 reference="$work/reference"
 mkdir -p "$reference"
-for denominator in 7 97; do
+for denominator in 7 97 941; do
   run="$work/native-$denominator"
   mkdir -p "$run"
   tmx new-session -d -s "n$denominator" -x 80 -y 25 -c "$run" \
@@ -61,12 +69,12 @@ for denominator in 7 97; do
   [ "$(cat "$run.status" 2>/dev/null)" = 0 ] || { echo "the native run of B = $denominator failed"; exit 1; }
   cp "$run"/*.TXT "$reference/"
 done
-[ "$(ls "$reference" | wc -l)" = 18 ] || { echo "the native runs left $(ls "$reference")"; exit 1; }
+[ "$(ls "$reference" | wc -l)" = 27 ] || { echo "the native runs left $(ls "$reference")"; exit 1; }
 # The native program's summary of B = 7, which the page's CSV must equal.
 "$program" --summary 7 --csv >"$work/summary-7.csv"
 
 CREDIT=$(sed -n 's/^KLASMATA_CREDIT_LINE:STRING=//p' "$web/CMakeCache.txt") \
 CONTACT=$(sed -n 's/^KLASMATA_CONTACT_LINE:STRING=//p' "$web/CMakeCache.txt") \
 PAGE="$web/klasmata.html" REFERENCE="$reference" WORK="$work" \
-MODULES="$modules/node_modules" CHROMIUM="$chromium" \
+MODULES="$modules/node_modules" BROWSER="$browser" CHROMIUM="$chromium" FIREFOX="$firefox" \
   node "$root/tests/web/page_test.js" ${2:+"$2"}
