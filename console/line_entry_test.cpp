@@ -269,7 +269,7 @@ TEST_F(LineEntryTest, AKeyWithoutACharacterStoresCode0AndAnEmptyCell) {
   scripted::typeKeys("b\r");
   const EntryLine line = readEntryLine();
   EXPECT_EQ(line.bytes, std::string("a\0b", 3));
-  EXPECT_EQ(scripted::screen().cells[0][1].character, 0);
+  EXPECT_EQ(scripted::screen().row(1)[1].character, 0);
   EXPECT_EQ(cursor(), std::make_pair(1, 4));
 }
 

@@ -18,15 +18,12 @@ platform::Screen& screen() {
 }
 
 void blankRow(int row) {
-  for (platform::Cell& cell : screen().cells[static_cast<std::size_t>(row - 1)]) {
-    cell = platform::Cell{' ', normalAttribute};
-  }
+  screen().row(row).fill(platform::Cell{' ', normalAttribute});
 }
 
 /// Rows 2-24 move up one row, row 24 becomes blank; row 25 stays.
 void scrollWindow() {
-  auto& cells = screen().cells;
-  for (std::size_t row = 0; row + 1 < windowBottom; ++row) cells[row] = cells[row + 1];
+  screen().rollWindow();
   blankRow(windowBottom);
 }
 
@@ -57,9 +54,32 @@ void nextRow(bool moreFollows) {
 /// Stores one character in the cell under the cursor and advances.
 void storeCharacter(std::uint8_t character, bool moreFollows) {
   platform::Screen& s = screen();
-  s.cells[static_cast<std::size_t>(s.cursorRow - 1)][static_cast<std::size_t>(s.cursorColumn - 1)] =
+  s.row(s.cursorRow)[static_cast<std::size_t>(s.cursorColumn - 1)] =
       platform::Cell{character, normalAttribute};
   if (++s.cursorColumn > platform::screenColumns) nextRow(moreFollows);
+}
+
+/// The codes the character output acts on instead of storing them.
+bool isControlCode(std::uint8_t code) {
+  return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+}
+
+/// Stores the characters from `at` on, up to the next control code or the
+/// row's end, in the cells from the cursor on, and advances; returns where it
+/// stopped.
+std::size_t storeRun(std::string_view characters, std::size_t at) {
+  platform::Screen& s = screen();
+  platform::Row& row = s.row(s.cursorRow);
+  auto column = static_cast<std::size_t>(s.cursorColumn - 1);
+  while (at < characters.size() && column < platform::screenColumns) {
+    const auto character = static_cast<std::uint8_t>(characters[at]);
+    if (isControlCode(character)) break;
+    row[column++] = platform::Cell{character, normalAttribute};
+    ++at;
+  }
+  s.cursorColumn = static_cast<int>(column) + 1;
+  if (s.cursorColumn > platform::screenColumns) nextRow(at < characters.size());
+  return at;
 }
 
 /// The console's character output: one write of a run of characters, control
@@ -77,6 +97,10 @@ void showRun(std::string_view characters) {
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const bool moreFollows = i + 1 < characters.size();
     const auto character = static_cast<std::uint8_t>(characters[i]);
+    if (!isControlCode(character)) {
+      i = storeRun(characters, i) - 1;
+      continue;
+    }
     switch (character) {
       case 7:
         platform::soundTone();
@@ -118,9 +142,6 @@ void showRun(std::string_view characters) {
         break;
       case 31:
         if (s.cursorRow < windowBottom) ++s.cursorRow;
-        break;
-      default:
-        storeCharacter(character, moreFollows);
         break;
     }
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -126,7 +127,31 @@ TEST_F(TextConsoleTest, TwentyFourEndLinesFromRow1ScrollTheWindowOnly) {
   EXPECT_EQ(row(24), std::string(80, ' '));
   EXPECT_EQ(row(25), rowWith(1, "Y"));
   EXPECT_EQ(cursor(), std::make_pair(24, 1));
-  for (const platform::Cell& cell : scripted::screen().cells[23]) EXPECT_EQ(cell.attribute, 7);
+  for (const platform::Cell& cell : scripted::screen().row(24)) EXPECT_EQ(cell.attribute, 7);
+}
+
+TEST_F(TextConsoleTest, ManyLinesShowTheLastOnesInTheWindowAndLeaveRow25) {
+  // Row r of the window holds line r - 1 + max(0, lines - 23), blank from
+  // the last line on; the counts go round the window's rows more than once.
+  for (int lines : {1, 23, 24, 25, 47, 48, 49, 100}) {
+    SCOPED_TRACE(lines);
+    clearScreen();
+    moveCursor(25, 1);
+    writeText("status");
+    moveCursor(1, 1);
+    for (int line = 0; line < lines; ++line) {
+      writeText("line " + std::to_string(line));
+      endLine();
+    }
+    const int scrolled = std::max(0, lines - 23);
+    for (int r = 1; r <= 24; ++r) {
+      const int line = r - 1 + scrolled;
+      EXPECT_EQ(row(r), line < lines ? rowWith(1, "line " + std::to_string(line)) : rowWith(1, ""))
+          << "row " << r;
+    }
+    EXPECT_EQ(row(25), rowWith(1, "status"));
+    EXPECT_EQ(cursor(), std::make_pair(std::min(lines + 1, 24), 1));
+  }
 }
 
 TEST_F(TextConsoleTest, TwentyThreeEndLinesFromRow1DoNotScroll) {

@@ -38,8 +38,9 @@ EM_JS(void, pageStart, (const char32_t* glyphs, double pitchHz, const int* progr
       { Module.host.start(Module, glyphs, pitchHz, progress); });
 EM_ASYNC_JS(void, pageStop, (), { await Module.host.stop(); });
 EM_JS(void, pageAttach,
-      (const void* cells, const void* row, const void* column, const void* visible),
-      { Module.host.attach(cells, row, column, visible); });
+      (const void* rows, const void* windowStart, const void* row, const void* column,
+       const void* visible),
+      { Module.host.attach(rows, windowStart, row, column, visible); });
 /// The screen has changed; 1 when the page's turn is due.
 EM_JS(int, pageChanged, (), { return Module.host.changed(); });
 EM_ASYNC_JS(void, pageTurn, (), { await Module.host.turn(); });
@@ -105,7 +106,8 @@ void stopPlatform() {
 void attachScreen(const Screen& attached, void (*handOver)()) {
   screen = &attached;
   before_showing::keep(handOver);
-  pageAttach(&attached.cells, &attached.cursorRow, &attached.cursorColumn, &attached.cursorVisible);
+  pageAttach(&attached.storedRows, &attached.windowStart, &attached.cursorRow,
+             &attached.cursorColumn, &attached.cursorVisible);
 }
 
 void screenChanged() {

@@ -97,8 +97,11 @@ class KlasmataHost {
     }
   }
 
-  attach(cells, row, column, visible) {
+  /// The addresses of the screen's stored rows (rows 1-24 a ring starting
+  /// at the int at `windowStart`, then row 25) and of its cursor.
+  attach(cells, windowStart, row, column, visible) {
     this.cells = cells;
+    this.windowStartAt = windowStart;
     this.cursorRowAt = row;
     this.cursorColumnAt = column;
     this.cursorVisibleAt = visible;
@@ -147,8 +150,11 @@ class KlasmataHost {
     const module = this.module;
     if (!module || this.cells === undefined) return;
     const heap = module.HEAPU8;
+    const windowStart = module.HEAP32[this.windowStartAt >> 2];
     for (let row = 0; row < pageLayout.screenRows; ++row) {
-      const start = this.cells + row * pageLayout.screenColumns * pageLayout.cellBytes;
+      // The window's rows are kept as a ring; row 25 after them.
+      const stored = row < pageLayout.windowRows ? (windowStart + row) % pageLayout.windowRows : row;
+      const start = this.cells + stored * pageLayout.screenColumns * pageLayout.cellBytes;
       let key = '';
       let plain = true;
       for (let column = 0; column < pageLayout.screenColumns; ++column) {

@@ -186,8 +186,7 @@ std::vector<ProgressNote> progressNotes() {
 
 std::string rowBytes(int row) {
   std::string text;
-  for (const platform::Cell& cell : screen().cells[static_cast<std::size_t>(row - 1)])
-    text += static_cast<char>(cell.character);
+  for (const platform::Cell& cell : screen().row(row)) text += static_cast<char>(cell.character);
   return text;
 }
 

@@ -2,7 +2,8 @@
 // system calls, the signals and the loop around the pure pieces (frames in
 // terminal_frame.h, keys in terminal_keys.h, modes and signals in
 // terminal_setup.h). A frame of the cells changed is sent in one write, at
-// most about 60 a second while output streams, and always before a wait.
+// most about 60 a second while output streams (paced by the coarse clock,
+// cheap to read at every change), and always before a wait.
 //
 // The break request: the key Ctrl+\ (the terminal sends no signals of its
 // own, so a `make run` around the program is not stopped with it), noticed
@@ -47,15 +48,13 @@ constexpr int outFd = STDOUT_FILENO;
 
 constexpr auto frameInterval = std::chrono::microseconds(16667);
 
-// ---- Flags set by signal handlers -----------------------------------------
+// ---- State: first the flags that signal handlers set -----------------------
 
 volatile sig_atomic_t breakFlag = 0;
 volatile sig_atomic_t hangupFlag = 0;
 volatile sig_atomic_t resizeFlag = 0;
 volatile sig_atomic_t continuedFlag = 0;
 int wakePipe[2] = {-1, -1};
-
-// ---- Host state ------------------------------------------------------------
 
 bool started = false;
 bool stopped = false;
@@ -70,7 +69,8 @@ const platform::Screen* screen = nullptr;
 terminal_frame::Shown shown;
 terminal_frame::Size size;
 bool dirty = true;
-Clock::time_point lastFrame{};
+/// When the last frame was sent, by the coarse monotonic clock.
+std::chrono::nanoseconds lastFrame{};
 
 std::deque<platform::Key> typedKeys;
 terminal_keys::PendingBytes input;  // bytes read but not yet made into keys
@@ -188,10 +188,8 @@ void sendBytes(std::string_view bytes) {
 
 void querySize() {
   winsize window{};
-  if (ioctl(outFd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
-    size.rows = window.ws_row;
-    size.columns = window.ws_col;
-  }
+  if (ioctl(outFd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0)
+    size = {window.ws_row, window.ws_col};
 }
 
 // ---- Input -----------------------------------------------------------------
@@ -241,9 +239,17 @@ void pumpInput() {
   if (!input.bytes.empty()) parseInput();
 }
 
+/// The monotonic clock as of its last tick (a few milliseconds' steps): read
+/// without asking the hardware, so it is cheap enough for every screen change.
+std::chrono::nanoseconds coarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 /// Sends what changed since the last frame.
 void drawFrame() {
-  lastFrame = Clock::now();
+  lastFrame = coarseNow();
   if (hangupFlag) markGone();
   if (gone || screen == nullptr) return;
   if (continuedFlag) {
@@ -352,8 +358,7 @@ void stopPlatform() {
   if (!gone) {
     sendBytes(bytes);
   } else if (poll(&ready, 1, 0) == 1 && ready.revents == POLLOUT) {
-    // After a hangup signal the terminal may still be there: one attempt,
-    // if it can take the bytes at once.
+    // After a hangup the terminal may still be there: one try, if it takes the bytes at once.
     [[maybe_unused]] ssize_t written = write(outFd, bytes.data(), bytes.size());
   }
   silence();
@@ -372,7 +377,7 @@ void screenChanged() {
   if (!tones.tones.empty()) serviceTones();
   // A change is seen only once a frame shows it: the file takes the items
   // just before that frame.
-  if (Clock::now() - lastFrame >= frameInterval) {
+  if (coarseNow() - lastFrame >= frameInterval) {
     before_showing::run();
     drawFrame();
   }
@@ -386,11 +391,7 @@ void showScreenNow() {
 
 std::optional<Key> waitForKey() {
   for (;;) {
-    if (!typedKeys.empty()) {
-      const Key key = typedKeys.front();
-      typedKeys.pop_front();
-      return key;
-    }
+    if (std::optional<Key> key = terminal_keys::nextTyped(typedKeys)) return key;
     if (hangupFlag || !started) markGone();
     if (breakFlag) {
       before_showing::run();

@@ -8,7 +8,7 @@
 namespace terminal_frame {
 namespace {
 
-using Row = std::array<platform::Cell, platform::screenColumns>;
+using platform::Row;
 
 std::size_t at(int index) {
   return static_cast<std::size_t>(index);
@@ -59,7 +59,7 @@ void appendWindowScroll(std::string& out, const platform::Screen& wanted, Shown&
   auto matches = [&](int by) {
     int count = 0;
     for (int row = 0; row + by < windowRows; ++row)
-      count += sameRow(wanted.cells[at(row)], shown.cells[at(row + by)]);
+      count += sameRow(wanted.row(row + 1), shown.cells[at(row + by)]);
     return count;
   };
   int best = 0;
@@ -94,7 +94,7 @@ void appendRun(std::string& out, const platform::Screen& wanted, Shown& shown, i
   if (shown.cursorRow != row + 1 || shown.cursorColumn != first + 1)
     appendCursorMove(out, row + 1, first + 1);
   for (int column = first; column <= last; ++column) {
-    const platform::Cell cell = wanted.cells[at(row)][at(column)];
+    const platform::Cell cell = wanted.row(row + 1)[at(column)];
     if (cell.attribute != shown.attribute) {
       appendAttribute(out, cell.attribute);
       shown.attribute = cell.attribute;
@@ -193,7 +193,7 @@ std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown
   if (wasVisible) out += "\x1b[?25l";
   const std::size_t cellsStart = out.size();
   for (int row = 0; row < drawnRows(size); ++row) {
-    const Row& now = wanted.cells[at(row)];
+    const Row& now = wanted.row(row + 1);
     const Row& was = shown.cells[at(row)];
     auto changed = [&](int column) {
       return !shown.valid || !sameCell(now[at(column)], was[at(column)]);
@@ -300,9 +300,9 @@ std::string stopBytes(const platform::Screen* screen, Size size) {
   appendCursorMove(out, std::clamp(noticeRows, 1, size.rows), 1);
   out += "\r\n";
   int first = std::clamp(screen->cursorRow, 1, platform::screenRows);
-  while (first > 1 && plainRow(screen->cells[at(first - 1)]).empty()) --first;
+  while (first > 1 && plainRow(screen->row(first)).empty()) --first;
   for (int row = first; row <= platform::screenRows; ++row) {
-    const std::string line = plainRow(screen->cells[at(row - 1)]);
+    const std::string line = plainRow(screen->row(row));
     if (line.empty() && row != first) continue;
     out += line;
     out += "\r\n";

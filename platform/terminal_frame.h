@@ -19,8 +19,7 @@
 
 namespace terminal_frame {
 
-/// The rows that scroll as a window: 1 .. 24.
-constexpr int windowRows = 24;
+using platform::windowRows;
 
 /// The terminal's size in rows and columns.
 struct Size {

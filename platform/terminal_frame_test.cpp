@@ -141,7 +141,7 @@ Screen numberedRows(int from, char mark = ' ') {
   for (int r = 0; r < 25; ++r) {
     std::string text = "row " + std::to_string(from + r) + mark;
     for (std::size_t c = 0; c < text.size(); ++c)
-      screen.cells[std::size_t(r)][c].character = std::uint8_t(text[c]);
+      screen.row(r + 1)[c].character = std::uint8_t(text[c]);
   }
   return screen;
 }
@@ -159,7 +159,7 @@ void expectShows(const Terminal& terminal, const Screen& wanted, int drawnRows) 
   EXPECT_EQ(terminal.faults, "");
   for (int r = 0; r < drawnRows; ++r) {
     for (int c = 0; c < 80; ++c) {
-      Cell want = wanted.cells[std::size_t(r)][std::size_t(c)];
+      Cell want = wanted.row(r + 1)[std::size_t(c)];
       if (want.character == 0) want.character = ' ';  // both are drawn blank
       const Cell got = terminal.cells[std::size_t(r)][std::size_t(c)];
       ASSERT_TRUE(want.character == got.character && want.attribute == got.attribute)
@@ -182,7 +182,7 @@ struct FrameCase {
 };
 
 Screen withCell(Screen screen, int row, int column, Cell cell) {
-  screen.cells[std::size_t(row - 1)][std::size_t(column - 1)] = cell;
+  screen.row(row)[std::size_t(column - 1)] = cell;
   return screen;
 }
 
@@ -196,14 +196,21 @@ Screen withCursor(Screen screen, int row, int column) {
 Screen everyCode() {
   Screen screen;
   for (int code = 0; code < 256; ++code)
-    screen.cells[std::size_t(code / 80)][std::size_t(code % 80)] = Cell{std::uint8_t(code), 7};
+    screen.row(code / 80 + 1)[std::size_t(code % 80)] = Cell{std::uint8_t(code), 7};
   return screen;
 }
 
-Screen scrolledWindow(int by) {
-  // Rows 1-24 scroll as a window; row 25 stays.
-  Screen screen = numberedRows(by);
-  screen.cells[24] = numberedRows(0).cells[24];
+/// numberedRows(0) with rows 1-24 scrolled up by `by` as the console scrolls
+/// them, its ring of rows starting at `ringStart` first; row 25 stays.
+Screen scrolledWindow(int by, int ringStart = 0) {
+  Screen screen;
+  screen.windowStart = ringStart;
+  const Screen numbered = numberedRows(0);
+  for (int r = 1; r <= 25; ++r) screen.row(r) = numbered.row(r);
+  for (int step = 0; step < by; ++step) {
+    screen.rollWindow();
+    screen.row(24) = numberedRows(24 + step).row(1);
+  }
   return screen;
 }
 
@@ -218,6 +225,11 @@ const FrameCase frameCases[] = {
     {"a mark on every row", numberedRows(0), numberedRows(0, '*'), {25, 80}, 25 * 8},
     {"the window scrolled by one", numberedRows(0), scrolledWindow(1), {25, 80}, 40},
     {"the window scrolled by three", numberedRows(0), scrolledWindow(3), {25, 80}, 80},
+    {"the window scrolled by three across the ring's end",
+     numberedRows(0),
+     scrolledWindow(3, 22),
+     {25, 80},
+     80},
     {"the cursor shown", numberedRows(0), withCursor(numberedRows(0), 3, 7), {25, 80}, 12},
     {"the cursor shown after a changed cell",
      withCursor(numberedRows(0), 3, 7),

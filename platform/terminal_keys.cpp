@@ -144,6 +144,13 @@ bool takeKeysInto(PendingBytes& pending, Clock::time_point now, std::deque<platf
   return breakTyped;
 }
 
+std::optional<platform::Key> nextTyped(std::deque<platform::Key>& typed) {
+  if (typed.empty()) return std::nullopt;
+  const platform::Key key = typed.front();
+  typed.pop_front();
+  return key;
+}
+
 int msUntilTimeout(const PendingBytes& pending, Clock::time_point now) {
   if (pending.bytes.empty()) return -1;
   const auto left =

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,9 @@ std::vector<TerminalKey> takeKeys(PendingBytes& pending, Clock::time_point now);
 /// The same, the program's keys put behind `typed` (the keys typed ahead);
 /// true when the break key was among them.
 bool takeKeysInto(PendingBytes& pending, Clock::time_point now, std::deque<platform::Key>& typed);
+
+/// The first key typed ahead, taken from `typed`; none when it is empty.
+std::optional<platform::Key> nextTyped(std::deque<platform::Key>& typed);
 
 /// Milliseconds from `now` until the bytes left in `pending` time out; -1
 /// when none are left.

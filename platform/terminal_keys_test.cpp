@@ -139,6 +139,10 @@ TEST(TerminalKeys, KeysGoBehindThoseTypedAheadAndTheBreakKeyGoesNoFurther) {
   terminal_keys::addBytes(pending, "c", Clock::time_point{});
   EXPECT_FALSE(terminal_keys::takeKeysInto(pending, Clock::time_point{}, typed));
   EXPECT_EQ(typed.size(), 4u);
+  std::string taken;
+  while (std::optional<platform::Key> key = terminal_keys::nextTyped(typed))
+    taken += static_cast<char>(key->code);
+  EXPECT_EQ(taken, "xabc");  // in the order typed, then none
 }
 
 }  // namespace
