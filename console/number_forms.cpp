@@ -1,6 +1,6 @@
 #include "console/number_forms.h"
 
-#include "console/run_control.h"
+#include "console/run_errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +113,7 @@ char* wholeDigits(const WholeValue& whole, char* end) {
 }
 
 DecimalDigits checkedDigits(Working value, std::source_location where) {
-  if (!std::isfinite(value)) raiseRunTimeError(6, where);
+  if (!std::isfinite(value)) raiseRunTimeError(error_number::integerOverflow, where);
   return decimalDigits(value);
 }
 

@@ -1,7 +1,7 @@
 #include "console/number_forms.h"
 
 #include "console/run_control.h"
-#include "console/source_location.h"
+#include "platform/source_location.h"
 
 #include <gtest/gtest.h>
 

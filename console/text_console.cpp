@@ -1,8 +1,9 @@
 #include "console/text_console.h"
 
 #include "console/number_forms.h"
-#include "console/run_control.h"
+#include "console/run_errors.h"
 #include "console/text_files.h"
+#include "platform/tick_clock.h"
 
 #include <cmath>
 #include <cstdint>
@@ -83,7 +84,7 @@ std::size_t storeRun(std::string_view characters, std::size_t at) {
 
 /// The console's character output: one write of a run of characters, control
 /// codes acted on.
-void writeRun(std::string_view characters) {
+void showRun(std::string_view characters) {
   if (characters.empty()) return;
   TextConsole& c = console();
   platform::Screen& s = c.screen;
@@ -148,14 +149,14 @@ void writeRun(std::string_view characters) {
 
 /// A text or number item: placed on a new line first when it does not fit
 /// in the rest of this one (items longer than a row just wrap).
-void writeItem(std::string_view item) {
+void showItem(std::string_view item) {
   if (item.empty()) return;
   const std::size_t length = item.size();
   if (static_cast<std::size_t>(screen().cursorColumn) + length - 1 > platform::screenColumns &&
       length <= platform::screenColumns) {
-    writeRun("\r");
+    showRun("\r");
   }
-  writeRun(item);
+  showRun(item);
   platform::screenChanged();
 }
 
@@ -202,7 +203,7 @@ void clearScreen() {
 
 void moveCursor(Integer row, Integer column, std::source_location where) {
   if (row < 1 || row > platform::screenRows || column < 1 || column > platform::screenColumns) {
-    raiseRunTimeError(5, where);
+    raiseRunTimeError(error_number::badArgument, where);
   }
   screen().cursorRow = row;
   screen().cursorColumn = column;
@@ -212,25 +213,25 @@ void moveCursor(Integer row, Integer column, std::source_location where) {
 
 void writeText(std::string_view text) {
   checkBreakRequest();
-  writeItem(text);
+  showItem(text);
 }
 
 void writeNumber(Working value) {
   checkBreakRequest();
-  writeItem(printForm(value));
+  showItem(printForm(value));
 }
 
 void tabTo(Integer column) {
   const int target = column >= 1 && column <= 256 ? (column - 1) % platform::screenColumns + 1 : 1;
-  if (target < screen().cursorColumn) writeRun("\r");
+  if (target < screen().cursorColumn) showRun("\r");
   if (target > screen().cursorColumn) {
-    writeRun(Text(static_cast<std::size_t>(target - screen().cursorColumn), ' '));
+    showRun(Text(static_cast<std::size_t>(target - screen().cursorColumn), ' '));
   }
   platform::screenChanged();
 }
 
 void endLine() {
-  writeRun("\r");
+  showRun("\r");
   platform::screenChanged();
 }
 
@@ -239,19 +240,19 @@ void beep() {
 }
 
 void pauseSeconds(Working seconds, std::source_location where) {
-  if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(5, where);
-  // 1 193 180 / 65 536 ticks a second, rounded to nearest, ties to even.
-  const long ticks = std::lrint(seconds * 18.20648193359375L);
+  if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(error_number::badArgument, where);
+  // Rounded to nearest, ties to even.
+  const long ticks = std::lrint(seconds * tick_clock::ticksPerSecond);
   platform::showScreenNow();
   for (long tick = 0; tick < ticks; ++tick) platform::waitForTickChange(platform::clockTicks());
 }
 
 Text repeatChar(Integer count, std::string_view text, std::source_location where) {
-  if (count < 0 || text.empty()) raiseRunTimeError(5, where);
+  if (count < 0 || text.empty()) raiseRunTimeError(error_number::badArgument, where);
   return Text(static_cast<std::size_t>(count), text.front());
 }
 
-void writeCharacters(std::string_view characters) {
-  writeRun(characters);
+void showCharacters(std::string_view characters) {
+  showRun(characters);
   platform::screenChanged();
 }

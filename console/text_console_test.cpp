@@ -217,7 +217,7 @@ TEST_F(TextConsoleTest, ControlCodesMoveTheCursor) {
     SCOPED_TRACE(testing::Message() << "code " << c.code << " at " << c.row << "," << c.column);
     clearScreen();
     moveCursor(static_cast<Integer>(c.row), static_cast<Integer>(c.column));
-    writeCharacters(std::string(1, static_cast<char>(c.code)));
+    showCharacters(std::string(1, static_cast<char>(c.code)));
     EXPECT_EQ(cursor(), c.cursorAfter);
     if (c.code != 9) {
       for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), std::string(80, ' ')) << "row " << r;
@@ -229,12 +229,12 @@ TEST_F(TextConsoleTest, TabWritesSpacesToTheNextTabStop) {
   moveCursor(5, 1);
   writeText(std::string(80, 'x'));
   moveCursor(5, 12);
-  writeCharacters("\t|");
+  showCharacters("\t|");
   EXPECT_EQ(row(5), std::string(11, 'x') + "     |" + std::string(63, 'x'));
   moveCursor(6, 1);
   writeText(std::string(80, 'x'));
   moveCursor(6, 73);
-  writeCharacters("\t");
+  showCharacters("\t");
   EXPECT_EQ(row(6), std::string(72, 'x') + std::string(8, ' '));
 }
 
@@ -244,7 +244,7 @@ TEST_F(TextConsoleTest, NewLineOnRow24ScrollsAtOnce) {
     clearScreen();
     labelRows();
     moveCursor(24, 5);
-    writeCharacters(std::string(1, static_cast<char>(code)));
+    showCharacters(std::string(1, static_cast<char>(code)));
     EXPECT_FALSE(console().scrollPending);
     EXPECT_EQ(row(1), rowWith(1, "B"));
     EXPECT_EQ(row(24), std::string(80, ' '));
@@ -255,17 +255,17 @@ TEST_F(TextConsoleTest, NewLineOnRow24ScrollsAtOnce) {
 
 TEST_F(TextConsoleTest, BellSoundsTheToneAndClearCodeClearsTheScreen) {
   writeText("abc");
-  writeCharacters("\a");
+  showCharacters("\a");
   EXPECT_EQ(scripted::tonesSounded().size(), 1u);
   EXPECT_EQ(row(1), rowWith(1, "abc"));
-  writeCharacters("\f");
+  showCharacters("\f");
   EXPECT_EQ(row(1), std::string(80, ' '));
   EXPECT_EQ(cursor(), std::make_pair(1, 1));
 }
 
 TEST_F(TextConsoleTest, OtherLowCodesAreStoredAsCells) {
   const std::string codes = {'\0', '\x01', '\x06', '\x08', '\x0e', '\x1b', '\x7f', '\xff'};
-  writeCharacters(codes);
+  showCharacters(codes);
   EXPECT_EQ(row(1), rowWith(1, codes));
   EXPECT_EQ(cursor(), std::make_pair(1, 9));
 }

@@ -15,11 +15,23 @@ std::size_t at(int index) {
 }
 
 void appendCursorMove(std::string& out, int row, int column) {
-  out += "\x1b[";
-  out += std::to_string(row);
-  out += ';';
-  out += std::to_string(column);
-  out += 'H';
+  const FixedBytes move = cursorMove(row, column);
+  out += move.view();
+}
+
+void append(FixedBytes& out, std::string_view bytes) {
+  const std::size_t count = std::min(bytes.size(), out.bytes.size() - out.size);
+  std::copy_n(bytes.data(), count, out.bytes.data() + out.size);
+  out.size += count;
+}
+
+/// The decimal digits of `value`, 0 .. 999.
+void appendDigits(FixedBytes& out, int value) {
+  const char digits[3] = {static_cast<char>('0' + value / 100),
+                          static_cast<char>('0' + value / 10 % 10),
+                          static_cast<char>('0' + value % 10)};
+  const std::size_t skip = value >= 100 ? 0 : value >= 10 ? 1 : 2;
+  append(out, std::string_view(digits + skip, 3 - skip));
 }
 
 /// The SGR of a text attribute: the colour bits in the PC's order (blue,
@@ -253,14 +265,36 @@ std::vector<std::string> noticeLines(int columns) {
   return lines;
 }
 
-std::string stopBytes(const platform::Screen* screen, Size size) {
-  std::string out(restoreSequence);
-  if (screen == nullptr) return out;
-  if (!tooSmall(size)) {
-    appendCursorMove(out, std::clamp(screen->cursorRow, 1, drawnRows(size)),
-                     std::clamp(screen->cursorColumn, 1, platform::screenColumns));
-    return out;
+FixedBytes cursorMove(int row, int column) {
+  FixedBytes out;
+  append(out, "\x1b[");
+  appendDigits(out, row);
+  append(out, ";");
+  appendDigits(out, column);
+  append(out, "H");
+  return out;
+}
+
+HandBack handBack(const platform::Screen* screen, Size size) {
+  if (screen == nullptr || tooSmall(size)) return {};
+  return {std::clamp(screen->cursorRow, 1, drawnRows(size)),
+          std::clamp(screen->cursorColumn, 1, platform::screenColumns)};
+}
+
+FixedBytes giveBackBytes(HandBack place) {
+  FixedBytes out;
+  append(out, restoreSequence);
+  if (place.row > 0) {
+    const FixedBytes move = cursorMove(place.row, place.column);
+    append(out, move.view());
   }
+  return out;
+}
+
+std::string stopBytes(const platform::Screen* screen, Size size) {
+  const FixedBytes giveBack = giveBackBytes(handBack(screen, size));
+  std::string out(giveBack.view());
+  if (screen == nullptr || !tooSmall(size)) return out;
   // Below the notice, on a line of its own.
   const int noticeRows = static_cast<int>(noticeLines(size.columns).size());
   appendCursorMove(out, std::clamp(noticeRows, 1, size.rows), 1);

@@ -403,4 +403,57 @@ TEST(TerminalFrame, NoticeIsDrawnAgainForANewSize) {
       << narrower;
 }
 
+// The signal handlers give the terminal back with giveBackBytes at the place
+// of the last frame; the program's end with stopBytes: the same bytes, which
+// on a terminal too small for the screen the rows it ended with follow.
+TEST(TerminalFrame, TheSignalHandlersGiveBackTheSameBytesAsTheEnd) {
+  struct Case {
+    const char* what;
+    int cursorRow, cursorColumn;
+    terminal_frame::Size size;
+    terminal_frame::HandBack place;
+  } cases[] = {
+      {"the cursor where the console has it", 7, 13, {25, 80}, {7, 13}},
+      {"row 25 on a terminal of 24 rows", 25, 1, {24, 80}, {24, 1}},
+      {"the last cell", 25, 80, {50, 200}, {25, 80}},
+      {"a terminal too small: left where it is", 7, 13, {20, 60}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Screen screen = withCursor(Screen{}, c.cursorRow, c.cursorColumn);
+    const terminal_frame::HandBack place = terminal_frame::handBack(&screen, c.size);
+    EXPECT_EQ(place.row, c.place.row) << c.what;
+    EXPECT_EQ(place.column, c.place.column) << c.what;
+    const std::string stop = terminal_frame::stopBytes(&screen, c.size);
+    const terminal_frame::FixedBytes bytes = terminal_frame::giveBackBytes(place);
+    const std::string_view giveBack = bytes.view();
+    if (terminal_frame::tooSmall(c.size)) {
+      EXPECT_TRUE(stop.starts_with(giveBack)) << c.what;
+      EXPECT_GT(stop.size(), giveBack.size()) << c.what;
+    } else {
+      EXPECT_EQ(giveBack, stop) << c.what;
+    }
+  }
+  EXPECT_EQ(terminal_frame::handBack(nullptr, {25, 80}).row, 0);
+  const terminal_frame::FixedBytes restoreOnly = terminal_frame::giveBackBytes({});
+  EXPECT_EQ(restoreOnly.view(), terminal_frame::restoreSequence);
+}
+
+TEST(TerminalFrame, CursorMovesWithoutAllocating) {
+  struct Case {
+    int row, column;
+    const char* bytes;
+  } cases[] = {
+      {1, 1, "\x1b[1;1H"},
+      {9, 10, "\x1b[9;10H"},
+      {25, 80, "\x1b[25;80H"},
+      {100, 999, "\x1b[100;999H"},
+  };
+  for (const Case& c : cases) {
+    const terminal_frame::FixedBytes move = terminal_frame::cursorMove(c.row, c.column);
+    EXPECT_EQ(move.view(), c.bytes) << c.row << ' ' << c.column;
+    const terminal_frame::FixedBytes giveBack = terminal_frame::giveBackBytes({c.row, c.column});
+    EXPECT_EQ(giveBack.view(), std::string(terminal_frame::restoreSequence) + c.bytes);
+  }
+}
+
 }  // namespace
