@@ -1,31 +1,46 @@
 #!/usr/bin/env bash
 # The whole program against the disk: klasmata built in Release, run in a real
 # terminal (tmux, 80 x 25) with every key typed ahead, for one denominator,
-# in an empty folder beside the build; then the I/O floor, the same bytes
-# written into the same folder by dd (one file per results file, each of the
-# same size, bs=1M conv=fsync). Prints, for each run and as the median of
-# the runs: the program's wall-clock time from start to exit, the floor's,
-# their ratio, the total bytes, and the program's user and system CPU time and peak resident memory.
+# in an empty folder beside the build; against it two floors, the same nine
+# file sizes written into the same, emptied folder:
+#   stream  bench/stream_floor: 1 MiB writes, the write-back of each started
+#           behind the writer (sync_file_range), one fsync per file, the
+#           temporary renamed, the folder synced: the best this machine allows;
+#   dd      one `dd bs=1M conv=fsync` per file, which waits for each file's
+#           whole write-back after writing it (a good writer beats it).
+# The program and the floors take turns run by run (the disk's pace drifts):
+# odd runs the program first, even runs the floors first. Each run gives the
+# program's wall-clock time from the keys typed at its title screen (where
+# it waits for the user) to its exit, both floors', the ratios,
+# and the program's user and system CPU time and peak resident memory
+# (/usr/bin/time -v); a separate run under `strace -f -c -e trace=write`,
+# where strace exists, counts the program's write() calls (the timed runs
+# are not slowed by it). Last, a table of the medians for every denominator,
+# with the ratios of the fastest runs beside them.
 #
-# Usage: bench/full_run.sh [DENOMINATOR ...]   (default: 9907 97)
-#   RUNS=3       runs per denominator
-#   BUILD=path   the Release build folder (default: build/release)
-#   JOBS=8       build jobs
+# Usage: bench/full_run.sh [DENOMINATOR ...]   (default: 97 941 9907 9999)
+#   RUNS=3        runs per denominator
+#   BUILD=path    the Release build folder (default: build/release)
+#   PROGRAM=path  the klasmata to time (default: the build's); the floor
+#                 program is always the build's
+#   JOBS=8        build jobs
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build/release}
 runs=${RUNS:-3}
 denominators=("$@")
-[ ${#denominators[@]} -gt 0 ] || denominators=(9907 97)
+[ ${#denominators[@]} -gt 0 ] || denominators=(97 941 9907 9999)
 
 for tool in tmux /usr/bin/time dd cmake; do
   command -v "$tool" >/dev/null || { echo "full_run.sh needs $tool"; exit 1; }
 done
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "${JOBS:-8}" --target klasmata >/dev/null
-program="$build/klasmata"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKLASMATA_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j "${JOBS:-8}" --target klasmata stream_floor >/dev/null
+program=${PROGRAM:-$build/klasmata}
+stream_floor="$build/bench/stream_floor"
+strace=$(command -v strace || true)
 
 export LC_ALL=C.UTF-8 TERM=${TERM:-xterm}
 [ "$TERM" = dumb ] && TERM=xterm
@@ -45,21 +60,40 @@ trap cleanup EXIT
 now() { date +%s%N; }
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+fastest() { printf '%s\n' "$@" | sort -g | head -1; }
+ratio() { awk -v p="$1" -v f="$2" 'BEGIN { printf "%.2f", p / f }'; }
 
-# One run of the program for B in an empty folder: sets program_ns, peak_kb,
-# total_bytes and the sizes of the nine files (sizes[]).
+folder="$scratch/run"
+meta="$scratch/meta"
+
+# An empty folder, on a file system that has finished with what was there:
+# the deletion of the last run's files (their blocks freed and discarded) is
+# brought to disk before the next timed writer starts, so that none of them
+# pays for the one before it.
+empty_folder() {
+  rm -rf "$folder"
+  sync -f "$scratch"
+  mkdir -p "$folder"
+}
+
+# One run of the program for B in an empty folder, under `$2...` (a command
+# put in front of it, such as strace, or nothing): sets program_ns, peak_kb, user_s,
+# system_s, total_bytes, checksum and the sizes of the nine files (sizes[]).
 run_program() {
-  local b=$1 folder=$2 meta=$3
-  mkdir -p "$folder" "$meta"
-  # The wrapper times the program from its start to its exit.
-  cat >"$meta/wrapper.sh" <<EOF
-start=\$(date +%s%N)
-/usr/bin/time -v -o "$meta/time.txt" "$program"
-status=\$?
-end=\$(date +%s%N)
-echo "\$status \$start \$end" >"$meta/status.tmp"
-mv "$meta/status.tmp" "$meta/status"
-EOF
+  local b=$1
+  shift
+  rm -rf "$meta"
+  mkdir -p "$meta"
+  empty_folder
+  # The wrapper notes the program's exit.
+  {
+    printf '%q ' /usr/bin/time -v -o "$meta/time.txt" "$@" "$program"
+    echo
+    echo 'status=$?'
+    echo 'end=$(date +%s%N)'
+    echo "echo \"\$status \$end\" >\"$meta/status.tmp\""
+    echo "mv \"$meta/status.tmp\" \"$meta/status\""
+  } >"$meta/wrapper.sh"
   [ -z "$socket" ] || tmx kill-server 2>/dev/null || true
   socket=$(mktemp -u "$scratch/tmux.XXXXXX")
   tmx new-session -d -s run -x 80 -y 25 -c "$folder" "bash $meta/wrapper.sh"
@@ -72,10 +106,11 @@ EOF
   done
   local keys=(Enter Enter "$b" Enter)
   for i in $(seq 9); do keys+=(Enter); done
+  local start end status
+  start=$(now)
   tmx send-keys -t run "${keys[@]}"
   until [ -f "$meta/status" ]; do sleep 0.02; done
-  local status start end
-  read -r status start end <"$meta/status"
+  read -r status end <"$meta/status"
   if [ "$status" != 0 ]; then
     echo "klasmata ended with status $status; its last screen:"
     tmx capture-pane -p -t run
@@ -98,12 +133,28 @@ EOF
   done
   [ "$(ls "$folder" | wc -l)" -eq 9 ] || { echo "more than the nine files:"; ls "$folder"; exit 1; }
   checksum=$(cat "$folder"/*.TXT | md5sum | cut -d' ' -f1)
+  rm -rf "$folder"
 }
 
-# The I/O floor in the same, emptied folder: one dd per file, each brought to
-# the disk before dd ends. Sets floor_ns.
-run_floor() {
-  local folder=$1 start end i=0 size
+# The program's write() calls for B, in a run of its own under strace.
+count_writes() {
+  local b=$1
+  [ -n "$strace" ] || { write_calls="-"; return; }
+  run_program "$b" "$strace" -f -c -e trace=write -o "$meta/strace.txt"
+  write_calls=$(awk '$NF == "write" { print $4 }' "$meta/strace.txt")
+  [ -n "$write_calls" ] || write_calls=0
+}
+
+# The floors in an empty folder: the nine sizes (sizes[]) written by the
+# stream floor program, then by dd. Sets stream_ns and dd_ns.
+run_floors() {
+  local start end i=0 size
+  empty_folder
+  start=$(now)
+  "$stream_floor" "$folder" "${sizes[@]}"
+  end=$(now)
+  stream_ns=$((end - start))
+  empty_folder
   start=$(now)
   for size in "${sizes[@]}"; do
     dd if=/dev/zero of="$folder/floor_$i" bs=1M count="$size" iflag=count_bytes conv=fsync \
@@ -111,30 +162,51 @@ run_floor() {
     i=$((i + 1))
   done
   end=$(now)
-  floor_ns=$((end - start))
+  dd_ns=$((end - start))
+  rm -rf "$folder"
 }
 
 echo "klasmata full run: $program"
 echo "disk of $scratch: $(df -P "$scratch" | awk 'NR == 2 { print $1 }')"
+table=()
 for b in "${denominators[@]}"; do
-  ratios=() programs=() floors=() peaks=() users=() systems=()
+  programs=() streams=() dds=() stream_ratios=() dd_ratios=() peaks=() users=() systems=()
   for run in $(seq "$runs"); do
-    folder="$scratch/run"
-    rm -rf "$folder" "$scratch/meta"
-    run_program "$b" "$folder" "$scratch/meta"
-    rm -rf "$folder"
-    mkdir -p "$folder"
-    run_floor "$folder"
-    rm -rf "$folder"
-    ratio=$(awk -v p="$program_ns" -v f="$floor_ns" 'BEGIN { printf "%.2f", p / f }')
-    printf 'B=%s run %s: program %ss (user %ss, system %ss), floor %ss, ratio %s, %s bytes, peak RSS %s kB, md5 %s\n' \
-      "$b" "$run" "$(seconds "$program_ns")" "$user_s" "$system_s" "$(seconds "$floor_ns")" "$ratio" \
-      "$total_bytes" "$peak_kb" "$checksum"
-    ratios+=("$ratio") programs+=("$program_ns") floors+=("$floor_ns") peaks+=("$peak_kb")
-    users+=("$user_s") systems+=("$system_s")
+    if [ $((run % 2)) -eq 1 ]; then
+      run_program "$b"
+      run_floors
+    else
+      run_floors
+      run_program "$b"
+    fi
+    stream_ratio=$(ratio "$program_ns" "$stream_ns")
+    dd_ratio=$(ratio "$program_ns" "$dd_ns")
+    printf 'B=%s run %s: program %ss (user %ss, system %ss, peak RSS %s kB), stream floor %ss, ratio %s, dd floor %ss, ratio %s, %s bytes, md5 %s\n' \
+      "$b" "$run" "$(seconds "$program_ns")" "$user_s" "$system_s" "$peak_kb" \
+      "$(seconds "$stream_ns")" "$stream_ratio" "$(seconds "$dd_ns")" "$dd_ratio" \
+      "$total_bytes" "$checksum"
+    programs+=("$program_ns") streams+=("$stream_ns") dds+=("$dd_ns")
+    stream_ratios+=("$stream_ratio") dd_ratios+=("$dd_ratio")
+    peaks+=("$peak_kb") users+=("$user_s") systems+=("$system_s")
   done
-  printf 'B=%s median of %s: program %ss (user %ss, system %ss), floor %ss (9 files, dd bs=1M conv=fsync), ratio %s, %s bytes, peak RSS %s kB\n' \
+  count_writes "$b"
+  printf 'B=%s median of %s: program %ss (user %ss, system %ss), stream floor %ss, ratio %s, dd floor %ss, ratio %s, %s bytes, %s write() calls, peak RSS %s kB\n' \
     "$b" "$runs" "$(seconds "$(median "${programs[@]}")")" "$(median "${users[@]}")" \
-    "$(median "${systems[@]}")" "$(seconds "$(median "${floors[@]}")")" \
-    "$(median "${ratios[@]}")" "$total_bytes" "$(median "${peaks[@]}")"
+    "$(median "${systems[@]}")" "$(seconds "$(median "${streams[@]}")")" \
+    "$(median "${stream_ratios[@]}")" "$(seconds "$(median "${dds[@]}")")" \
+    "$(median "${dd_ratios[@]}")" "$total_bytes" "$write_calls" "$(median "${peaks[@]}")"
+  # Also the fastest program run against the fastest floor run: the disk's
+  # slow spells only ever add time.
+  fastest_stream=$(ratio "$(fastest "${programs[@]}")" "$(fastest "${streams[@]}")")
+  fastest_dd=$(ratio "$(fastest "${programs[@]}")" "$(fastest "${dds[@]}")")
+  table+=("$(printf '| %s | %s | %s s | %s (%s) | %s (%s) | %s | %s s / %s s | %s kB |' \
+    "$b" "$total_bytes" "$(seconds "$(median "${programs[@]}")")" \
+    "$(median "${stream_ratios[@]}")" "$fastest_stream" \
+    "$(median "${dd_ratios[@]}")" "$fastest_dd" "$write_calls" \
+    "$(median "${users[@]}")" "$(median "${systems[@]}")" "$(median "${peaks[@]}")")")
 done
+echo
+echo "Medians of $runs runs (in brackets: the fastest program run against the fastest floor run):"
+echo "| B | bytes | program | / stream floor | / dd floor | write() calls | user / system CPU | peak RSS |"
+echo "|---|---|---|---|---|---|---|---|"
+printf '%s\n' "${table[@]}"

@@ -1,6 +1,6 @@
 #include "console/line_entry.h"
 
-#include "console/run_control.h"
+#include "console/run_errors.h"
 #include "console/text_console.h"
 #include "platform/platform.h"
 
@@ -106,8 +106,9 @@ ScannedNumber scanRadixForm(std::string_view text) {
           at};
 }
 
-/// Rounds to the nearest integer, ties to even; empty outside 16 bits.
-std::optional<Integer> roundedToInteger(Working value) {
+/// The nearest integer, ties to even; none outside 16 bits (unlike
+/// roundToInteger, no fault is recorded: the entry is refused).
+std::optional<Integer> nearestIntegerOrNone(Working value) {
   const Working lower = std::floor(value);
   const Working above = value - lower;
   Working rounded = lower;
@@ -131,7 +132,7 @@ struct CursorShown {
 void removeLast(EntryLine& line) {
   if (line.bytes.empty()) return;
   line.bytes.pop_back();
-  writeCharacters(eraseOneCell);
+  showCharacters(eraseOneCell);
 }
 
 /// The next key; the break request is acted on before each one.
@@ -146,19 +147,19 @@ platform::Key nextKey() {
 }  // namespace
 
 Text promptLine(std::string_view prompt, bool queryMark) {
-  writeCharacters(prompt);
-  if (queryMark) writeCharacters("? ");
+  showCharacters(prompt);
+  if (queryMark) showCharacters("? ");
   EntryLine line = readEntryLine();
   endLine();
   return nextTextItem(line);
 }
 
 std::optional<Integer> promptInteger(std::string_view prompt, bool queryMark) {
-  writeCharacters(prompt);
-  if (queryMark) writeCharacters("? ");
+  showCharacters(prompt);
+  if (queryMark) showCharacters("? ");
   EntryLine line = readEntryLine();
   endLine();
-  return roundedToInteger(nextNumberItem(line));
+  return nearestIntegerOrNone(nextNumberItem(line));
 }
 
 EntryLine readEntryLine() {
@@ -174,7 +175,7 @@ EntryLine readEntryLine() {
     if (key.kind == platform::Key::Kind::noCharacter || key.code == 0) {
       if (line.bytes.size() < lineRoom) {
         line.bytes.push_back('\0');
-        writeCharacters(std::string_view("\0", 1));
+        showCharacters(std::string_view("\0", 1));
       }
       continue;
     }
@@ -191,7 +192,7 @@ EntryLine readEntryLine() {
         if (line.bytes.size() < lineRoom) {
           const char character = static_cast<char>(key.code);
           line.bytes.push_back(character);
-          writeCharacters(std::string_view(&character, 1));
+          showCharacters(std::string_view(&character, 1));
         }
         break;
     }

@@ -231,7 +231,7 @@ TEST_F(LineEntryTest, BackspaceAndLeftArrowRemoveAcrossTheRowBoundary) {
 }
 
 TEST_F(LineEntryTest, BackspaceOnAnEmptyLineIsIgnored) {
-  writeCharacters("> ");
+  showCharacters("> ");
   typeBackspace();
   typeLeftArrow();
   scripted::typeKeys("\x1b\r");
@@ -242,7 +242,7 @@ TEST_F(LineEntryTest, BackspaceOnAnEmptyLineIsIgnored) {
 
 TEST_F(LineEntryTest, EscBlanksTheTypedTextAcrossRows) {
   moveCursor(7, 70);
-  writeCharacters("> ");
+  showCharacters("> ");
   scripted::typeKeys("0123456789abcdef\x1bok\r");
   EXPECT_EQ(readEntryLine().bytes, "ok");
   EXPECT_EQ(row(7), rowWith(70, "> ok"));
@@ -269,7 +269,7 @@ TEST_F(LineEntryTest, AKeyWithoutACharacterStoresCode0AndAnEmptyCell) {
   scripted::typeKeys("b\r");
   const EntryLine line = readEntryLine();
   EXPECT_EQ(line.bytes, std::string("a\0b", 3));
-  EXPECT_EQ(scripted::screen().cells[0][1].character, 0);
+  EXPECT_EQ(scripted::screen().row(1)[1].character, 0);
   EXPECT_EQ(cursor(), std::make_pair(1, 4));
 }
 

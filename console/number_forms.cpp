@@ -1,10 +1,13 @@
 #include "console/number_forms.h"
 
-#include "console/run_control.h"
+#include "console/run_errors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -70,8 +73,47 @@ std::string digitText(const DecimalDigits& d) {
   return d.digits.substr(0, point).append(1, '.').append(d.digits, point);
 }
 
+/// A whole value below 10^16 in magnitude: the numbers the program writes
+/// most (counts, positions, names), formed without the general digits.
+struct WholeValue {
+  bool negative = false;  ///< below zero (negative zero is zero)
+  unsigned long long magnitude = 0;
+};
+
+std::optional<WholeValue> wholeValue(Working value) {
+  const Working size = std::fabs(value);
+  if (!(size < wholeLimit)) return std::nullopt;
+  // Through a double where it holds the value exactly, as it holds every
+  // count the program writes: turning a long double into an integer is many
+  // times slower than turning a double into one.
+  unsigned long long magnitude;
+  if (const double near = static_cast<double>(size); static_cast<Working>(near) == size) {
+    magnitude = static_cast<unsigned long long>(static_cast<std::int64_t>(near));
+    if (static_cast<double>(magnitude) != near) return std::nullopt;
+  } else {
+    magnitude = static_cast<unsigned long long>(size);
+    if (static_cast<Working>(magnitude) != size) return std::nullopt;
+  }
+  return WholeValue{magnitude != 0 && std::signbit(value), magnitude};
+}
+
+/// Room for a sign, the 16 digits and a space.
+constexpr std::size_t wholeTextRoom = 18;
+
+/// The sign ("-" only when negative) and digits of `whole`, written so that
+/// they end at `end`; returns where they start.
+char* wholeDigits(const WholeValue& whole, char* end) {
+  unsigned long long rest = whole.magnitude;
+  do {
+    *--end = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (whole.negative) *--end = '-';
+  return end;
+}
+
 DecimalDigits checkedDigits(Working value, std::source_location where) {
-  if (!std::isfinite(value)) raiseRunTimeError(6, where);
+  if (!std::isfinite(value)) raiseRunTimeError(error_number::integerOverflow, where);
   return decimalDigits(value);
 }
 
@@ -82,6 +124,14 @@ Text printText(const DecimalDigits& d) {
 }  // namespace
 
 Text printForm(Working value, std::source_location where) {
+  if (const std::optional<WholeValue> whole = wholeValue(value)) {
+    char text[wholeTextRoom];
+    char* end = text + wholeTextRoom;
+    *--end = ' ';
+    char* start = wholeDigits(*whole, end);
+    if (!whole->negative) *--start = ' ';
+    return Text(start, text + wholeTextRoom);
+  }
   return printText(checkedDigits(value, where));
 }
 
@@ -92,6 +142,17 @@ Text signedForm(Working value, std::source_location where) {
 }
 
 Text fieldForm4(Working value, std::source_location where) {
+  if (const std::optional<WholeValue> whole = wholeValue(value)) {
+    // The field's four columns end where the digits end; spaces before them.
+    char text[wholeTextRoom + 1];
+    char* end = text + wholeTextRoom;
+    std::fill(end - 4, end, ' ');
+    char* start = wholeDigits(*whole, end);
+    if (end - start <= 4) return Text(end - 4, end);
+    *end++ = ' ';
+    *--start = '%';
+    return Text(start, end);
+  }
   DecimalDigits d = checkedDigits(value, where);
   int length = static_cast<int>(d.digits.size());
   std::string whole;

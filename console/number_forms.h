@@ -3,8 +3,8 @@
 #pragma once
 
 #include "console/numeric_rules.h"
-#include "console/source_location.h"
 #include "platform/cp737.h"
+#include "platform/source_location.h"
 
 /// The sign position (a space, or "-"), the decimal digits, one space:
 /// " 7 ", "-5 ", " 2.5 ", " 6.25E-002 ". A value that is not finite is

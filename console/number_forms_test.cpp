@@ -1,7 +1,7 @@
 #include "console/number_forms.h"
 
 #include "console/run_control.h"
-#include "console/source_location.h"
+#include "platform/source_location.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,11 @@ struct FormsCase {
 const FormsCase formsCases[] = {
     {0, " 0 ", "   0"},
     {7, " 7 ", "   7"},
+    {9, " 9 ", "   9"},
+    {10, " 10 ", "  10"},
+    {-1, "-1 ", "  -1"},
+    {-32768, "-32768 ", "%-32768 "},
+    {32767, " 32767 ", "%32767 "},
     {941, " 941 ", " 941"},
     {9999, " 9999 ", "9999"},
     {10941, " 10941 ", "%10941 "},
@@ -80,6 +85,13 @@ TEST(NumberForms, EveryIntegerInTheFieldIsFourColumnsExact) {
     ASSERT_EQ(field.size(), 4u) << value;
     ASSERT_EQ(std::stoi(field), value);
     ASSERT_EQ(std::stoi(signedForm(value)), value);
+  }
+}
+
+TEST(NumberForms, EveryIntegerValuePrintsAsItsDecimalDigits) {
+  for (int value = -32768; value <= 32767; ++value) {
+    const std::string digits = std::to_string(value);
+    ASSERT_EQ(printForm(value), (value < 0 ? digits : " " + digits) + " ");
   }
 }
 

@@ -1,6 +1,6 @@
 #include "console/numeric_rules.h"
 
-#include "console/run_control.h"
+#include "console/run_errors.h"
 
 #include <cfenv>
 #include <cmath>
@@ -12,7 +12,7 @@ namespace {
 int pendingFault = 0;
 
 Integer checkedResult(long exact, std::source_location where) {
-  if (exact < -32768 || exact > 32767) raiseRunTimeError(6, where);
+  if (exact < -32768 || exact > 32767) raiseRunTimeError(error_number::integerOverflow, where);
   return static_cast<Integer>(exact);
 }
 
@@ -32,7 +32,7 @@ Integer checkedMul(Integer a, Integer b, std::source_location where) {
 
 Real roundToSingle(Working value) {
   Real single = static_cast<Real>(value);
-  if (std::isinf(single) && std::isfinite(value)) recordFault(6);
+  if (std::isinf(single) && std::isfinite(value)) recordFault(error_number::integerOverflow);
   return single;
 }
 
@@ -40,7 +40,7 @@ Integer roundToInteger(Working value) {
   // The arithmetic state rounds to nearest, ties to even.
   Working rounded = std::nearbyintl(value);
   if (!(rounded >= -32768 && rounded <= 32767)) {
-    recordFault(6);
+    recordFault(error_number::integerOverflow);
     return 0;
   }
   return static_cast<Integer>(rounded);
@@ -73,5 +73,5 @@ void resetArithmetic() {
 }
 
 void raiseSubscriptError(std::source_location where) {
-  raiseRunTimeError(9, where);
+  raiseRunTimeError(error_number::badSubscript, where);
 }

@@ -5,7 +5,7 @@
 // checkPendingFault at the end of the statement.
 #pragma once
 
-#include "console/source_location.h"
+#include "platform/source_location.h"
 
 #include <array>
 #include <cstdint>

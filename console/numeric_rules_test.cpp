@@ -1,7 +1,7 @@
 #include "console/numeric_rules.h"
 
 #include "console/run_control.h"
-#include "console/source_location.h"
+#include "platform/source_location.h"
 #include "tests/support/errors.h"
 
 #include <gtest/gtest.h>

@@ -4,57 +4,13 @@
 #include "console/numeric_rules.h"
 #include "console/text_console.h"
 #include "console/text_files.h"
-#include "platform/cp737.h"
 #include "platform/platform.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <span>
 #include <string_view>
-
-namespace {
-
-/// The program's source files, as the build lists them; a place is numbered
-/// by its file's index here (0: any other file) and its line.
-constexpr std::string_view sourceFiles[] = {
-    "",
-#include "program_sources.inc"
-};
-static_assert(std::size(sourceFiles) <= 16, "error positions have room for 15 source files");
-
-/// The index of a source file's path in sourceFiles, or 0.
-unsigned sourceIndex(std::string_view path) {
-  for (unsigned i = 1; i < std::size(sourceFiles); ++i) {
-    std::string_view name = sourceFiles[i];
-    if (path.ends_with(name) &&
-        (path.size() == name.size() || path[path.size() - name.size() - 1] == '/'))
-      return i;
-  }
-  return 0;
-}
-
-}  // namespace
-
-std::span<const std::string_view> programSources() {
-  return std::span(sourceFiles).subspan(1);
-}
-
-std::uint16_t errorPosition(std::source_location where) {
-  return static_cast<std::uint16_t>(sourceIndex(where.file_name()) * 4096 + where.line() % 4096);
-}
-
-void raiseRunTimeError(int number, std::source_location where) {
-  throw RunTimeError{number, errorPosition(where)};
-}
-
-void checkBreakRequest() {
-  if (platform::breakRequested()) {
-    platform::discardTypeAhead();
-    throw BreakRequest{};
-  }
-}
 
 void programStart() {
   checkBreakRequest();
@@ -86,10 +42,10 @@ void errorReport(const RunTimeError& error) {
     platform::finishTones();
   }
   endLine();
-  writeCharacters("Error");
-  writeCharacters(printForm(reported.number));
-  writeCharacters(" at pgm-ctr:");
-  writeCharacters(printForm(reported.errorPosition));
+  showCharacters("Error");
+  showCharacters(printForm(reported.number));
+  showCharacters(" at pgm-ctr:");
+  showCharacters(printForm(reported.errorPosition));
   platform::showScreenNow();
 }
 

@@ -1,42 +1,11 @@
-// How a run ends: run-time errors, the break request, the program's start
-// and end.
-//
-// Failures are never returned to callers: raiseRunTimeError unwinds, as a
-// RunTimeError, to the top of the program (runProgramToEnd), which writes the
-// error report and ends. A break request noticed at one of its fixed points
-// unwinds the same way as a BreakRequest, with no report.
+// The top of console/: the program's start and end, the report of a
+// run-time error, and the checks before the first statement. The errors
+// themselves and the break request are run_errors.h, at the bottom.
 #pragma once
 
-#include "console/source_location.h"
+#include "console/run_errors.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <span>
-#include <string_view>
-
-/// A run-time error: its number and the place in the program that raised it.
-struct RunTimeError {
-  int number;
-  std::uint16_t errorPosition;
-};
-
-/// Unwinds to the top of the program when the break request is acted on.
-struct BreakRequest {};
-
-/// The position reported for a place in the program: stable for a place,
-/// different for different places of the program's sources.
-std::uint16_t errorPosition(std::source_location where);
-/// The program's source files that positions tell apart, as paths from the
-/// project's folder.
-std::span<const std::string_view> programSources();
-
-/// Ends the run with run-time error `number`, raised at `where`.
-[[noreturn]] void raiseRunTimeError(int number,
-                                    std::source_location where = std::source_location::current());
-
-/// A fixed point of the break request: when it is set, the keys typed ahead
-/// are discarded and the run ends (unwinding as BreakRequest).
-void checkBreakRequest();
 
 /// The reset at the program's first statement and at every start-over: a
 /// pending break request ends the run; every file is closed; the arithmetic

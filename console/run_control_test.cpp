@@ -22,6 +22,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -208,6 +210,65 @@ TEST_F(RunControl, AScreenChangeAfterAnItemThatDidNotFitIsNeverShown) {
     EXPECT_EQ(scripted::screen().cursorRow, 1) << c.what;
     EXPECT_EQ(scripted::screen().cursorColumn, 5) << c.what;
     EXPECT_EQ(support::fileBytes("FULL.TXT.PART"), "ab") << c.what;
+    fake_files::reset();
+    closeAll();
+  }
+}
+
+TEST_F(RunControl, AFailedHandOverSetsTheScreenBackToWhatWasLastSeen) {
+  // What was seen comes of many changes, each handed over: scrolls that take
+  // the window's rows round more than once, a clear, row 25.
+  struct Case {
+    const char* what;
+    void (*history)();
+  };
+  const Case cases[] = {
+      {"fifty lines",
+       [] {
+         for (int line = 0; line < 50; ++line) {
+           writeText("line " + std::to_string(line));
+           endLine();
+         }
+       }},
+      {"lines, a clear, two items",
+       [] {
+         for (int line = 0; line < 30; ++line) endLine();
+         clearScreen();
+         writeText("one");
+         writeNumber(2);
+       }},
+      {"row 25, then a line that scrolls",
+       [] {
+         moveCursor(25, 1);
+         writeText("bottom");
+         moveCursor(24, 1);
+         writeText("last");
+         endLine();
+         writeText("next");
+       }},
+  };
+  for (const Case& c : cases) {
+    clearScreen();
+    c.history();
+    std::vector<std::string> seen;
+    for (int row = 1; row <= 25; ++row) seen.push_back(scripted::rowBytes(row));
+    const std::pair<int, int> seenCursor{scripted::screen().cursorRow,
+                                         scripted::screen().cursorColumn};
+    fake_files::failWritesAt(0, EIO, false);
+    openForWriting(2, "FAILS.TXT");
+    fileWriteText(2, "item");
+    try {
+      writeText("unseen");
+      for (int line = 0; line < 30; ++line) endLine();
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.number, 72) << c.what;
+    }
+    for (int row = 1; row <= 25; ++row)
+      EXPECT_EQ(scripted::rowBytes(row), seen[std::size_t(row - 1)]) << c.what << ", row " << row;
+    EXPECT_EQ(std::make_pair(scripted::screen().cursorRow, scripted::screen().cursorColumn),
+              seenCursor)
+        << c.what;
     fake_files::reset();
     closeAll();
   }

@@ -1,8 +1,9 @@
 #include "console/text_console.h"
 
 #include "console/number_forms.h"
-#include "console/run_control.h"
+#include "console/run_errors.h"
 #include "console/text_files.h"
+#include "platform/tick_clock.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,15 +18,12 @@ platform::Screen& screen() {
 }
 
 void blankRow(int row) {
-  for (platform::Cell& cell : screen().cells[static_cast<std::size_t>(row - 1)]) {
-    cell = platform::Cell{' ', normalAttribute};
-  }
+  screen().row(row).fill(platform::Cell{' ', normalAttribute});
 }
 
 /// Rows 2-24 move up one row, row 24 becomes blank; row 25 stays.
 void scrollWindow() {
-  auto& cells = screen().cells;
-  for (std::size_t row = 0; row + 1 < windowBottom; ++row) cells[row] = cells[row + 1];
+  screen().rollWindow();
   blankRow(windowBottom);
 }
 
@@ -56,14 +54,37 @@ void nextRow(bool moreFollows) {
 /// Stores one character in the cell under the cursor and advances.
 void storeCharacter(std::uint8_t character, bool moreFollows) {
   platform::Screen& s = screen();
-  s.cells[static_cast<std::size_t>(s.cursorRow - 1)][static_cast<std::size_t>(s.cursorColumn - 1)] =
+  s.row(s.cursorRow)[static_cast<std::size_t>(s.cursorColumn - 1)] =
       platform::Cell{character, normalAttribute};
   if (++s.cursorColumn > platform::screenColumns) nextRow(moreFollows);
 }
 
+/// The codes the character output acts on instead of storing them.
+bool isControlCode(std::uint8_t code) {
+  return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+}
+
+/// Stores the characters from `at` on, up to the next control code or the
+/// row's end, in the cells from the cursor on, and advances; returns where it
+/// stopped.
+std::size_t storeRun(std::string_view characters, std::size_t at) {
+  platform::Screen& s = screen();
+  platform::Row& row = s.row(s.cursorRow);
+  auto column = static_cast<std::size_t>(s.cursorColumn - 1);
+  while (at < characters.size() && column < platform::screenColumns) {
+    const auto character = static_cast<std::uint8_t>(characters[at]);
+    if (isControlCode(character)) break;
+    row[column++] = platform::Cell{character, normalAttribute};
+    ++at;
+  }
+  s.cursorColumn = static_cast<int>(column) + 1;
+  if (s.cursorColumn > platform::screenColumns) nextRow(at < characters.size());
+  return at;
+}
+
 /// The console's character output: one write of a run of characters, control
 /// codes acted on.
-void writeRun(std::string_view characters) {
+void showRun(std::string_view characters) {
   if (characters.empty()) return;
   TextConsole& c = console();
   platform::Screen& s = c.screen;
@@ -76,6 +97,10 @@ void writeRun(std::string_view characters) {
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const bool moreFollows = i + 1 < characters.size();
     const auto character = static_cast<std::uint8_t>(characters[i]);
+    if (!isControlCode(character)) {
+      i = storeRun(characters, i) - 1;
+      continue;
+    }
     switch (character) {
       case 7:
         platform::soundTone();
@@ -118,23 +143,20 @@ void writeRun(std::string_view characters) {
       case 31:
         if (s.cursorRow < windowBottom) ++s.cursorRow;
         break;
-      default:
-        storeCharacter(character, moreFollows);
-        break;
     }
   }
 }
 
 /// A text or number item: placed on a new line first when it does not fit
 /// in the rest of this one (items longer than a row just wrap).
-void writeItem(std::string_view item) {
+void showItem(std::string_view item) {
   if (item.empty()) return;
   const std::size_t length = item.size();
   if (static_cast<std::size_t>(screen().cursorColumn) + length - 1 > platform::screenColumns &&
       length <= platform::screenColumns) {
-    writeRun("\r");
+    showRun("\r");
   }
-  writeRun(item);
+  showRun(item);
   platform::screenChanged();
 }
 
@@ -181,7 +203,7 @@ void clearScreen() {
 
 void moveCursor(Integer row, Integer column, std::source_location where) {
   if (row < 1 || row > platform::screenRows || column < 1 || column > platform::screenColumns) {
-    raiseRunTimeError(5, where);
+    raiseRunTimeError(error_number::badArgument, where);
   }
   screen().cursorRow = row;
   screen().cursorColumn = column;
@@ -191,25 +213,25 @@ void moveCursor(Integer row, Integer column, std::source_location where) {
 
 void writeText(std::string_view text) {
   checkBreakRequest();
-  writeItem(text);
+  showItem(text);
 }
 
 void writeNumber(Working value) {
   checkBreakRequest();
-  writeItem(printForm(value));
+  showItem(printForm(value));
 }
 
 void tabTo(Integer column) {
   const int target = column >= 1 && column <= 256 ? (column - 1) % platform::screenColumns + 1 : 1;
-  if (target < screen().cursorColumn) writeRun("\r");
+  if (target < screen().cursorColumn) showRun("\r");
   if (target > screen().cursorColumn) {
-    writeRun(Text(static_cast<std::size_t>(target - screen().cursorColumn), ' '));
+    showRun(Text(static_cast<std::size_t>(target - screen().cursorColumn), ' '));
   }
   platform::screenChanged();
 }
 
 void endLine() {
-  writeRun("\r");
+  showRun("\r");
   platform::screenChanged();
 }
 
@@ -218,19 +240,19 @@ void beep() {
 }
 
 void pauseSeconds(Working seconds, std::source_location where) {
-  if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(5, where);
-  // 1 193 180 / 65 536 ticks a second, rounded to nearest, ties to even.
-  const long ticks = std::lrint(seconds * 18.20648193359375L);
+  if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(error_number::badArgument, where);
+  // Rounded to nearest, ties to even.
+  const long ticks = std::lrint(seconds * tick_clock::ticksPerSecond);
   platform::showScreenNow();
   for (long tick = 0; tick < ticks; ++tick) platform::waitForTickChange(platform::clockTicks());
 }
 
 Text repeatChar(Integer count, std::string_view text, std::source_location where) {
-  if (count < 0 || text.empty()) raiseRunTimeError(5, where);
+  if (count < 0 || text.empty()) raiseRunTimeError(error_number::badArgument, where);
   return Text(static_cast<std::size_t>(count), text.front());
 }
 
-void writeCharacters(std::string_view characters) {
-  writeRun(characters);
+void showCharacters(std::string_view characters) {
+  showRun(characters);
   platform::screenChanged();
 }

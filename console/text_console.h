@@ -3,9 +3,9 @@
 #pragma once
 
 #include "console/numeric_rules.h"
-#include "console/source_location.h"
 #include "platform/cp737.h"
 #include "platform/platform.h"
+#include "platform/source_location.h"
 
 #include <string_view>
 
@@ -57,4 +57,4 @@ Text repeatChar(Integer count, std::string_view text,
 
 /// Writes characters at the cursor as the console's character output does,
 /// control codes acted on, without the line-fit rule (prompts, echo, reports).
-void writeCharacters(std::string_view characters);
+void showCharacters(std::string_view characters);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -126,7 +127,31 @@ TEST_F(TextConsoleTest, TwentyFourEndLinesFromRow1ScrollTheWindowOnly) {
   EXPECT_EQ(row(24), std::string(80, ' '));
   EXPECT_EQ(row(25), rowWith(1, "Y"));
   EXPECT_EQ(cursor(), std::make_pair(24, 1));
-  for (const platform::Cell& cell : scripted::screen().cells[23]) EXPECT_EQ(cell.attribute, 7);
+  for (const platform::Cell& cell : scripted::screen().row(24)) EXPECT_EQ(cell.attribute, 7);
+}
+
+TEST_F(TextConsoleTest, ManyLinesShowTheLastOnesInTheWindowAndLeaveRow25) {
+  // Row r of the window holds line r - 1 + max(0, lines - 23), blank from
+  // the last line on; the counts go round the window's rows more than once.
+  for (int lines : {1, 23, 24, 25, 47, 48, 49, 100}) {
+    SCOPED_TRACE(lines);
+    clearScreen();
+    moveCursor(25, 1);
+    writeText("status");
+    moveCursor(1, 1);
+    for (int line = 0; line < lines; ++line) {
+      writeText("line " + std::to_string(line));
+      endLine();
+    }
+    const int scrolled = std::max(0, lines - 23);
+    for (int r = 1; r <= 24; ++r) {
+      const int line = r - 1 + scrolled;
+      EXPECT_EQ(row(r), line < lines ? rowWith(1, "line " + std::to_string(line)) : rowWith(1, ""))
+          << "row " << r;
+    }
+    EXPECT_EQ(row(25), rowWith(1, "status"));
+    EXPECT_EQ(cursor(), std::make_pair(std::min(lines + 1, 24), 1));
+  }
 }
 
 TEST_F(TextConsoleTest, TwentyThreeEndLinesFromRow1DoNotScroll) {
@@ -192,7 +217,7 @@ TEST_F(TextConsoleTest, ControlCodesMoveTheCursor) {
     SCOPED_TRACE(testing::Message() << "code " << c.code << " at " << c.row << "," << c.column);
     clearScreen();
     moveCursor(static_cast<Integer>(c.row), static_cast<Integer>(c.column));
-    writeCharacters(std::string(1, static_cast<char>(c.code)));
+    showCharacters(std::string(1, static_cast<char>(c.code)));
     EXPECT_EQ(cursor(), c.cursorAfter);
     if (c.code != 9) {
       for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), std::string(80, ' ')) << "row " << r;
@@ -204,12 +229,12 @@ TEST_F(TextConsoleTest, TabWritesSpacesToTheNextTabStop) {
   moveCursor(5, 1);
   writeText(std::string(80, 'x'));
   moveCursor(5, 12);
-  writeCharacters("\t|");
+  showCharacters("\t|");
   EXPECT_EQ(row(5), std::string(11, 'x') + "     |" + std::string(63, 'x'));
   moveCursor(6, 1);
   writeText(std::string(80, 'x'));
   moveCursor(6, 73);
-  writeCharacters("\t");
+  showCharacters("\t");
   EXPECT_EQ(row(6), std::string(72, 'x') + std::string(8, ' '));
 }
 
@@ -219,7 +244,7 @@ TEST_F(TextConsoleTest, NewLineOnRow24ScrollsAtOnce) {
     clearScreen();
     labelRows();
     moveCursor(24, 5);
-    writeCharacters(std::string(1, static_cast<char>(code)));
+    showCharacters(std::string(1, static_cast<char>(code)));
     EXPECT_FALSE(console().scrollPending);
     EXPECT_EQ(row(1), rowWith(1, "B"));
     EXPECT_EQ(row(24), std::string(80, ' '));
@@ -230,17 +255,17 @@ TEST_F(TextConsoleTest, NewLineOnRow24ScrollsAtOnce) {
 
 TEST_F(TextConsoleTest, BellSoundsTheToneAndClearCodeClearsTheScreen) {
   writeText("abc");
-  writeCharacters("\a");
+  showCharacters("\a");
   EXPECT_EQ(scripted::tonesSounded().size(), 1u);
   EXPECT_EQ(row(1), rowWith(1, "abc"));
-  writeCharacters("\f");
+  showCharacters("\f");
   EXPECT_EQ(row(1), std::string(80, ' '));
   EXPECT_EQ(cursor(), std::make_pair(1, 1));
 }
 
 TEST_F(TextConsoleTest, OtherLowCodesAreStoredAsCells) {
   const std::string codes = {'\0', '\x01', '\x06', '\x08', '\x0e', '\x1b', '\x7f', '\xff'};
-  writeCharacters(codes);
+  showCharacters(codes);
   EXPECT_EQ(row(1), rowWith(1, codes));
   EXPECT_EQ(cursor(), std::make_pair(1, 9));
 }

@@ -1,7 +1,7 @@
 #include "console/text_files.h"
 
 #include "console/number_forms.h"
-#include "console/run_control.h"
+#include "console/run_errors.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -50,17 +50,16 @@ struct ErrnoMapping {
   int number;
 };
 
-constexpr ErrnoMapping errnoMappings[] = {
-    {ENOSPC, 61}, {EFBIG, 61}, {EDQUOT, 61}, {EACCES, 75},  {EPERM, 75},  {EISDIR, 75},
-    {ELOOP, 75},  {EROFS, 70}, {ENOENT, 76}, {ENOTDIR, 76}, {EMFILE, 67}, {ENFILE, 67},
-    {ENOMEM, 7},  {EIO, 72},   {ENXIO, 57},  {ENODEV, 57},
-};
+using namespace error_number;
 
-/// The error number for a full medium, or a file that takes no more bytes.
-constexpr int mediumFull = 61;
-/// The error number for a name that is not this run's to use: a link, a
-/// device, a FIFO, a socket, or a file another run is writing.
-constexpr int accessRefused = 75;
+constexpr ErrnoMapping errnoMappings[] = {
+    {ENOSPC, mediumFull},    {EFBIG, mediumFull},     {EDQUOT, mediumFull},
+    {EACCES, accessRefused}, {EPERM, accessRefused},  {EISDIR, accessRefused},
+    {ELOOP, accessRefused},  {EROFS, writeProtected}, {ENOENT, pathNotFound},
+    {ENOTDIR, pathNotFound}, {EMFILE, tooManyFiles},  {ENFILE, tooManyFiles},
+    {ENOMEM, outOfMemory},   {EIO, mediumError},      {ENXIO, deviceFailure},
+    {ENODEV, deviceFailure},
+};
 
 [[noreturn]] void raiseFileError(int error, std::source_location where) {
   raiseRunTimeError(fileErrorNumber(error), where);
@@ -74,20 +73,20 @@ OpenFile* findFile(Integer number) {
 
 OpenFile& lookUp(Integer number, std::source_location where) {
   OpenFile* file = findFile(number);
-  if (file == nullptr) raiseRunTimeError(52, where);
+  if (file == nullptr) raiseRunTimeError(badFileNumber, where);
   return *file;
 }
 
 /// The checks before an open, and room for its entry; hands back the
 /// prepared name.
 Text prepareOpen(Integer number, std::string_view name, std::source_location where) {
-  if (name.empty()) raiseRunTimeError(64, where);
+  if (name.empty()) raiseRunTimeError(badFileName, where);
   Text prepared = preparedFileName(name);
-  if (findFile(number) != nullptr) raiseRunTimeError(55, where);
+  if (findFile(number) != nullptr) raiseRunTimeError(fileAlreadyOpen, where);
   try {
     openFiles.reserve(openFiles.size() + 1);
   } catch (const std::bad_alloc&) {
-    raiseRunTimeError(14, where);
+    raiseRunTimeError(noRoom, where);
   }
   return prepared;
 }
@@ -207,7 +206,7 @@ void lockForThisRun(int descriptor, const Text& name, std::source_location where
 /// The file of that number, which must be open for writing.
 OpenFile& writableFile(Integer number, std::source_location where) {
   OpenFile& file = lookUp(number, where);
-  if (file.mode == FileMode::probe) raiseRunTimeError(54, where);
+  if (file.mode == FileMode::probe) raiseRunTimeError(probeWritten, where);
   return file;
 }
 
@@ -319,7 +318,7 @@ void handOverFileItems() {
 int fileErrorNumber(int error) {
   for (const ErrnoMapping& mapping : errnoMappings)
     if (mapping.error == error) return mapping.number;
-  return 51;
+  return fileFailure;
 }
 
 Text preparedFileName(std::string_view name) {

@@ -18,8 +18,8 @@
 #pragma once
 
 #include "console/numeric_rules.h"
-#include "console/source_location.h"
 #include "platform/cp737.h"
+#include "platform/source_location.h"
 
 #include <cstdint>
 #include <string_view>

@@ -125,7 +125,7 @@ static_assert(informationRows[16].size() == 68);
 
 /// Each text written and its line ended; an empty text leaves an empty row.
 template <std::size_t N>
-void writeRows(const std::string_view (&rows)[N]) {
+void showRows(const std::string_view (&rows)[N]) {
   for (std::string_view row : rows) {
     if (!row.empty()) writeText(row);
     endLine();
@@ -153,7 +153,7 @@ Integer creditColumn(std::size_t length) {
 void showTitleScreen() {
   clearScreen();
   moveCursor(6, 1);
-  writeRows(titleRows);
+  showRows(titleRows);
   Integer column = creditColumn(creditLine.size());
   moveCursor(16, 1);
   writeText(repeatChar(79, " "));
@@ -171,13 +171,13 @@ void showTitleScreen() {
 
 void showTheoryScreen() {
   clearScreen();
-  writeRows(theoryRows);
+  showRows(theoryRows);
   promptLine(theoryPrompt, true);
 }
 
 void showInformationScreen() {
   clearScreen();
-  writeRows(informationRows);
+  showRows(informationRows);
 }
 
 void showOpeningScreens() {

@@ -57,14 +57,14 @@ void endLines(int count) {
 }
 
 /// The screen line of fraction n/B, up to the period length.
-void writeFractionStart(Integer n, Denominator denominator) {
+void showFractionStart(Integer n, Denominator denominator) {
   writeNumber(n);
   writeText(fractionBar);
   writeNumber(denominator);
   writeText(equalsDots);
 }
 
-void writePeriodLength(const FractionExpansion& expansion) {
+void showPeriodLength(const FractionExpansion& expansion) {
   if (expansion.terminating) {
     writeText(periodDigitsOne);
   } else {
@@ -91,7 +91,7 @@ Denominator askDenominator() {
   }
 }
 
-BaseOutcome runBase(Denominator denominator, Radix radix) {
+RadixOutcome runRadix(Denominator denominator, Radix radix) {
   Text name = resultsFileName(denominator, radix);
   if (resultsExist(name)) {
     endLines(2);
@@ -101,7 +101,7 @@ BaseOutcome runBase(Denominator denominator, Radix radix) {
     endLines(3);
     closeAll();
     promptLine(restartPrompt, true);
-    return BaseOutcome::resultsExist;
+    return RadixOutcome::resultsExist;
   }
 
   beginResultsFile(name, radix);
@@ -110,10 +110,10 @@ BaseOutcome runBase(Denominator denominator, Radix radix) {
   Integer last = checkedSub(denominator, 1);
   for (Integer n = 1; n <= last; n = checkedAdd(n, 1)) {
     writeFractionHeading(n, denominator);
-    writeFractionStart(n, denominator);
+    showFractionStart(n, denominator);
     FractionExpansion expansion = findPeriod(n, plan);
     if (n == 1) firstPeriod = keepFirstPeriod(expansion);
-    writePeriodLength(expansion);
+    showPeriodLength(expansion);
     platform::noteProgress(radix, n, last);
     std::vector<Integer> positions;
     if (n != 1) positions = findRotationStarts(plan, expansion, firstPeriod);
@@ -128,7 +128,7 @@ BaseOutcome runBase(Denominator denominator, Radix radix) {
   writeText(name);
   endLines(3);
   promptLine(continuePrompt, true);
-  return BaseOutcome::finished;
+  return RadixOutcome::finished;
 }
 
 void runProgram() {
@@ -140,7 +140,7 @@ void runProgram() {
     showOpeningScreens();
     Denominator denominator = askDenominator();
     for (Radix radix = lowestRadix; radix <= highestRadix; radix = checkedAdd(radix, 1)) {
-      if (runBase(denominator, radix) == BaseOutcome::resultsExist) {
+      if (runRadix(denominator, radix) == RadixOutcome::resultsExist) {
         startOver = true;
         break;
       }
@@ -164,7 +164,8 @@ int runProgramToEnd() {
     return 0;
   } catch (const std::bad_alloc&) {
     // Memory that cannot be had, wherever it was asked for, is error 7.
-    errorReport(RunTimeError{7, errorPosition(std::source_location::current())});
+    errorReport(
+        RunTimeError{error_number::outOfMemory, errorPosition(std::source_location::current())});
     programEnd();
     return 1;
   }

@@ -10,10 +10,10 @@ void runProgram();
 /// The denominator prompt, the range check and the refusal loop.
 Denominator askDenominator();
 
-enum class BaseOutcome { finished, resultsExist };
+enum class RadixOutcome { finished, resultsExist };
 
 /// One radix: its results file and one screen line per fraction.
-BaseOutcome runBase(Denominator denominator, Radix radix);
+RadixOutcome runRadix(Denominator denominator, Radix radix);
 
 /// Runs the program to its end, however it ends (normal end, run-time error,
 /// break request), and returns the process's exit status: 0 after the normal

@@ -54,14 +54,14 @@ TEST_F(RunDriver, DenominatorsOutOfRangeAreRefusedAndAskedAgain) {
 TEST_F(RunDriver, AnEmptyResultsFileCountsAsAbsent) {
   std::ofstream("0003_02.TXT").close();
   scripted::typeKeys("\r");
-  EXPECT_EQ(runBase(3, 2), BaseOutcome::finished);
+  EXPECT_EQ(runRadix(3, 2), RadixOutcome::finished);
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 305u);
 }
 
 TEST_F(RunDriver, AFileHoldingOneByteIsLeftAlone) {
   std::ofstream("0003_02.TXT") << "x";
   scripted::typeKeys("\r");
-  EXPECT_EQ(runBase(3, 2), BaseOutcome::resultsExist);
+  EXPECT_EQ(runRadix(3, 2), RadixOutcome::resultsExist);
   EXPECT_EQ(support::fileBytes("0003_02.TXT"), "x");
   support::expectRows(1, {"", "", "Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται", "σε αρχεία",
                           "", "", "Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ? ", ""});
@@ -70,7 +70,7 @@ TEST_F(RunDriver, AFileHoldingOneByteIsLeftAlone) {
 TEST_F(RunDriver, ARadixListsEveryFractionAndNamesItsFile) {
   // 3/6 terminates in radix 10; the others have a period of one digit.
   scripted::typeKeys("\r");
-  EXPECT_EQ(runBase(6, 10), BaseOutcome::finished);
+  EXPECT_EQ(runRadix(6, 10), RadixOutcome::finished);
   support::expectRows(
       1, {" 1 / 6 =...  Πλήθος ψηφίων περιόδου 1 ", " 2 / 6 =...  Πλήθος ψηφίων περιόδου 1 ",
           " 3 / 6 =...  Πλήθος ψηφίων περιόδου    1", " 4 / 6 =...  Πλήθος ψηφίων περιόδου 1 ",
@@ -84,13 +84,13 @@ TEST_F(RunDriver, ARadixListsEveryFractionAndNamesItsFile) {
 TEST_F(RunDriver, EachFractionLineShownIsNotedAsProgress) {
   scripted::reset();
   scripted::typeKeys("\r");
-  EXPECT_EQ(runBase(6, 3), BaseOutcome::finished);
+  EXPECT_EQ(runRadix(6, 3), RadixOutcome::finished);
   EXPECT_EQ(scripted::progressNotes(), (std::vector<scripted::ProgressNote>{
                                            {3, 1, 5}, {3, 2, 5}, {3, 3, 5}, {3, 4, 5}, {3, 5, 5}}));
   // Results that exist already list nothing, so note nothing.
   scripted::reset();
   scripted::typeKeys("\r");
-  EXPECT_EQ(runBase(6, 3), BaseOutcome::resultsExist);
+  EXPECT_EQ(runRadix(6, 3), RadixOutcome::resultsExist);
   EXPECT_TRUE(scripted::progressNotes().empty());
 }
 

@@ -1,6 +1,6 @@
 #include "expansion/period_finder.h"
 
-#include "console/run_control.h"
+#include "console/run_errors.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -59,7 +59,8 @@ std::vector<Integer> searchedStarts(const FractionExpansion& expansion,
 }  // namespace
 
 RadixPlan makeRadixPlan(Denominator denominator, Radix radix) {
-  if (denominator < 2 || denominator > 9999 || radix < 2 || radix > 10) raiseRunTimeError(5);
+  if (denominator < 2 || denominator > 9999 || radix < 2 || radix > 10)
+    raiseRunTimeError(error_number::badArgument);
   RadixPlan plan;
   plan.denominator = denominator;
   plan.radix = radix;
@@ -94,7 +95,7 @@ RadixPlan makeRadixPlan(Denominator denominator, Radix radix) {
 }
 
 FractionExpansion findPeriod(Integer n, const RadixPlan& p) {
-  if (n < 1 || n >= p.denominator) raiseRunTimeError(5);
+  if (n < 1 || n >= p.denominator) raiseRunTimeError(error_number::badArgument);
   auto at = [](Integer r) { return std::size_t(r); };
   Integer entry = n;
   std::size_t before = 0;

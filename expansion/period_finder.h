@@ -17,7 +17,7 @@
 
 /// The denominator B, 3 .. 9999.
 using Denominator = Integer;
-/// The number base, 2 .. 10.
+/// The radix, 2 .. 10.
 using Radix = Integer;
 /// The digits after the radix point, one character "0" .. "9" per digit.
 using DigitString = Text;

@@ -1,6 +1,6 @@
 #include "expansion/summary.h"
 
-#include "console/run_control.h"
+#include "console/run_errors.h"
 #include "expansion/period_finder.h"
 
 #include <algorithm>
@@ -120,7 +120,7 @@ std::string fullPeriodLines(int denominator, const std::vector<RadixSummary>& ro
 
 RadixSummary summarizeRadix(int denominator, int radix) {
   if (denominator < 3 || denominator > 9999 || radix < firstRadix || radix > lastRadix)
-    raiseRunTimeError(5);
+    raiseRunTimeError(error_number::badArgument);
   const RadixPlan plan = makeRadixPlan(Denominator(denominator), Radix(radix));
   RadixSummary row;
   row.radix = radix;

@@ -12,17 +12,21 @@
 // The break request: Ctrl+\ (and Ctrl+Break) typed in the page, or the page's
 // Stop button; the page keeps the flag.
 
+#include "platform/before_showing.h"
 #include "platform/platform.h"
 
 #include "platform/cp737.h"
+#include "platform/page_layout.h"
+#include "platform/tick_clock.h"
+#include "platform/tone_queue.h"
 
 #include <emscripten.h>
 #include <emscripten/em_js.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cstddef>
-#include <deque>
+#include <cstdint>
 
 namespace {
 
@@ -30,18 +34,19 @@ namespace {
 
 /// `progress`: the radix, fraction and fractions of the last progress note,
 /// which the page reads when it draws.
-EM_JS(void, pageStart, (const char32_t* glyphs, const int* progress),
-      { Module.host.start(Module, glyphs, progress); });
+EM_JS(void, pageStart, (const char32_t* glyphs, double pitchHz, const int* progress),
+      { Module.host.start(Module, glyphs, pitchHz, progress); });
 EM_ASYNC_JS(void, pageStop, (), { await Module.host.stop(); });
 EM_JS(void, pageAttach,
-      (const void* cells, const void* row, const void* column, const void* visible),
-      { Module.host.attach(cells, row, column, visible); });
+      (const void* rows, const void* windowStart, const void* row, const void* column,
+       const void* visible),
+      { Module.host.attach(rows, windowStart, row, column, visible); });
 /// The screen has changed; 1 when the page's turn is due.
 EM_JS(int, pageChanged, (), { return Module.host.changed(); });
 EM_ASYNC_JS(void, pageTurn, (), { await Module.host.turn(); });
 EM_JS(void, pageShowNow, (), { Module.host.showNow(); });
-/// The first key typed ahead, taken: a character code 0 .. 255, 256 for the
-/// Left arrow, 257 for a key without a character; -1 when none is waiting.
+/// The first key typed ahead, taken: a character code 0 .. 255, or one of the
+/// keys of page_layout.h; -1 when none is waiting.
 EM_JS(int, pageTakeKey, (), { return Module.host.takeKey(); });
 /// Waits until a key is typed or the break is asked for.
 EM_ASYNC_JS(void, pageAwaitKey, (), { await Module.host.awaitKey(); });
@@ -52,36 +57,32 @@ EM_JS(void, pageSilence, (), { Module.host.silence(); });
 
 // ---- Host state ------------------------------------------------------------
 
-constexpr double toneMs = 247;
-constexpr std::size_t toneQueueSize = 32;
-/// Clock ticks a millisecond: 1 193 180 / 65 536 000.
-constexpr double ticksPerMs = 1193180.0 / 65536000.0;
-
 bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
 int progress[3] = {0, 0, 0};
-void (*beforeShowing)() = nullptr;
 
 /// What the console asked to be done before anything can be seen: before
 /// the page gets its turn, which is when it draws.
-void beforeAnythingShows() {
-  if (beforeShowing != nullptr) beforeShowing();
+/// The tones on the page's clock.
+tone_queue::Queue tones;
+
+/// The page's clock.
+std::chrono::nanoseconds now() {
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(emscripten_get_now() * 1e6));
 }
 
-/// The end times (ms on the page's clock) of the tones queued and not yet
-/// played out.
-std::deque<double> toneEnds;
-
-void dropPlayedTones() {
-  const double now = emscripten_get_now();
-  while (!toneEnds.empty() && toneEnds.front() <= now) toneEnds.pop_front();
+tone_queue::Time toneTime() {
+  return std::chrono::duration_cast<tone_queue::Time>(now());
 }
 
-/// Sleeps until `when` on the page's clock, at least one millisecond.
-void sleepUntil(double when) {
-  const double left = when - emscripten_get_now();
-  emscripten_sleep(static_cast<unsigned>(std::max(1.0, std::ceil(left))));
+double milliseconds(std::chrono::nanoseconds time) {
+  return std::chrono::duration<double, std::milli>(time).count();
+}
+
+/// Sleeps for `time`, at least one millisecond.
+void sleepFor(std::chrono::nanoseconds time) {
+  emscripten_sleep(static_cast<unsigned>(std::max(1.0, std::ceil(milliseconds(time)))));
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ namespace platform {
 void startPlatform() {
   if (started) return;
   started = true;
-  pageStart(cp737::glyphs.data(), progress);
+  pageStart(cp737::glyphs.data(), tone_queue::pitchHz, progress);
 }
 
 void stopPlatform() {
@@ -104,34 +105,35 @@ void stopPlatform() {
 
 void attachScreen(const Screen& attached, void (*handOver)()) {
   screen = &attached;
-  beforeShowing = handOver;
-  pageAttach(&attached.cells, &attached.cursorRow, &attached.cursorColumn, &attached.cursorVisible);
+  before_showing::keep(handOver);
+  pageAttach(&attached.storedRows, &attached.windowStart, &attached.cursorRow,
+             &attached.cursorColumn, &attached.cursorVisible);
 }
 
 void screenChanged() {
   if (!started) return;
   if (pageChanged()) {
-    beforeAnythingShows();
+    before_showing::run();
     pageTurn();
   }
 }
 
 void showScreenNow() {
-  beforeAnythingShows();
+  before_showing::run();
   if (started) pageShowNow();
 }
 
 std::optional<Key> waitForKey() {
   for (;;) {
     const int key = pageTakeKey();
-    if (key == 256) return Key{Key::Kind::leftArrow, 0};
-    if (key == 257 || key == 0) return Key{Key::Kind::noCharacter, 0};
+    if (key == page_layout::leftArrowKey) return Key{Key::Kind::leftArrow, 0};
+    if (key == page_layout::noCharacterKey || key == 0) return Key{Key::Kind::noCharacter, 0};
     if (key > 0) return Key{Key::Kind::character, static_cast<std::uint8_t>(key)};
     if (!started || pageBreak()) {
-      beforeAnythingShows();
+      before_showing::run();
       return std::nullopt;
     }
-    beforeAnythingShows();
+    before_showing::run();
     pageShowNow();
     pageAwaitKey();
   }
@@ -142,46 +144,43 @@ void discardTypeAhead() {
 }
 
 std::uint32_t clockTicks() {
-  return static_cast<std::uint32_t>(
-      static_cast<std::uint64_t>(std::floor(emscripten_get_now() * ticksPerMs)));
+  return static_cast<std::uint32_t>(tick_clock::tickTime(now()).ticks);
 }
 
 void waitForTickChange(std::uint32_t ticks) {
-  beforeAnythingShows();
+  before_showing::run();
   for (;;) {
-    const double now = emscripten_get_now();
-    const auto tick = static_cast<std::uint64_t>(std::floor(now * ticksPerMs));
-    if (static_cast<std::uint32_t>(tick) != ticks) return;
-    sleepUntil(static_cast<double>(tick + 1) / ticksPerMs);
+    const tick_clock::TickTime time = tick_clock::tickTime(now());
+    if (static_cast<std::uint32_t>(time.ticks) != ticks) return;
+    sleepFor(tick_clock::untilNextTick(time));
   }
 }
 
 void soundTone() {
-  beforeAnythingShows();
-  dropPlayedTones();
-  while (toneEnds.size() >= toneQueueSize) {
-    sleepUntil(toneEnds.front());
-    dropPlayedTones();
+  before_showing::run();
+  tone_queue::dropPlayed(tones, toneTime());
+  while (tone_queue::full(tones)) {
+    sleepFor(tones.tones.front().end - toneTime());
+    tone_queue::dropPlayed(tones, toneTime());
   }
-  const double now = emscripten_get_now();
-  const double start = toneEnds.empty() ? now : std::max(now, toneEnds.back());
-  toneEnds.push_back(start + toneMs);
-  pageTone(start - now, toneMs);
+  const tone_queue::Time at = toneTime();
+  const tone_queue::Tone tone = tone_queue::add(tones, at);
+  pageTone(milliseconds(tone.start - at), milliseconds(tone_queue::toneLength));
 }
 
 void finishTones() {
-  beforeAnythingShows();
-  dropPlayedTones();
-  while (!toneEnds.empty()) {
-    sleepUntil(toneEnds.back());
-    dropPlayedTones();
+  before_showing::run();
+  tone_queue::dropPlayed(tones, toneTime());
+  while (!tones.tones.empty()) {
+    sleepFor(tones.tones.back().end - toneTime());
+    tone_queue::dropPlayed(tones, toneTime());
   }
   pageSilence();
 }
 
 bool breakRequested() {
   if (pageBreak() == 0) return false;
-  beforeAnythingShows();
+  before_showing::run();
   return true;
 }
 

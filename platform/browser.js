@@ -11,7 +11,7 @@
 // control characters 1-26), every character that code page 737 has (Greek
 // letters too) as its byte; any other key is a key without a character.
 // Ctrl+\ (and Ctrl+Break) is the break request and goes no further.
-// Tone: square wave of 1 193 180 / 1492 Hz in Web Audio, once the page may
+// Tone: square wave of the pitch the program gives, in Web Audio, once the page may
 // play sound (after the first key or click).
 // Files: the program's current folder is FOLDER in emscripten's file system,
 // kept in IndexedDB (see openFolder): loaded
@@ -23,8 +23,8 @@
 'use strict';
 
 const KLASMATA_FOLDER = '/klasmata';
-const KLASMATA_ROWS = 25;
-const KLASMATA_COLUMNS = 80;
+// The screen's layout and the key codes: pageLayout, made by the build from
+// platform/page_layout.h.
 /// The most bytes of a file gathered in the page's memory (see openFolder).
 const KLASMATA_BLOCK = 8 << 20;
 
@@ -54,6 +54,7 @@ class KlasmataHost {
     this.savingPartial = true;
     this.audio = null;
     this.tones = [];
+    this.pitchHz = 0;
     this.oddGlyphs = new Set();
     this.blockPool = [];
     this.changes = 0;
@@ -71,10 +72,10 @@ class KlasmataHost {
 
   buildScreen() {
     this.screen.textContent = '';
-    for (let row = 0; row < KLASMATA_ROWS; ++row) {
+    for (let row = 0; row < pageLayout.screenRows; ++row) {
       const line = document.createElement('div');
       line.className = 'row';
-      line.textContent = ' '.repeat(KLASMATA_COLUMNS);
+      line.textContent = ' '.repeat(pageLayout.screenColumns);
       this.screen.appendChild(line);
       this.rowElements.push(line);
       this.shownRows.push(null);
@@ -97,8 +98,11 @@ class KlasmataHost {
     }
   }
 
-  attach(cells, row, column, visible) {
+  /// The addresses of the screen's stored rows (rows 1-24 a ring starting
+  /// at the int at `windowStart`, then row 25) and of its cursor.
+  attach(cells, windowStart, row, column, visible) {
     this.cells = cells;
+    this.windowStartAt = windowStart;
     this.cursorRowAt = row;
     this.cursorColumnAt = column;
     this.cursorVisibleAt = visible;
@@ -147,13 +151,17 @@ class KlasmataHost {
     const module = this.module;
     if (!module || this.cells === undefined) return;
     const heap = module.HEAPU8;
-    for (let row = 0; row < KLASMATA_ROWS; ++row) {
-      const start = this.cells + row * KLASMATA_COLUMNS * 2;
+    const windowStart = module.HEAP32[this.windowStartAt >> 2];
+    for (let row = 0; row < pageLayout.screenRows; ++row) {
+      // The window's rows are kept as a ring; row 25 after them.
+      const stored = row < pageLayout.windowRows ? (windowStart + row) % pageLayout.windowRows : row;
+      const start = this.cells + stored * pageLayout.screenColumns * pageLayout.cellBytes;
       let key = '';
       let plain = true;
-      for (let column = 0; column < KLASMATA_COLUMNS; ++column) {
-        const code = heap[start + column * 2];
-        const attribute = heap[start + column * 2 + 1];
+      for (let column = 0; column < pageLayout.screenColumns; ++column) {
+        const cell = start + column * pageLayout.cellBytes;
+        const code = heap[cell + pageLayout.characterOffset];
+        const attribute = heap[cell + pageLayout.attributeOffset];
         key += String.fromCharCode(code, attribute);
         if (attribute !== 7 || this.oddGlyphs.has(this.glyphs[code])) plain = false;
       }
@@ -162,14 +170,14 @@ class KlasmataHost {
       const line = this.rowElements[row];
       if (plain) {
         let text = '';
-        for (let column = 0; column < KLASMATA_COLUMNS; ++column) {
+        for (let column = 0; column < pageLayout.screenColumns; ++column) {
           text += this.glyphs[key.charCodeAt(column * 2)];
         }
         line.textContent = text;
         continue;
       }
       let html = '';
-      for (let column = 0; column < KLASMATA_COLUMNS; ++column) {
+      for (let column = 0; column < pageLayout.screenColumns; ++column) {
         const glyph = this.glyphs[key.charCodeAt(column * 2)];
         const attribute = key.charCodeAt(column * 2 + 1);
         const classes = [];
@@ -188,8 +196,8 @@ class KlasmataHost {
     const module = this.module;
     if (!module || this.cells === undefined) return;
     const visible = module.HEAPU8[this.cursorVisibleAt] !== 0 && this.state === 'waiting';
-    const row = Math.min(Math.max(module.HEAP32[this.cursorRowAt >> 2], 1), KLASMATA_ROWS);
-    const column = Math.min(Math.max(module.HEAP32[this.cursorColumnAt >> 2], 1), KLASMATA_COLUMNS);
+    const row = Math.min(Math.max(module.HEAP32[this.cursorRowAt >> 2], 1), pageLayout.screenRows);
+    const column = Math.min(Math.max(module.HEAP32[this.cursorColumnAt >> 2], 1), pageLayout.screenColumns);
     this.cursor.hidden = !visible;
     this.cursor.style.left = `${column - 1}ch`;
     this.cursor.style.top = `calc(${row - 1} * var(--row-height))`;
@@ -219,7 +227,10 @@ class KlasmataHost {
 
   // ---- The program's turns and waits ---------------------------------------
 
-  start(module, glyphs, progress) {
+  /// `glyphs`: the 256 glyphs of code page 737; `pitchHz`: the beep's pitch;
+  /// `progress`: where the run driver's last progress note sits.
+  start(module, glyphs, pitchHz, progress) {
+    this.pitchHz = pitchHz;
     this.progressAt = progress;
     this.glyphs = [];
     for (let code = 0; code < 256; ++code) {
@@ -316,10 +327,11 @@ class KlasmataHost {
 
   // ---- Keys ----------------------------------------------------------------
 
-  /// The program's code for a keydown event: a character 0 .. 255, 256 for
-  /// the Left arrow, 257 for a key without a character, 'break', or null
+  /// The program's code for a keydown event: a character 0 .. 255,
+  /// leftArrowKey, noCharacterKey, 'break', or null
   /// for a key that is no key of the program's (a modifier alone, a dead key).
   static codeOf(event, glyphs) {
+    const { leftArrowKey, noCharacterKey } = pageLayout;
     const key = event.key;
     const plainCtrl = event.ctrlKey && !event.altKey && !event.metaKey;
     if (key === 'Cancel' || (plainCtrl && (key === '\\' || event.code === 'Backslash'))) {
@@ -329,21 +341,21 @@ class KlasmataHost {
          'Dead', 'Process', 'Compose', 'Unidentified', 'OS', 'Fn'].includes(key)) {
       return null;
     }
-    if (event.metaKey) return 257;
+    if (event.metaKey) return noCharacterKey;
     if (key === 'Enter') return 13;
     if (key === 'Backspace') return 8;
     if (key === 'Escape') return 27;
-    if (key === 'Tab') return event.shiftKey || event.altKey || event.ctrlKey ? 257 : 9;
+    if (key === 'Tab') return event.shiftKey || event.altKey || event.ctrlKey ? noCharacterKey : 9;
     if (key === 'ArrowLeft') {
-      return event.shiftKey || event.altKey || event.ctrlKey ? 257 : 256;
+      return event.shiftKey || event.altKey || event.ctrlKey ? noCharacterKey : leftArrowKey;
     }
     if (plainCtrl && /^Key[A-Z]$/.test(event.code)) return event.code.charCodeAt(3) - 64;
     if ([...key].length === 1 && !(event.altKey && !event.ctrlKey) && !plainCtrl) {
       const at = glyphs ? glyphs.indexOf(key, 32) : -1;
       if (key.codePointAt(0) >= 32 && at >= 32 && at !== 127) return at;
-      return 257;
+      return noCharacterKey;
     }
-    return 257;
+    return noCharacterKey;
   }
 
   // ---- Tones ---------------------------------------------------------------
@@ -367,7 +379,7 @@ class KlasmataHost {
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
     oscillator.type = 'square';
-    oscillator.frequency.value = 1193180 / 1492;
+    oscillator.frequency.value = this.pitchHz;
     gain.gain.value = 0.05;
     oscillator.connect(gain).connect(audio.destination);
     oscillator.start(start);

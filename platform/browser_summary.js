@@ -5,7 +5,7 @@
 // the cycle of 1/B in the radix chosen (at first the last one finished): the
 // digits of its period in order round a circle, and each later n/B whose
 // digits are a rotation of it marked with its n where it starts. The rows
-// come from the program itself (klasmataSummaryRow, browser_summary.cpp),
+// come from the program itself (klasmataSummaryRow, dialogue/page_summary.cpp),
 // asked when a results file gets its final name, which is when its radix is
 // done. The table downloads as CSV, the same as `klasmata --summary B --csv`.
 'use strict';

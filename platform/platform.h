@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -12,6 +13,8 @@ namespace platform {
 
 constexpr int screenRows = 25;
 constexpr int screenColumns = 80;
+/// Rows 1-24 scroll as one window; row 25 stays.
+constexpr int windowRows = 24;
 
 /// One cell of the text screen: a code-page-737 character and its attribute.
 struct Cell {
@@ -19,12 +22,32 @@ struct Cell {
   std::uint8_t attribute = 7;
 };
 
+using Row = std::array<Cell, screenColumns>;
+
 /// The screen as the console keeps it. Rows and columns count from 1.
+/// The window's rows are kept as a ring, so that the window scrolls by
+/// moving where it starts, without moving a cell: row r (1-24) is stored at
+/// (windowStart + r - 1) % 24, row 25 at 24. Read rows through row().
 struct Screen {
-  std::array<std::array<Cell, screenColumns>, screenRows> cells{};
+  std::array<Row, screenRows> storedRows{};
+  int windowStart = 0;  ///< where row 1 is stored, 0 .. 23
   int cursorRow = 1;
   int cursorColumn = 1;
   bool cursorVisible = false;
+
+  /// Row `number`, 1 .. 25.
+  Row& row(int number) { return storedRows[storedIndex(number)]; }
+  const Row& row(int number) const { return storedRows[storedIndex(number)]; }
+
+  /// Rows 2-24 become rows 1-23; what was row 1 comes in as row 24, to be
+  /// blanked by the caller.
+  void rollWindow() { windowStart = (windowStart + 1) % windowRows; }
+
+ private:
+  std::size_t storedIndex(int number) const {
+    const int index = number > windowRows ? number - 1 : (windowStart + number - 1) % windowRows;
+    return static_cast<std::size_t>(index);
+  }
 };
 
 /// One key from the keyboard.

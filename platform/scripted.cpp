@@ -3,6 +3,10 @@
 
 #include "platform/scripted.h"
 
+#include "platform/before_showing.h"
+#include "platform/tick_clock.h"
+#include "platform/tone_queue.h"
+
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -12,25 +16,15 @@ namespace {
 /// One entry of the key script: a key, or a break request (empty).
 using ScriptEntry = std::optional<platform::Key>;
 
-/// A beep lasts 4.5 clock ticks; the tone queue is kept in half ticks.
-constexpr std::uint64_t toneHalfTicks = 9;
-constexpr std::size_t toneQueueSize = 32;
-
 std::deque<ScriptEntry> script;
 std::uint32_t ticks = 0;
 bool breakFlag = false;
 std::optional<std::uint64_t> updatesBeforeBreak;
 std::vector<std::uint32_t> tones;
-std::deque<std::uint64_t> toneEnds;  // half ticks, of the tones not yet played out
+tone_queue::Queue toneQueue;  // on the virtual clock: a tone lasts about 4.5 ticks
 std::vector<bool> cursorAtKeys;
 std::vector<scripted::ProgressNote> notes;
 const platform::Screen* attached = nullptr;
-void (*beforeShowing)() = nullptr;
-
-/// What the console asked to be done before anything can be seen.
-void beforeAnythingShows() {
-  if (beforeShowing != nullptr) beforeShowing();
-}
 
 /// A break request at the head of the script is reached once every key
 /// before it has been taken.
@@ -41,8 +35,9 @@ void reachBreaks() {
   }
 }
 
-void dropPlayedTones() {
-  while (!toneEnds.empty() && toneEnds.front() <= std::uint64_t{ticks} * 2) toneEnds.pop_front();
+/// The virtual clock's time: the start of the current tick.
+tone_queue::Time now() {
+  return tick_clock::tickStart(ticks);
 }
 
 }  // namespace
@@ -54,12 +49,12 @@ void stopPlatform() {}
 
 void attachScreen(const Screen& screen, void (*handOver)()) {
   attached = &screen;
-  beforeShowing = handOver;
+  before_showing::keep(handOver);
 }
 
 // Every change of the screen counts as seen at once.
 void screenChanged() {
-  beforeAnythingShows();
+  before_showing::run();
   if (updatesBeforeBreak && --*updatesBeforeBreak == 0) {
     updatesBeforeBreak.reset();
     breakFlag = true;
@@ -67,11 +62,11 @@ void screenChanged() {
 }
 
 void showScreenNow() {
-  beforeAnythingShows();
+  before_showing::run();
 }
 
 std::optional<Key> waitForKey() {
-  beforeAnythingShows();
+  before_showing::run();
   reachBreaks();
   if (breakFlag) return std::nullopt;
   if (script.empty()) throw std::runtime_error("key script exhausted");
@@ -90,34 +85,33 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t from) {
-  beforeAnythingShows();
+  before_showing::run();
   if (ticks == from) ++ticks;
 }
 
 void soundTone() {
-  beforeAnythingShows();
+  before_showing::run();
   tones.push_back(ticks);
-  dropPlayedTones();
-  while (toneEnds.size() >= toneQueueSize) {
+  tone_queue::dropPlayed(toneQueue, now());
+  while (tone_queue::full(toneQueue)) {
     ++ticks;
-    dropPlayedTones();
+    tone_queue::dropPlayed(toneQueue, now());
   }
-  std::uint64_t start = toneEnds.empty() ? std::uint64_t{ticks} * 2 : toneEnds.back();
-  toneEnds.push_back(start + toneHalfTicks);
+  tone_queue::add(toneQueue, now());
 }
 
 void finishTones() {
-  beforeAnythingShows();
-  dropPlayedTones();
-  while (!toneEnds.empty()) {
+  before_showing::run();
+  tone_queue::dropPlayed(toneQueue, now());
+  while (!toneQueue.tones.empty()) {
     ++ticks;
-    dropPlayedTones();
+    tone_queue::dropPlayed(toneQueue, now());
   }
 }
 
 bool breakRequested() {
   reachBreaks();
-  if (breakFlag) beforeAnythingShows();
+  if (breakFlag) before_showing::run();
   return breakFlag;
 }
 
@@ -139,7 +133,7 @@ void reset() {
   breakFlag = false;
   updatesBeforeBreak.reset();
   tones.clear();
-  toneEnds.clear();
+  toneQueue = {};
   cursorAtKeys.clear();
   notes.clear();
 }
@@ -192,8 +186,7 @@ std::vector<ProgressNote> progressNotes() {
 
 std::string rowBytes(int row) {
   std::string text;
-  for (const platform::Cell& cell : screen().cells[static_cast<std::size_t>(row - 1)])
-    text += static_cast<char>(cell.character);
+  for (const platform::Cell& cell : screen().row(row)) text += static_cast<char>(cell.character);
   return text;
 }
 

@@ -1,29 +1,25 @@
-// The real host: a Linux terminal (xterm, VTE, tmux, the Linux console).
+// The real host: a Linux terminal (xterm, VTE, tmux, the Linux console): the
+// system calls, the signals and the loop around the pure pieces (frames in
+// terminal_frame.h, keys in terminal_keys.h, modes and signals in
+// terminal_setup.h). A frame of the cells changed is sent in one write, at
+// most about 60 a second while output streams (paced by the coarse clock,
+// cheap to read at every change), and always before a wait.
 //
-// The console's cells are drawn on the normal screen, so the last screen stays
-// when the program ends. Frames are composed in memory (terminal_frame.h) from
-// the cells that changed since the last frame and sent in one write, at most
-// about 60 a second while output streams, and always before the program
-// waits. The bytes read are made into keys by terminal_keys.h.
-//
-// The break request: the key Ctrl+\, read like any other key (the terminal
-// sends no signals of its own, so a `make run` around the program is not
-// stopped with it), and SIGINT, SIGTERM, SIGHUP and SIGQUIT sent to the
-// process. Ctrl+\ is noticed as soon as input is read: at every frame and
-// while waiting. A signal handler only sets flags and wakes a waiting poll;
-// the program acts on them at fixed points.
-// A terminal that is gone (hangup, a failed write) counts as a break request
-// and is drawn on no more; after a hangup signal the cursor and autowrap are
-// still given back if the terminal takes the bytes at once.
-//
-// Other signals: a stop signal (SIGTSTP, SIGTTIN, SIGTTOU) gives the terminal
-// back, stops the process, and once it is continued raw mode is taken back
-// and the whole screen redrawn. Every other signal that would end the
-// process gives the terminal back first, then ends it with its own action.
+// The break request: the key Ctrl+\ (the terminal sends no signals of its
+// own, so a `make run` around the program is not stopped with it), noticed
+// as soon as input is read, at every frame and while waiting; and the break
+// signals. A handler only sets flags and wakes a waiting poll; the program
+// acts on them at fixed points. A terminal that is gone (hangup, a failed
+// write) counts as a break request and is drawn on no more; after a hangup
+// the cursor and autowrap are still given back if it takes the bytes at once.
 
+#include "platform/before_showing.h"
 #include "platform/platform.h"
 #include "platform/terminal_frame.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_setup.h"
+#include "platform/tick_clock.h"
+#include "platform/tone_queue.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>
@@ -31,7 +27,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,34 +34,27 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-using terminal_frame::restoreSequence;
 
 constexpr int inFd = STDIN_FILENO;
 constexpr int outFd = STDOUT_FILENO;
 
 constexpr auto frameInterval = std::chrono::microseconds(16667);
-constexpr auto toneLength = milliseconds(247);
-constexpr std::size_t toneQueueSize = 32;
-/// The PC timer's input clock divided by this gives the beep's 799.7 Hz.
-constexpr unsigned toneDivisor = 1492;
 
-// ---- Flags set by signal handlers -----------------------------------------
+// ---- State: first the flags that signal handlers set -----------------------
 
 volatile sig_atomic_t breakFlag = 0;
 volatile sig_atomic_t hangupFlag = 0;
 volatile sig_atomic_t resizeFlag = 0;
 volatile sig_atomic_t continuedFlag = 0;
 int wakePipe[2] = {-1, -1};
-
-// ---- Host state ------------------------------------------------------------
 
 bool started = false;
 bool stopped = false;
@@ -78,27 +66,23 @@ volatile sig_atomic_t gone = 0;
 bool linuxConsoleTone = false;
 
 const platform::Screen* screen = nullptr;
-void (*beforeShowing)() = nullptr;
 terminal_frame::Shown shown;
 terminal_frame::Size size;
 bool dirty = true;
-Clock::time_point lastFrame{};
+/// When the last frame was sent, by the coarse monotonic clock.
+std::chrono::nanoseconds lastFrame{};
 
 std::deque<platform::Key> typedKeys;
 terminal_keys::PendingBytes input;  // bytes read but not yet made into keys
 
-struct Tone {
-  Clock::time_point start, end;
-  bool sounding = false;
-};
-std::deque<Tone> tones;
+tone_queue::Queue tones;  // on the steady clock
 
 // ---- Signals ---------------------------------------------------------------
 
 /// Where the cursor goes when the terminal is given back from a signal
-/// handler: the console's cursor as last drawn; row 0 when none is drawn.
-volatile sig_atomic_t handBackRow = 0;
-volatile sig_atomic_t handBackColumn = 0;
+/// handler, as row * 256 + column: the console's cursor as last drawn; row 0
+/// when none is drawn. One value, so that a handler never sees half of it.
+volatile sig_atomic_t handBackPlace = 0;
 
 void wake() {
   if (wakePipe[1] >= 0) {
@@ -109,31 +93,16 @@ void wake() {
 
 extern "C" void onSignal(int number) {
   const int savedErrno = errno;
-  switch (number) {
-    case SIGWINCH:
-      resizeFlag = 1;
-      break;
-    case SIGCONT:
-      continuedFlag = 1;
-      break;
-    case SIGHUP:
-      hangupFlag = 1;
-      breakFlag = 1;
-      break;
-    default:
-      breakFlag = 1;
-      break;
+  if (number == SIGWINCH) {
+    resizeFlag = 1;
+  } else if (number == SIGCONT) {
+    continuedFlag = 1;
+  } else {
+    if (number == SIGHUP) hangupFlag = 1;
+    breakFlag = 1;
   }
   wake();
   errno = savedErrno;
-}
-
-/// Appends the decimal digits of `value` (0 .. 999) at `out`.
-char* appendDigits(char* out, int value) {
-  if (value >= 100) *out++ = static_cast<char>('0' + value / 100);
-  if (value >= 10) *out++ = static_cast<char>('0' + value / 10 % 10);
-  *out++ = static_cast<char>('0' + value % 10);
-  return out;
 }
 
 /// Gives the terminal back from a signal handler: its modes, then colours,
@@ -145,17 +114,9 @@ void giveTerminalBack() {
   if (owner != -1 && owner != getpgrp()) return;
   if (haveModes) tcsetattr(inFd, TCSANOW, &savedModes);
   if (gone) return;
-  char bytes[restoreSequence.size() + 16];
-  char* end = std::copy(restoreSequence.begin(), restoreSequence.end(), bytes);
-  if (handBackRow > 0) {
-    *end++ = '\x1b';
-    *end++ = '[';
-    end = appendDigits(end, handBackRow);
-    *end++ = ';';
-    end = appendDigits(end, handBackColumn);
-    *end++ = 'H';
-  }
-  [[maybe_unused]] ssize_t written = write(outFd, bytes, static_cast<std::size_t>(end - bytes));
+  const terminal_frame::FixedBytes bytes =
+      terminal_frame::giveBackBytes({handBackPlace / 256, handBackPlace % 256});
+  [[maybe_unused]] ssize_t written = write(outFd, bytes.bytes.data(), bytes.size);
 }
 
 /// A signal that ends the process: the terminal given back, then the
@@ -166,22 +127,15 @@ extern "C" void onFatalSignal(int number) {
   raise(number);
 }
 
-void installHandler(int number, void (*handler)(int), int flags) {
+/// Handles signal `number` with `handler`, the signals `blocked` blocked
+/// while it runs.
+void installHandler(int number, void (*handler)(int), int flags,
+                    std::span<const int> blocked = {}) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  for (int other : blocked) sigaddset(&action.sa_mask, other);
   action.sa_flags = flags;
-  sigaction(number, &action, nullptr);
-}
-
-extern "C" void onStopSignal(int number);
-
-/// The stop signals' handler blocks the three of them while it runs.
-void installStopHandler(int number) {
-  struct sigaction action {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&action.sa_mask, stop);
   sigaction(number, &action, nullptr);
 }
 
@@ -198,25 +152,10 @@ extern "C" void onStopSignal(int number) {
   sigaddset(&unblocked, number);
   sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
   raise(number);
-  installStopHandler(number);
+  installHandler(number, onStopSignal, 0, terminal_setup::stopSignals);
   continuedFlag = 1;
   wake();
   errno = savedErrno;
-}
-
-/// Every signal whose default action ends the process, other than the break
-/// signals and SIGXFSZ (left to the program) and those ignored from the
-/// start.
-void installFatalHandlers() {
-  std::vector<int> numbers = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,   SIGABRT,   SIGTRAP,
-                              SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF,
-                              SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) numbers.push_back(number);
-  for (int number : numbers) {
-    struct sigaction old {};
-    if (sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    installHandler(number, onFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
-  }
 }
 
 // ---- Output ----------------------------------------------------------------
@@ -229,57 +168,93 @@ void markGone() {
 /// Writes all of `bytes`; a terminal that cannot take them any more is gone.
 void sendBytes(std::string_view bytes) {
   while (!bytes.empty() && !gone) {
-    if (hangupFlag) {
-      markGone();
-      return;
-    }
     pollfd ready{outFd, POLLOUT, 0};
     // Once a break is asked for, a terminal that takes nothing for two
-    // seconds is given up.
-    const int result = poll(&ready, 1, breakFlag ? 2000 : -1);
-    if (result < 0) {
-      if (errno == EINTR) continue;
-      markGone();
-      return;
-    }
-    if (result == 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+    // seconds is given up; after a hangup, at once.
+    const int result = hangupFlag ? 0 : poll(&ready, 1, breakFlag ? 2000 : -1);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) {
       markGone();
       return;
     }
     const ssize_t written = write(outFd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
-      continue;
-    } else {
+    } else if (written == 0 || (errno != EINTR && errno != EAGAIN)) {
       markGone();
-      return;
     }
   }
 }
 
 void querySize() {
   winsize window{};
-  if (ioctl(outFd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
-    size.rows = window.ws_row;
-    size.columns = window.ws_col;
+  if (ioctl(outFd, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0)
+    size = {window.ws_row, window.ws_col};
+}
+
+// ---- Input -----------------------------------------------------------------
+
+/// Makes keys of the bytes read; the break key sets the break request.
+void parseInput() {
+  if (terminal_keys::takeKeysInto(input, Clock::now(), typedKeys)) breakFlag = 1;
+}
+
+/// Reads what the terminal has sent; called when poll found it readable.
+void readInput() {
+  char buffer[4096];
+  ssize_t count = read(inFd, buffer, sizeof buffer);
+  while (count < 0 && errno == EINTR) count = read(inFd, buffer, sizeof buffer);
+  if (count > 0) {
+    terminal_keys::addBytes(input, std::string_view(buffer, static_cast<std::size_t>(count)),
+                            Clock::now());
+  } else if (count == 0 || errno != EAGAIN) {
+    markGone();
+  }
+  parseInput();
+}
+
+/// What poll found on the terminal's input: bytes to read, or its end.
+void takeInput(short events) {
+  if (events & POLLIN) {
+    readInput();
+  } else if (events != 0) {
+    markGone();
   }
 }
 
-void applyRawModes() {
-  if (haveModes) tcsetattr(inFd, TCSANOW, &rawModes);
+/// Waits up to `timeout` (negative: no limit) for input or a signal.
+void waitForEvents(int timeoutMs) {
+  pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {inFd, POLLIN, 0}};
+  const nfds_t count = gone ? 1 : 2;
+  if (poll(fds, count, timeoutMs) <= 0) return;
+  char drained[64];
+  while (fds[0].revents && read(wakePipe[0], drained, sizeof drained) > 0) continue;
+  if (count == 2) takeInput(fds[1].revents);
 }
 
-void pumpInput();
+void pumpInput() {
+  if (gone) return;
+  pollfd ready{inFd, POLLIN, 0};
+  if (poll(&ready, 1, 0) > 0) takeInput(ready.revents);
+  if (!input.bytes.empty()) parseInput();
+}
+
+/// The monotonic clock as of its last tick (a few milliseconds' steps): read
+/// without asking the hardware, so it is cheap enough for every screen change.
+std::chrono::nanoseconds coarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 /// Sends what changed since the last frame.
 void drawFrame() {
-  lastFrame = Clock::now();
+  lastFrame = coarseNow();
   if (hangupFlag) markGone();
   if (gone || screen == nullptr) return;
   if (continuedFlag) {
     continuedFlag = 0;
-    applyRawModes();
+    if (haveModes) tcsetattr(inFd, TCSANOW, &rawModes);
     shown.valid = false;
   }
   if (resizeFlag) {
@@ -290,153 +265,55 @@ void drawFrame() {
   pumpInput();
   const std::string out = terminal_frame::composeFrame(*screen, size, shown);
   dirty = false;
-  handBackRow = 0;
-  handBackColumn = std::clamp(screen->cursorColumn, 1, platform::screenColumns);
-  if (!terminal_frame::tooSmall(size))
-    handBackRow = std::clamp(screen->cursorRow, 1, terminal_frame::drawnRows(size));
+  const terminal_frame::HandBack place = terminal_frame::handBack(screen, size);
+  handBackPlace = place.row * 256 + place.column;
   if (!out.empty()) sendBytes(out);
 }
 
-// ---- Input -----------------------------------------------------------------
+// ---- Tones and the clock ---------------------------------------------------
 
-/// Makes keys of the bytes read; the break key sets the break request.
-void parseInput() {
-  for (const terminal_keys::TerminalKey& key : terminal_keys::takeKeys(input, Clock::now())) {
-    if (key.breakKey)
-      breakFlag = 1;
-    else
-      typedKeys.push_back(key.key);
-  }
+tone_queue::Time toneTime() {
+  return std::chrono::duration_cast<tone_queue::Time>(Clock::now().time_since_epoch());
 }
 
-/// Reads what the terminal has sent; called when poll found it readable.
-void readInput() {
-  char buffer[4096];
-  ssize_t count;
-  do {
-    count = read(inFd, buffer, sizeof buffer);
-  } while (count < 0 && errno == EINTR);
-  if (count > 0) {
-    terminal_keys::addBytes(input, std::string_view(buffer, static_cast<std::size_t>(count)),
-                            Clock::now());
-  } else if (count == 0 || errno != EAGAIN) {
-    markGone();
-  }
-  parseInput();
-}
-
-void drainWakePipe() {
-  char buffer[64];
-  while (wakePipe[0] >= 0 && read(wakePipe[0], buffer, sizeof buffer) > 0) {
-  }
-}
-
-/// Waits up to `timeout` (negative: no limit) for input or a signal.
-void waitForEvents(int timeoutMs) {
-  pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {inFd, POLLIN, 0}};
-  const nfds_t count = gone ? 1 : 2;
-  const int result = poll(fds, count, timeoutMs);
-  if (result <= 0) return;
-  if (fds[0].revents) drainWakePipe();
-  if (count == 2 && fds[1].revents) {
-    if (fds[1].revents & POLLIN) {
-      readInput();
-    } else {
-      markGone();
-    }
-  }
-}
-
-void pumpInput() {
-  if (gone) return;
-  pollfd ready{inFd, POLLIN, 0};
-  if (poll(&ready, 1, 0) > 0) {
-    if (ready.revents & POLLIN) {
-      readInput();
-    } else {
-      markGone();
-    }
-  }
-  if (!input.bytes.empty()) parseInput();
-}
-
-// ---- Tones -----------------------------------------------------------------
-
-void soundNow(Clock::time_point end) {
-  if (linuxConsoleTone) {
-    const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
-    ioctl(outFd, KDMKTONE,
-          static_cast<unsigned long>((std::max<long long>(left, 1) << 16) | toneDivisor));
-  } else {
-    sendBytes("\a");
-  }
+/// Sounds a tone for `length`: the Linux console's own tone, else the bell.
+void soundNow(tone_queue::Time length) {
+  if (!linuxConsoleTone) return sendBytes("\a");
+  const auto ms = std::max<long long>(std::chrono::duration_cast<milliseconds>(length).count(), 1);
+  ioctl(outFd, KDMKTONE, static_cast<unsigned long>(ms << 16 | tone_queue::pitchDivisor));
 }
 
 /// Starts the tones whose time has come and forgets those played out.
 void serviceTones() {
-  const Clock::time_point now = Clock::now();
-  while (!tones.empty() && tones.front().end <= now) tones.pop_front();
-  for (Tone& tone : tones) {
-    if (tone.start > now) break;
-    if (!tone.sounding) {
-      tone.sounding = true;
-      soundNow(tone.end);
-    }
-  }
-}
-
-/// Milliseconds until the next tone starts or ends, or -1.
-int msToNextTone() {
-  if (tones.empty()) return -1;
-  const Clock::time_point now = Clock::now();
-  Clock::time_point next = tones.front().end;
-  for (const Tone& tone : tones) {
-    if (!tone.sounding) {
-      next = std::min(next, tone.start);
-      break;
-    }
-  }
-  const auto left = std::chrono::duration_cast<milliseconds>(next - now).count();
-  return static_cast<int>(std::clamp<long long>(left + 1, 0, 1000));
+  const tone_queue::Time now = toneTime();
+  tone_queue::dropPlayed(tones, now);
+  for (const tone_queue::Tone& tone : tone_queue::takeDue(tones, now)) soundNow(tone.end - now);
 }
 
 void silence() {
   if (linuxConsoleTone) ioctl(outFd, KDMKTONE, 0UL);
 }
 
-/// Waits for events, for at most `timeoutMs`, then does what they ask.
+/// Waits for events, for at most `timeoutMs` (negative: until the next tone
+/// starts or ends, or an event), then does what they ask.
 void serviceFor(int timeoutMs) {
-  const int toneMs = msToNextTone();
+  const int toneMs = tone_queue::msUntilNextChange(tones, toneTime());
   if (toneMs >= 0 && (timeoutMs < 0 || toneMs < timeoutMs)) timeoutMs = toneMs;
   waitForEvents(timeoutMs);
   serviceTones();
   if (resizeFlag || continuedFlag) drawFrame();
 }
 
-// ---- The clock ---------------------------------------------------------------
-
-/// Ticks of 65536 / 1193180 s since the monotonic clock's start, and the
-/// part of the current tick passed, in 1/65536ths.
-struct TickTime {
-  std::uint64_t ticks;
-  std::uint64_t within;
-};
-
-TickTime tickTime() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const std::uint64_t scaled = static_cast<std::uint64_t>(now.tv_sec) * 1193180u +
-                               static_cast<std::uint64_t>(now.tv_nsec) * 1193180u / 1000000000u;
-  return {scaled / 65536u, scaled % 65536u};
+/// Plays the tones until the queue has room for one more, or (`all`) until
+/// every tone has played.
+void playTones(bool all) {
+  serviceTones();
+  while (all ? !tones.tones.empty() : tone_queue::full(tones)) serviceFor(-1);
 }
 
-/// What the console asked to be done before anything can be seen.
-void beforeAnythingShows() {
-  if (beforeShowing != nullptr) beforeShowing();
-}
-
-void stopAtExit() {
-  platform::stopPlatform();
+/// The clock's ticks since the monotonic clock's start.
+tick_clock::TickTime tickTime() {
+  return tick_clock::tickTime(Clock::now().time_since_epoch());
 }
 
 }  // namespace
@@ -448,23 +325,22 @@ void startPlatform() {
   started = true;
   if (isatty(inFd) && tcgetattr(inFd, &savedModes) == 0) {
     haveModes = true;
-    rawModes = savedModes;
-    rawModes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR |
-                                               ISTRIP | INPCK | BRKINT | PARMRK);
-    rawModes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    rawModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
-    rawModes.c_cc[VMIN] = 1;
-    rawModes.c_cc[VTIME] = 0;
+    rawModes = terminal_setup::rawModes(savedModes);
     tcsetattr(inFd, TCSANOW, &rawModes);
   }
   if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT}) {
-    installHandler(number, onSignal, 0);
+  for (int number : terminal_setup::breakSignals) installHandler(number, onSignal, 0);
+  for (int number : terminal_setup::redrawSignals) installHandler(number, onSignal, 0);
+  for (int number : terminal_setup::stopSignals)
+    installHandler(number, onStopSignal, 0, terminal_setup::stopSignals);
+  // The signals that end the process, but for those ignored from the start.
+  for (int number : terminal_setup::endingSignals()) {
+    struct sigaction old {};
+    if (sigaction(number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+      installHandler(number, onFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   }
-  for (int number : {SIGTSTP, SIGTTIN, SIGTTOU}) installStopHandler(number);
-  installFatalHandlers();
   signal(SIGPIPE, SIG_IGN);
-  std::atexit(stopAtExit);
+  std::atexit([] { platform::stopPlatform(); });
 
   querySize();
   linuxConsoleTone = ioctl(outFd, KDMKTONE, 0UL) == 0;
@@ -477,16 +353,13 @@ void stopPlatform() {
   if (!started || stopped) return;
   stopped = true;
   if (!gone && screen != nullptr && (dirty || resizeFlag || !shown.valid)) drawFrame();
+  const std::string bytes = terminal_frame::stopBytes(screen, size);
+  pollfd ready{outFd, POLLOUT, 0};
   if (!gone) {
-    sendBytes(terminal_frame::stopBytes(screen, size));
-  } else {
-    // After a hangup signal the terminal may still be there: one attempt,
-    // if it can take the bytes at once.
-    pollfd ready{outFd, POLLOUT, 0};
-    const std::string bytes = terminal_frame::stopBytes(screen, size);
-    if (poll(&ready, 1, 0) == 1 && ready.revents == POLLOUT) {
-      [[maybe_unused]] ssize_t written = write(outFd, bytes.data(), bytes.size());
-    }
+    sendBytes(bytes);
+  } else if (poll(&ready, 1, 0) == 1 && ready.revents == POLLOUT) {
+    // After a hangup the terminal may still be there: one try, if it takes the bytes at once.
+    [[maybe_unused]] ssize_t written = write(outFd, bytes.data(), bytes.size());
   }
   silence();
   if (haveModes) tcsetattr(inFd, TCSANOW, &savedModes);
@@ -494,39 +367,34 @@ void stopPlatform() {
 
 void attachScreen(const Screen& attached, void (*handOver)()) {
   screen = &attached;
-  beforeShowing = handOver;
+  before_showing::keep(handOver);
   dirty = true;
 }
 
 void screenChanged() {
   dirty = true;
   if (!started) return;
-  if (!tones.empty()) serviceTones();
+  if (!tones.tones.empty()) serviceTones();
   // A change is seen only once a frame shows it: the file takes the items
   // just before that frame.
-  if (Clock::now() - lastFrame >= frameInterval) {
-    beforeAnythingShows();
+  if (coarseNow() - lastFrame >= frameInterval) {
+    before_showing::run();
     drawFrame();
   }
 }
 
 void showScreenNow() {
-  beforeAnythingShows();
+  before_showing::run();
   if (!started) return;
   if (dirty || resizeFlag || continuedFlag || !shown.valid) drawFrame();
 }
 
 std::optional<Key> waitForKey() {
   for (;;) {
-    if (!typedKeys.empty()) {
-      const Key key = typedKeys.front();
-      typedKeys.pop_front();
-      return key;
-    }
+    if (std::optional<Key> key = terminal_keys::nextTyped(typedKeys)) return key;
     if (hangupFlag || !started) markGone();
-    if (gone) breakFlag = 1;
     if (breakFlag) {
-      beforeAnythingShows();
+      before_showing::run();
       return std::nullopt;
     }
     showScreenNow();
@@ -546,43 +414,32 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t ticks) {
-  beforeAnythingShows();
+  before_showing::run();
   for (;;) {
-    const TickTime now = tickTime();
+    const tick_clock::TickTime now = tickTime();
     if (static_cast<std::uint32_t>(now.ticks) != ticks) return;
-    // The rest of this tick, in milliseconds, rounded up.
-    const auto left = static_cast<int>(((65536u - now.within) * 1000u + 1193179u) / 1193180u);
-    serviceFor(std::max(left, 1));
+    const auto left = std::chrono::ceil<milliseconds>(tick_clock::untilNextTick(now)).count();
+    serviceFor(static_cast<int>(std::max<long long>(left, 1)));
   }
 }
 
 void soundTone() {
-  beforeAnythingShows();
-  serviceTones();
-  while (tones.size() >= toneQueueSize) {
-    serviceFor(msToNextTone());
-    serviceTones();
-  }
-  const Clock::time_point now = Clock::now();
-  const Clock::time_point start = tones.empty() ? now : std::max(now, tones.back().end);
-  tones.push_back(Tone{start, start + toneLength, false});
+  before_showing::run();
+  playTones(false);
+  tone_queue::add(tones, toneTime());
   serviceTones();
 }
 
 void finishTones() {
-  beforeAnythingShows();
-  serviceTones();
-  while (!tones.empty()) {
-    serviceFor(msToNextTone());
-    serviceTones();
-  }
+  before_showing::run();
+  playTones(true);
   silence();
 }
 
 bool breakRequested() {
   if (hangupFlag) markGone();
   if (breakFlag == 0) return false;
-  beforeAnythingShows();
+  before_showing::run();
   return true;
 }
 

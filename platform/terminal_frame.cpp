@@ -8,18 +8,30 @@
 namespace terminal_frame {
 namespace {
 
-using Row = std::array<platform::Cell, platform::screenColumns>;
+using platform::Row;
 
 std::size_t at(int index) {
   return static_cast<std::size_t>(index);
 }
 
 void appendCursorMove(std::string& out, int row, int column) {
-  out += "\x1b[";
-  out += std::to_string(row);
-  out += ';';
-  out += std::to_string(column);
-  out += 'H';
+  const FixedBytes move = cursorMove(row, column);
+  out += move.view();
+}
+
+void append(FixedBytes& out, std::string_view bytes) {
+  const std::size_t count = std::min(bytes.size(), out.bytes.size() - out.size);
+  std::copy_n(bytes.data(), count, out.bytes.data() + out.size);
+  out.size += count;
+}
+
+/// The decimal digits of `value`, 0 .. 999.
+void appendDigits(FixedBytes& out, int value) {
+  const char digits[3] = {static_cast<char>('0' + value / 100),
+                          static_cast<char>('0' + value / 10 % 10),
+                          static_cast<char>('0' + value % 10)};
+  const std::size_t skip = value >= 100 ? 0 : value >= 10 ? 1 : 2;
+  append(out, std::string_view(digits + skip, 3 - skip));
 }
 
 /// The SGR of a text attribute: the colour bits in the PC's order (blue,
@@ -47,7 +59,7 @@ void appendWindowScroll(std::string& out, const platform::Screen& wanted, Shown&
   auto matches = [&](int by) {
     int count = 0;
     for (int row = 0; row + by < windowRows; ++row)
-      count += sameRow(wanted.cells[at(row)], shown.cells[at(row + by)]);
+      count += sameRow(wanted.row(row + 1), shown.cells[at(row + by)]);
     return count;
   };
   int best = 0;
@@ -82,7 +94,7 @@ void appendRun(std::string& out, const platform::Screen& wanted, Shown& shown, i
   if (shown.cursorRow != row + 1 || shown.cursorColumn != first + 1)
     appendCursorMove(out, row + 1, first + 1);
   for (int column = first; column <= last; ++column) {
-    const platform::Cell cell = wanted.cells[at(row)][at(column)];
+    const platform::Cell cell = wanted.row(row + 1)[at(column)];
     if (cell.attribute != shown.attribute) {
       appendAttribute(out, cell.attribute);
       shown.attribute = cell.attribute;
@@ -181,7 +193,7 @@ std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown
   if (wasVisible) out += "\x1b[?25l";
   const std::size_t cellsStart = out.size();
   for (int row = 0; row < drawnRows(size); ++row) {
-    const Row& now = wanted.cells[at(row)];
+    const Row& now = wanted.row(row + 1);
     const Row& was = shown.cells[at(row)];
     auto changed = [&](int column) {
       return !shown.valid || !sameCell(now[at(column)], was[at(column)]);
@@ -253,22 +265,44 @@ std::vector<std::string> noticeLines(int columns) {
   return lines;
 }
 
-std::string stopBytes(const platform::Screen* screen, Size size) {
-  std::string out(restoreSequence);
-  if (screen == nullptr) return out;
-  if (!tooSmall(size)) {
-    appendCursorMove(out, std::clamp(screen->cursorRow, 1, drawnRows(size)),
-                     std::clamp(screen->cursorColumn, 1, platform::screenColumns));
-    return out;
+FixedBytes cursorMove(int row, int column) {
+  FixedBytes out;
+  append(out, "\x1b[");
+  appendDigits(out, row);
+  append(out, ";");
+  appendDigits(out, column);
+  append(out, "H");
+  return out;
+}
+
+HandBack handBack(const platform::Screen* screen, Size size) {
+  if (screen == nullptr || tooSmall(size)) return {};
+  return {std::clamp(screen->cursorRow, 1, drawnRows(size)),
+          std::clamp(screen->cursorColumn, 1, platform::screenColumns)};
+}
+
+FixedBytes giveBackBytes(HandBack place) {
+  FixedBytes out;
+  append(out, restoreSequence);
+  if (place.row > 0) {
+    const FixedBytes move = cursorMove(place.row, place.column);
+    append(out, move.view());
   }
+  return out;
+}
+
+std::string stopBytes(const platform::Screen* screen, Size size) {
+  const FixedBytes giveBack = giveBackBytes(handBack(screen, size));
+  std::string out(giveBack.view());
+  if (screen == nullptr || !tooSmall(size)) return out;
   // Below the notice, on a line of its own.
   const int noticeRows = static_cast<int>(noticeLines(size.columns).size());
   appendCursorMove(out, std::clamp(noticeRows, 1, size.rows), 1);
   out += "\r\n";
   int first = std::clamp(screen->cursorRow, 1, platform::screenRows);
-  while (first > 1 && plainRow(screen->cells[at(first - 1)]).empty()) --first;
+  while (first > 1 && plainRow(screen->row(first)).empty()) --first;
   for (int row = first; row <= platform::screenRows; ++row) {
-    const std::string line = plainRow(screen->cells[at(row - 1)]);
+    const std::string line = plainRow(screen->row(row));
     if (line.empty() && row != first) continue;
     out += line;
     out += "\r\n";

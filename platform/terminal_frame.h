@@ -11,14 +11,15 @@
 
 #include "platform/platform.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace terminal_frame {
 
-/// The rows that scroll as a window: 1 .. 24.
-constexpr int windowRows = 24;
+using platform::windowRows;
 
 /// The terminal's size in rows and columns.
 struct Size {
@@ -44,8 +45,34 @@ struct Shown {
 };
 
 /// The bytes that give the terminal back: colours reset, autowrap on, the
-/// cursor shown. Safe to write from a signal handler.
+/// cursor shown.
 constexpr std::string_view restoreSequence = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+/// A few bytes built without allocating, so that a signal handler may build
+/// them. Viewed only while they are kept, never as a passing value.
+struct FixedBytes {
+  std::array<char, 32> bytes{};
+  std::size_t size = 0;
+  std::string_view view() const& { return {bytes.data(), size}; }
+  std::string_view view() const&& = delete;
+};
+
+/// The bytes that move the cursor to `row`, `column` (1 .. 999 each).
+FixedBytes cursorMove(int row, int column);
+
+/// Where the cursor goes when the terminal is given back: the console's
+/// cursor, within the rows drawn. Row 0: left where it is (no screen, or a
+/// terminal too small to draw it).
+struct HandBack {
+  int row = 0;
+  int column = 0;
+};
+HandBack handBack(const platform::Screen* screen, Size size);
+
+/// The bytes that give the terminal back: the restore sequence, then the
+/// cursor put at `place`. The signal handlers write these, for the place of
+/// the last frame, as stopBytes does for the screen as it is.
+FixedBytes giveBackBytes(HandBack place);
 
 /// The bytes that begin the program on a terminal of `size`: what it showed
 /// goes up into its history, autowrap and the cursor off. The terminal then
@@ -61,12 +88,13 @@ std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown
 /// out. One UTF-8 string a line.
 std::vector<std::string> noticeLines(int columns);
 
-/// The restore sequence, then the cursor put where `screen` has it (none:
-/// left where it is). On a terminal too small for the screen, which shows
-/// the notice, the rows the program ended with follow it as plain lines,
-/// each ended by CR LF: the cursor's row (or, when that is blank, the last
-/// row above it that is not), and every row below it that is not blank.
-/// A report of a run-time error is so seen in any window.
+/// The bytes that give a terminal of `size` back at the program's end:
+/// giveBackBytes at the cursor of `screen` (none: left where it is). On a
+/// terminal too small for the screen, which shows the notice, the rows the
+/// program ended with follow it as plain lines, each ended by CR LF: the
+/// cursor's row (or, when that is blank, the last row above it that is not),
+/// and every row below it that is not blank. A report of a run-time error is
+/// so seen in any window.
 std::string stopBytes(const platform::Screen* screen, Size size);
 
 }  // namespace terminal_frame

@@ -141,7 +141,7 @@ Screen numberedRows(int from, char mark = ' ') {
   for (int r = 0; r < 25; ++r) {
     std::string text = "row " + std::to_string(from + r) + mark;
     for (std::size_t c = 0; c < text.size(); ++c)
-      screen.cells[std::size_t(r)][c].character = std::uint8_t(text[c]);
+      screen.row(r + 1)[c].character = std::uint8_t(text[c]);
   }
   return screen;
 }
@@ -159,7 +159,7 @@ void expectShows(const Terminal& terminal, const Screen& wanted, int drawnRows) 
   EXPECT_EQ(terminal.faults, "");
   for (int r = 0; r < drawnRows; ++r) {
     for (int c = 0; c < 80; ++c) {
-      Cell want = wanted.cells[std::size_t(r)][std::size_t(c)];
+      Cell want = wanted.row(r + 1)[std::size_t(c)];
       if (want.character == 0) want.character = ' ';  // both are drawn blank
       const Cell got = terminal.cells[std::size_t(r)][std::size_t(c)];
       ASSERT_TRUE(want.character == got.character && want.attribute == got.attribute)
@@ -182,7 +182,7 @@ struct FrameCase {
 };
 
 Screen withCell(Screen screen, int row, int column, Cell cell) {
-  screen.cells[std::size_t(row - 1)][std::size_t(column - 1)] = cell;
+  screen.row(row)[std::size_t(column - 1)] = cell;
   return screen;
 }
 
@@ -196,14 +196,21 @@ Screen withCursor(Screen screen, int row, int column) {
 Screen everyCode() {
   Screen screen;
   for (int code = 0; code < 256; ++code)
-    screen.cells[std::size_t(code / 80)][std::size_t(code % 80)] = Cell{std::uint8_t(code), 7};
+    screen.row(code / 80 + 1)[std::size_t(code % 80)] = Cell{std::uint8_t(code), 7};
   return screen;
 }
 
-Screen scrolledWindow(int by) {
-  // Rows 1-24 scroll as a window; row 25 stays.
-  Screen screen = numberedRows(by);
-  screen.cells[24] = numberedRows(0).cells[24];
+/// numberedRows(0) with rows 1-24 scrolled up by `by` as the console scrolls
+/// them, its ring of rows starting at `ringStart` first; row 25 stays.
+Screen scrolledWindow(int by, int ringStart = 0) {
+  Screen screen;
+  screen.windowStart = ringStart;
+  const Screen numbered = numberedRows(0);
+  for (int r = 1; r <= 25; ++r) screen.row(r) = numbered.row(r);
+  for (int step = 0; step < by; ++step) {
+    screen.rollWindow();
+    screen.row(24) = numberedRows(24 + step).row(1);
+  }
   return screen;
 }
 
@@ -218,6 +225,11 @@ const FrameCase frameCases[] = {
     {"a mark on every row", numberedRows(0), numberedRows(0, '*'), {25, 80}, 25 * 8},
     {"the window scrolled by one", numberedRows(0), scrolledWindow(1), {25, 80}, 40},
     {"the window scrolled by three", numberedRows(0), scrolledWindow(3), {25, 80}, 80},
+    {"the window scrolled by three across the ring's end",
+     numberedRows(0),
+     scrolledWindow(3, 22),
+     {25, 80},
+     80},
     {"the cursor shown", numberedRows(0), withCursor(numberedRows(0), 3, 7), {25, 80}, 12},
     {"the cursor shown after a changed cell",
      withCursor(numberedRows(0), 3, 7),
@@ -378,6 +390,59 @@ TEST(TerminalFrame, NoticeIsDrawnAgainForANewSize) {
   const std::string narrower = terminal_frame::composeFrame(numberedRows(0), {10, 20}, shown);
   EXPECT_NE(narrower.find("\x1b[2;1Hπαράθυρο\x1b[3;1Hτουλάχιστον 80 x 24"), std::string::npos)
       << narrower;
+}
+
+// The signal handlers give the terminal back with giveBackBytes at the place
+// of the last frame; the program's end with stopBytes: the same bytes, which
+// on a terminal too small for the screen the rows it ended with follow.
+TEST(TerminalFrame, TheSignalHandlersGiveBackTheSameBytesAsTheEnd) {
+  struct Case {
+    const char* what;
+    int cursorRow, cursorColumn;
+    terminal_frame::Size size;
+    terminal_frame::HandBack place;
+  } cases[] = {
+      {"the cursor where the console has it", 7, 13, {25, 80}, {7, 13}},
+      {"row 25 on a terminal of 24 rows", 25, 1, {24, 80}, {24, 1}},
+      {"the last cell", 25, 80, {50, 200}, {25, 80}},
+      {"a terminal too small: left where it is", 7, 13, {20, 60}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Screen screen = withCursor(Screen{}, c.cursorRow, c.cursorColumn);
+    const terminal_frame::HandBack place = terminal_frame::handBack(&screen, c.size);
+    EXPECT_EQ(place.row, c.place.row) << c.what;
+    EXPECT_EQ(place.column, c.place.column) << c.what;
+    const std::string stop = terminal_frame::stopBytes(&screen, c.size);
+    const terminal_frame::FixedBytes bytes = terminal_frame::giveBackBytes(place);
+    const std::string_view giveBack = bytes.view();
+    if (terminal_frame::tooSmall(c.size)) {
+      EXPECT_TRUE(stop.starts_with(giveBack)) << c.what;
+      EXPECT_GT(stop.size(), giveBack.size()) << c.what;
+    } else {
+      EXPECT_EQ(giveBack, stop) << c.what;
+    }
+  }
+  EXPECT_EQ(terminal_frame::handBack(nullptr, {25, 80}).row, 0);
+  const terminal_frame::FixedBytes restoreOnly = terminal_frame::giveBackBytes({});
+  EXPECT_EQ(restoreOnly.view(), terminal_frame::restoreSequence);
+}
+
+TEST(TerminalFrame, CursorMovesWithoutAllocating) {
+  struct Case {
+    int row, column;
+    const char* bytes;
+  } cases[] = {
+      {1, 1, "\x1b[1;1H"},
+      {9, 10, "\x1b[9;10H"},
+      {25, 80, "\x1b[25;80H"},
+      {100, 999, "\x1b[100;999H"},
+  };
+  for (const Case& c : cases) {
+    const terminal_frame::FixedBytes move = terminal_frame::cursorMove(c.row, c.column);
+    EXPECT_EQ(move.view(), c.bytes) << c.row << ' ' << c.column;
+    const terminal_frame::FixedBytes giveBack = terminal_frame::giveBackBytes({c.row, c.column});
+    EXPECT_EQ(giveBack.view(), std::string(terminal_frame::restoreSequence) + c.bytes);
+  }
 }
 
 }  // namespace

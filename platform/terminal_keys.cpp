@@ -132,6 +132,25 @@ std::vector<TerminalKey> takeKeys(PendingBytes& pending, Clock::time_point now) 
   return keys;
 }
 
+bool takeKeysInto(PendingBytes& pending, Clock::time_point now, std::deque<platform::Key>& typed) {
+  bool breakTyped = false;
+  for (const TerminalKey& key : takeKeys(pending, now)) {
+    if (key.breakKey) {
+      breakTyped = true;
+    } else {
+      typed.push_back(key.key);
+    }
+  }
+  return breakTyped;
+}
+
+std::optional<platform::Key> nextTyped(std::deque<platform::Key>& typed) {
+  if (typed.empty()) return std::nullopt;
+  const platform::Key key = typed.front();
+  typed.pop_front();
+  return key;
+}
+
 int msUntilTimeout(const PendingBytes& pending, Clock::time_point now) {
   if (pending.bytes.empty()) return -1;
   const auto left =

@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 
 #include <chrono>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,13 @@ void addBytes(PendingBytes& pending, std::string_view bytes, Clock::time_point n
 /// Takes from `pending` the keys its bytes make at `now`; an incomplete
 /// sequence stays there until the escape timeout has passed.
 std::vector<TerminalKey> takeKeys(PendingBytes& pending, Clock::time_point now);
+
+/// The same, the program's keys put behind `typed` (the keys typed ahead);
+/// true when the break key was among them.
+bool takeKeysInto(PendingBytes& pending, Clock::time_point now, std::deque<platform::Key>& typed);
+
+/// The first key typed ahead, taken from `typed`; none when it is empty.
+std::optional<platform::Key> nextTyped(std::deque<platform::Key>& typed);
 
 /// Milliseconds from `now` until the bytes left in `pending` time out; -1
 /// when none are left.

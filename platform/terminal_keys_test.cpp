@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,26 @@ TEST(TerminalKeys, TimeoutCountsFromTheOldestBytesWaiting) {
   EXPECT_EQ(terminal_keys::takeKeys(pending, start + std::chrono::milliseconds(30)).size(), 0u);
   EXPECT_EQ(terminal_keys::msUntilTimeout(pending, start + std::chrono::milliseconds(30)), 21);
   EXPECT_EQ(terminal_keys::msUntilTimeout(pending, start + std::chrono::milliseconds(80)), 0);
+}
+
+TEST(TerminalKeys, KeysGoBehindThoseTypedAheadAndTheBreakKeyGoesNoFurther) {
+  terminal_keys::PendingBytes pending;
+  std::deque<platform::Key> typed = {{platform::Key::Kind::character, 'x'}};
+  terminal_keys::addBytes(pending,
+                          "a\x1c"
+                          "b",
+                          Clock::time_point{});
+  EXPECT_TRUE(terminal_keys::takeKeysInto(pending, Clock::time_point{}, typed));
+  std::string codes;
+  for (const platform::Key& key : typed) codes += static_cast<char>(key.code);
+  EXPECT_EQ(codes, "xab");
+  terminal_keys::addBytes(pending, "c", Clock::time_point{});
+  EXPECT_FALSE(terminal_keys::takeKeysInto(pending, Clock::time_point{}, typed));
+  EXPECT_EQ(typed.size(), 4u);
+  std::string taken;
+  while (std::optional<platform::Key> key = terminal_keys::nextTyped(typed))
+    taken += static_cast<char>(key->code);
+  EXPECT_EQ(taken, "xabc");  // in the order typed, then none
 }
 
 }  // namespace

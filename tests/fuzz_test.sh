@@ -36,17 +36,16 @@ trap 'rm -rf "$work"' EXIT
 
 # The standard library's own checks as well: a subscript outside a std::array
 # (a cell off the screen, inside the console's record where AddressSanitizer
-# cannot see it) stops the run. The list of the program's sources, which
-# numbers its error positions, comes from the build folder (generated/).
-flags=(-std=c++20 -g -O1 -I"$source_root" -I"$build/generated" -include "$source_root/console/source_location.h"
+# cannot see it) stops the run.
+flags=(-std=c++20 -g -O1 -I"$source_root" -include "$source_root/platform/source_location.h"
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -D_GLIBCXX_ASSERTIONS
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-# The console's sources and the scripted host with the tests' file system,
-# compiled once for both targets.
+# The console's sources and the scripted host with the tests' file system and
+# the pieces it shares with the other hosts, compiled once for both targets.
 sources=()
-for source in "$source_root"/console/*.cpp "$source_root/platform/scripted.cpp" \
-  "$source_root/platform/files_fake.cpp" "$source_root/platform/posix_files.cpp"; do
+for source in "$source_root"/console/*.cpp \
+  "$source_root"/platform/{scripted,files_fake,posix_files,tick_clock,tone_queue,before_showing}.cpp; do
   case "$source" in *_test.cpp) continue ;; esac
   sources+=("$source")
 done

@@ -58,7 +58,9 @@ probe_file="file $(md5sum </dev/null | cut -d' ' -f1) $(id -u)"
 other_user=4242
 while getent passwd "$other_user" >/dev/null; do other_user=$((other_user + 1)); done
 sanitized=no
-if ldd "$program" | grep -q -E 'lib(a|ub|t)san'; then sanitized=yes; fi
+# (grep reads all of ldd's output: with pipefail, one that stopped early could
+# end ldd by SIGPIPE and the test would take a sanitizer build for a plain one.)
+if ldd "$program" | grep -E 'lib(a|ub|t)san' >/dev/null; then sanitized=yes; fi
 
 # --- Planted names: one row per case. -----------------------------------------
 # name | what is planted in the run folder (run there) | the entry the probe

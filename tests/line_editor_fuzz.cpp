@@ -91,8 +91,8 @@ bool cursorInsideScreen(const platform::Screen& screen) {
 }
 
 bool everyCellNormal(const platform::Screen& screen) {
-  for (const auto& row : screen.cells)
-    for (const platform::Cell& cell : row)
+  for (int row = 1; row <= platform::screenRows; ++row)
+    for (const platform::Cell& cell : screen.row(row))
       if (cell.attribute != 7) return false;
   return true;
 }

@@ -29,7 +29,7 @@ void entry() {
   writeText(cp737Text<"ΑΒΓΔ αβγδ άέήί ώ">);
   endLine();
   // Cells that hold control codes are drawn as their glyphs.
-  writeCharacters(std::string_view("\x01\x1b\x7f\x0e\x00", 5));
+  showCharacters(std::string_view("\x01\x1b\x7f\x0e\x00", 5));
   endLine();
   for (;;) {
     const Text line = promptLine(cp737Text<"Γράψε κάτι ">, true);

@@ -1,7 +1,7 @@
 // For tests: the run-time error an action raises.
 #pragma once
 
-#include "console/run_control.h"
+#include "console/run_errors.h"
 
 #include <optional>
 #include <utility>

@@ -49,8 +49,8 @@ inline std::string padded(std::string_view utf8) {
 
 /// True when every cell of the screen has attribute 7.
 inline bool allLightGrey() {
-  for (const auto& row : scripted::screen().cells)
-    for (const platform::Cell& cell : row)
+  for (int row = 1; row <= platform::screenRows; ++row)
+    for (const platform::Cell& cell : scripted::screen().row(row))
       if (cell.attribute != 7) return false;
   return true;
 }

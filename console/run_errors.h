@@ -1,0 +1,88 @@
+// How a run is cut short: run-time errors and the break request. The bottom
+// of console/: every other file here may raise through it, and it includes
+// none of them.
+//
+// Failures are never returned to callers: raiseRunTimeError unwinds, as a
+// RunTimeError, to the top of the program (runProgramToEnd), which writes the
+// error report and ends. A break request noticed at one of its fixed points
+// unwinds the same way as a BreakRequest, with no report.
+#pragma once
+
+#include "platform/source_location.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+/// The numbers of the run-time errors the program raises.
+namespace error_number {
+/// An argument outside the range an operation takes; a real-number invalid
+/// operation other than those of integerOverflow and divisionByZero.
+inline constexpr int badArgument = 5;
+/// An integer result outside -32768 .. 32767; a real too large for where it
+/// is stored.
+inline constexpr int integerOverflow = 6;
+/// Memory that cannot be had.
+inline constexpr int outOfMemory = 7;
+/// A subscript outside an array's bounds.
+inline constexpr int badSubscript = 9;
+/// A real divided by zero.
+inline constexpr int divisionByZero = 11;
+/// No room for an open file's entry.
+inline constexpr int noRoom = 14;
+/// A file failure of no other kind.
+inline constexpr int fileFailure = 51;
+/// No file open under the number.
+inline constexpr int badFileNumber = 52;
+/// An item written to a file opened only to be probed.
+inline constexpr int probeWritten = 54;
+/// A file already open under the number.
+inline constexpr int fileAlreadyOpen = 55;
+/// No such device, a device that fails.
+inline constexpr int deviceFailure = 57;
+/// The medium is full, or the file takes no more bytes.
+inline constexpr int mediumFull = 61;
+/// An empty file name.
+inline constexpr int badFileName = 64;
+/// Too many files open.
+inline constexpr int tooManyFiles = 67;
+/// The medium is write-protected.
+inline constexpr int writeProtected = 70;
+/// The medium cannot be read or written.
+inline constexpr int mediumError = 72;
+/// Access refused: a read-only file, a directory of that name, a name that is
+/// not this run's to use.
+inline constexpr int accessRefused = 75;
+/// A folder on the path does not exist.
+inline constexpr int pathNotFound = 76;
+}  // namespace error_number
+
+/// The place in the program where an error was raised, as reported.
+using ErrorPosition = std::uint16_t;
+
+/// A run-time error: its number and the place in the program that raised it.
+struct RunTimeError {
+  int number;
+  ErrorPosition errorPosition;
+};
+
+/// Unwinds to the top of the program when the break request is acted on.
+struct BreakRequest {};
+
+/// The position reported for a place in the program: its source's number
+/// times 1000 plus its line (run_errors.cpp).
+ErrorPosition errorPosition(std::source_location where);
+/// The program's source files that positions tell apart, as paths from the
+/// project's folder, in the order of their numbers.
+std::span<const std::string_view> programSources();
+/// The number of a program source (a path from the project's folder); 0 for
+/// any other file.
+unsigned sourceNumber(std::string_view path);
+
+/// Ends the run with run-time error `number`, raised at `where`.
+[[noreturn]] void raiseRunTimeError(int number,
+                                    std::source_location where = std::source_location::current());
+
+/// A fixed point of the break request: when it is set, the keys typed ahead
+/// are discarded and the run ends (unwinding as BreakRequest).
+void checkBreakRequest();
