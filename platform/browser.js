@@ -50,6 +50,7 @@ class KlasmataHost {
     this.lastFrame = 0;
     this.lastTurn = 0;
     this.syncing = Promise.resolve();
+    this.queuedSave = null;  // the save asked for that has not begun
     this.savingPartial = true;
     this.audio = null;
     this.tones = [];
@@ -583,15 +584,24 @@ class KlasmataHost {
 
   /// Saves the folder to IndexedDB, one save after another; the program goes
   /// on meanwhile and waits for the saves only before it waits for a key and
-  /// at its end. A file saved whole and unchanged since then takes its bytes
-  /// back from IndexedDB, and its blocks go back to the pool.
+  /// at its end. A save asked for while another waits to begin is that one
+  /// (it will find this one's changes too). A file saved whole and unchanged
+  /// since then takes its bytes back from IndexedDB, and its blocks go back
+  /// to the pool.
   saveFolder(withPartial = true) {
     const module = this.module;
+    if (this.queuedSave && this.queuedSave.module === module) {
+      this.queuedSave.withPartial ||= withPartial;
+      return this.queuedSave.done;
+    }
+    const queued = { module, withPartial };
+    this.queuedSave = queued;
     this.syncing = this.syncing.then(
       () =>
         new Promise((resolve) => {
+          if (this.queuedSave === queued) this.queuedSave = null;
           if (!module) return resolve();
-          this.savingPartial = withPartial;
+          this.savingPartial = queued.withPartial;
           const FS = module.FS;
           const IDBFS = FS.filesystems.IDBFS;
           const folder = FS.lookupPath(KLASMATA_FOLDER).node.mount;
@@ -632,7 +642,8 @@ class KlasmataHost {
           });
         }),
     );
-    return this.syncing.then(() => this.events.onFiles());
+    queued.done = this.syncing.then(() => this.events.onFiles());
+    return queued.done;
   }
 
   /// The files of the folder, by name: size, whether it is complete, and the
