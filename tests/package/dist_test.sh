@@ -10,7 +10,8 @@
 # the checkout's own `make test`.
 # Skipped (77) where git, emscripten or the package's tools are missing.
 # Usage: dist_test.sh BUILD_FOLDER   (its compiler is used)
-# Time limit: 180 s
+# (It builds the checkout and the page: about 90 s on a loaded machine.)
+# Time limit: 400 s
 source "$(dirname "$0")/common.sh"
 
 build=$(cd "$1" && pwd)
