@@ -4,6 +4,7 @@
 
 #include "console/number_forms.h"
 #include "console/run_control.h"
+#include "tests/support/number_theory.h"
 
 #include <gtest/gtest.h>
 
@@ -262,51 +263,10 @@ struct Prediction {
   std::optional<int> period;  // nothing: terminating
 };
 
-int powerMod(int base, int exponent, int modulus) {
-  long result = 1 % modulus, factor = base % modulus;
-  for (; exponent > 0; exponent >>= 1) {
-    if (exponent & 1) result = result * factor % modulus;
-    factor = factor * factor % modulus;
-  }
-  return int(result);
-}
-
-std::vector<int> primeFactors(int value) {
-  std::vector<int> primes;
-  for (int p = 2; p * p <= value; ++p) {
-    if (value % p != 0) continue;
-    primes.push_back(p);
-    while (value % p == 0) value /= p;
-  }
-  if (value > 1) primes.push_back(value);
-  return primes;
-}
-
-int multiplicity(int value, int prime) {
-  int count = 0;
-  for (; value % prime == 0; value /= prime) ++count;
-  return count;
-}
-
 Prediction predict(int d, int radix) {
-  Prediction prediction{0, std::nullopt};
-  int rest = d;
-  for (int p : primeFactors(radix)) {
-    int inDenominator = multiplicity(d, p);
-    int inRadix = multiplicity(radix, p);
-    prediction.prePeriod = std::max(prediction.prePeriod, (inDenominator + inRadix - 1) / inRadix);
-    while (rest % p == 0) rest /= p;
-  }
-  if (rest == 1) return prediction;
-  // The order divides Euler's phi of rest: strip each prime factor of phi
-  // while the power stays 1.
-  int phi = rest;
-  for (int p : primeFactors(rest)) phi = phi / p * (p - 1);
-  int order = phi;
-  for (int q : primeFactors(phi)) {
-    while (order % q == 0 && powerMod(radix, order / q, rest) == 1) order /= q;
-  }
-  prediction.period = order;
+  Prediction prediction{support::preperiodDigits(d, radix), std::nullopt};
+  const int rest = support::coprimePart(d, radix);
+  if (rest != 1) prediction.period = support::multiplicativeOrder(radix, rest);
   return prediction;
 }
 

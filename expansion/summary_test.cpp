@@ -1,6 +1,7 @@
 #include "expansion/summary.h"
 
 #include "tests/support/errors.h"
+#include "tests/support/number_theory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,42 +14,6 @@
 namespace {
 
 // ---- The reference, worked out apart from the program ----------------------
-
-/// B without the prime factors it shares with the radix.
-int coprimePart(int denominator, int radix) {
-  for (int shared = std::gcd(denominator, radix); shared > 1; shared = std::gcd(denominator, radix))
-    denominator /= shared;
-  return denominator;
-}
-
-/// The smallest k >= 1 with radix^k = 1 modulo m (m > 1, coprime to radix).
-int multiplicativeOrder(int radix, int m) {
-  int power = radix % m;
-  int k = 1;
-  for (; power != 1; ++k) power = power * radix % m;
-  return k;
-}
-
-/// How often p divides x.
-int multiplicity(int p, int x) {
-  int count = 0;
-  for (; x % p == 0; x /= p) ++count;
-  return count;
-}
-
-/// The digits before the period (or the end): for each prime p of both B
-/// and the radix, as many as it takes the radix's powers of p to cover B's.
-int sharedFactorPreperiod(int denominator, int radix) {
-  int digits = 0;
-  for (int p = 2; p <= radix; ++p) {
-    bool prime = true;
-    for (int d = 2; d * d <= p; ++d) prime = prime && p % d != 0;
-    if (!prime || denominator % p != 0 || radix % p != 0) continue;
-    int inRadix = multiplicity(p, radix);
-    digits = std::max(digits, (multiplicity(p, denominator) + inRadix - 1) / inRadix);
-  }
-  return digits;
-}
 
 /// n/B by plain long division: the digits up to the end of the first
 /// period (without a final 0 when it terminates) and where the period begins.
@@ -90,10 +55,10 @@ struct Reference {
 
 Reference referenceOf(int denominator, int radix) {
   Reference reference{};
-  int coprime = coprimePart(denominator, radix);
+  int coprime = support::coprimePart(denominator, radix);
   reference.terminates = coprime == 1;
-  reference.period = reference.terminates ? 0 : multiplicativeOrder(radix, coprime);
-  reference.preperiod = sharedFactorPreperiod(denominator, radix);
+  reference.period = reference.terminates ? 0 : support::multiplicativeOrder(radix, coprime);
+  reference.preperiod = support::preperiodDigits(denominator, radix);
   std::string first = divide(1, denominator, radix).period();
   reference.periodDigits = first;
   // A later fraction is listed when its digits are all period and are the
