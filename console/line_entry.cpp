@@ -139,8 +139,8 @@ void removeLast(EntryLine& line) {
 platform::Key nextKey() {
   for (;;) {
     checkBreakRequest();
-    platform::showScreenNow();
-    if (std::optional<platform::Key> key = platform::waitForKey()) return *key;
+    handed_over::showScreenNow();
+    if (std::optional<platform::Key> key = handed_over::waitForKey()) return *key;
   }
 }
 

@@ -19,7 +19,7 @@ void programStart() {
 }
 
 void programEnd() {
-  platform::finishTones();
+  handed_over::finishTones();
   try {
     closeAll();
   } catch (const RunTimeError&) {
@@ -27,7 +27,7 @@ void programEnd() {
   }
   showCursor(true);
   platform::screenChanged();
-  platform::showScreenNow();
+  handed_over::showScreenNow();
 }
 
 void errorReport(const RunTimeError& error) {
@@ -36,17 +36,17 @@ void errorReport(const RunTimeError& error) {
   // reported. The items are gone from the buffer either way.
   RunTimeError reported = error;
   try {
-    platform::finishTones();
+    handed_over::finishTones();
   } catch (const RunTimeError& earlier) {
     reported = earlier;
-    platform::finishTones();
+    handed_over::finishTones();
   }
   endLine();
   showCharacters("Error");
   showCharacters(printForm(reported.number));
   showCharacters(" at pgm-ctr:");
   showCharacters(printForm(reported.errorPosition));
-  platform::showScreenNow();
+  handed_over::showScreenNow();
 }
 
 namespace {

@@ -1,7 +1,5 @@
 #include "console/run_errors.h"
 
-#include "platform/platform.h"
-
 #include <array>
 #include <cstddef>
 
@@ -72,11 +70,4 @@ ErrorPosition errorPosition(std::source_location where) {
 
 void raiseRunTimeError(int number, std::source_location where) {
   throw RunTimeError{number, errorPosition(where)};
-}
-
-void checkBreakRequest() {
-  if (platform::breakRequested()) {
-    platform::discardTypeAhead();
-    throw BreakRequest{};
-  }
 }

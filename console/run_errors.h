@@ -5,7 +5,8 @@
 // Failures are never returned to callers: raiseRunTimeError unwinds, as a
 // RunTimeError, to the top of the program (runProgramToEnd), which writes the
 // error report and ends. A break request noticed at one of its fixed points
-// unwinds the same way as a BreakRequest, with no report.
+// (checkBreakRequest, text_console.h) unwinds the same way as a BreakRequest,
+// with no report.
 #pragma once
 
 #include "platform/source_location.h"
@@ -82,7 +83,3 @@ unsigned sourceNumber(std::string_view path);
 /// Ends the run with run-time error `number`, raised at `where`.
 [[noreturn]] void raiseRunTimeError(int number,
                                     std::source_location where = std::source_location::current());
-
-/// A fixed point of the break request: when it is set, the keys typed ahead
-/// are discarded and the run ends (unwinding as BreakRequest).
-void checkBreakRequest();

@@ -103,7 +103,7 @@ void showRun(std::string_view characters) {
     }
     switch (character) {
       case 7:
-        platform::soundTone();
+        handed_over::soundTone();
         break;
       case 9:
         for (int spaces = 8 - (s.cursorColumn - 1) % 8; spaces > 0; --spaces) {
@@ -160,7 +160,7 @@ void showItem(std::string_view item) {
   platform::screenChanged();
 }
 
-/// What the host calls before anything can be seen (startConsole).
+/// The file items handed over before anything can be seen (startConsole).
 void handOverBeforeShowing() {
   TextConsole& c = console();
   try {
@@ -186,6 +186,48 @@ void startConsole() {
   console().seenScreen = screen();
   console().seenScrollPending = console().scrollPending;
   platform::attachScreen(screen(), handOverBeforeShowing);
+}
+
+namespace handed_over {
+
+void showScreenNow() {
+  handOverBeforeShowing();
+  platform::showScreenNow();
+}
+
+std::optional<platform::Key> waitForKey() {
+  handOverBeforeShowing();
+  return platform::waitForKey();
+}
+
+void waitForTickChange(std::uint32_t ticks) {
+  handOverBeforeShowing();
+  platform::waitForTickChange(ticks);
+}
+
+void soundTone() {
+  handOverBeforeShowing();
+  platform::soundTone();
+}
+
+void finishTones() {
+  handOverBeforeShowing();
+  platform::finishTones();
+}
+
+bool breakRequested() {
+  if (!platform::breakRequested()) return false;
+  handOverBeforeShowing();
+  return true;
+}
+
+}  // namespace handed_over
+
+void checkBreakRequest() {
+  if (handed_over::breakRequested()) {
+    platform::discardTypeAhead();
+    throw BreakRequest{};
+  }
 }
 
 void showCursor(bool shown) {
@@ -236,15 +278,15 @@ void endLine() {
 }
 
 void beep() {
-  platform::soundTone();
+  handed_over::soundTone();
 }
 
 void pauseSeconds(Working seconds, std::source_location where) {
   if (!(seconds >= 0 && seconds <= 86400)) raiseRunTimeError(error_number::badArgument, where);
   // Rounded to nearest, ties to even.
   const long ticks = std::lrint(seconds * tick_clock::ticksPerSecond);
-  platform::showScreenNow();
-  for (long tick = 0; tick < ticks; ++tick) platform::waitForTickChange(platform::clockTicks());
+  handed_over::showScreenNow();
+  for (long tick = 0; tick < ticks; ++tick) handed_over::waitForTickChange(platform::clockTicks());
 }
 
 Text repeatChar(Integer count, std::string_view text, std::source_location where) {

@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 #include "platform/source_location.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 /// The console's screen: every cell, the cursor, the pending scroll; and
@@ -22,11 +24,31 @@ struct TextConsole {
 TextConsole& console();
 
 /// Takes the screen over as the host shows it: attribute 7, cursor hidden.
-/// The host hands the file items written so far over before it shows
-/// anything; when one does not fit, the screen is set back to what was last
-/// seen, so that it shows nothing written after the items that reached the
-/// file, and the item's failure is raised.
+/// The file items written so far are handed over before anything can be
+/// seen: by the host before a frame it shows on its own (screenChanged), by
+/// the calls of handed_over before the rest. When one does not fit, the
+/// screen is set back to what was last seen, so that it shows nothing written
+/// after the items that reached the file, and the item's failure is raised.
 void startConsole();
+
+/// The host's calls at which the program's work can be seen or is waited
+/// on, as console/ makes them: each first hands the file items written so far
+/// over, so that the file is never behind the screen. Nothing else in
+/// console/ calls these six of platform.h.
+namespace handed_over {
+void showScreenNow();
+std::optional<platform::Key> waitForKey();
+void waitForTickChange(std::uint32_t ticks);
+void soundTone();
+void finishTones();
+/// The break request; when it is set, the items are handed over before it
+/// is reported.
+bool breakRequested();
+}  // namespace handed_over
+
+/// A fixed point of the break request: when it is set, the keys typed ahead
+/// are discarded and the run ends (unwinding as BreakRequest).
+void checkBreakRequest();
 
 /// Shows or hides the cursor; the host shows it so with the next frame.
 void showCursor(bool shown);

@@ -236,9 +236,9 @@ struct GatheredItem {
 
 /// The items written to a file and not yet handed to the file system, in
 /// call order, all for one file. The rule: the file is never behind what can
-/// be seen. They are handed over (handOverFileItems) by the host before
-/// anything it shows, waits for or sounds, before any other operation on
-/// files, and when this buffer is full.
+/// be seen. They are handed over (handOverFileItems) by the console before
+/// anything the host shows, waits for or sounds, before any other operation
+/// on files, and when this buffer is full.
 struct GatheredItems {
   Integer number = 0;
   std::size_t size = 0;

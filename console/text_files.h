@@ -1,10 +1,9 @@
 // Numbered text files in the current directory, written item by item; lines
 // end in CR LF. Items are gathered and handed to the file system together,
-// but the file is never behind what can be seen: the host hands them over
-// (handOverFileItems, which the console gives it) before it shows a frame,
-// waits, sounds a tone or acts on a break, and every other file operation
-// does so first. A failure is raised for the exact item that did not fit,
-// with the bytes that did kept in the file. The file system is reached
+// but the file is never behind what can be seen: the console hands them over
+// (handOverFileItems) before the host shows a frame, waits, sounds a tone or
+// acts on a break, and every other file operation does so first. A failure is raised for the exact
+// item that did not fit, with the bytes that did kept in the file. The file system is reached
 // through platform/files.h alone.
 //
 // Names are opened safely, as in a folder others may write to: a symbolic
@@ -72,7 +71,7 @@ void renameFile(Integer number, std::source_location where = std::source_locatio
 
 /// Hands every item written so far to the file system; a failure is raised
 /// for the item that did not fit, at the place that wrote it. The console
-/// gives it to the host, which calls it before anything becomes visible.
+/// calls it before anything becomes visible (text_console.h).
 void handOverFileItems();
 
 /// Closes every open file, earliest opened first, once the items written

@@ -1,6 +1,6 @@
-// What the console asks each host to do just before anything the program did
-// can be seen (attachScreen, platform.h): kept here once for the three hosts,
-// which call run() at each of those moments.
+// What the console asks each host to do just before a frame the host shows on
+// its own (attachScreen, platform.h): kept here once for the three hosts,
+// which call run() in screenChanged, just before that frame.
 #pragma once
 
 namespace before_showing {

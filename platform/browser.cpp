@@ -119,7 +119,6 @@ void screenChanged() {
 }
 
 void showScreenNow() {
-  before_showing::run();
   if (started) pageShowNow();
 }
 
@@ -130,10 +129,8 @@ std::optional<Key> waitForKey() {
     if (key == page_layout::noCharacterKey || key == 0) return Key{Key::Kind::noCharacter, 0};
     if (key > 0) return Key{Key::Kind::character, static_cast<std::uint8_t>(key)};
     if (!started || pageBreak()) {
-      before_showing::run();
       return std::nullopt;
     }
-    before_showing::run();
     pageShowNow();
     pageAwaitKey();
   }
@@ -148,7 +145,6 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t ticks) {
-  before_showing::run();
   for (;;) {
     const tick_clock::TickTime time = tick_clock::tickTime(now());
     if (static_cast<std::uint32_t>(time.ticks) != ticks) return;
@@ -157,7 +153,6 @@ void waitForTickChange(std::uint32_t ticks) {
 }
 
 void soundTone() {
-  before_showing::run();
   tone_queue::dropPlayed(tones, toneTime());
   while (tone_queue::full(tones)) {
     sleepFor(tones.tones.front().end - toneTime());
@@ -169,7 +164,6 @@ void soundTone() {
 }
 
 void finishTones() {
-  before_showing::run();
   tone_queue::dropPlayed(tones, toneTime());
   while (!tones.tones.empty()) {
     sleepFor(tones.tones.back().end - toneTime());
@@ -180,7 +174,6 @@ void finishTones() {
 
 bool breakRequested() {
   if (pageBreak() == 0) return false;
-  before_showing::run();
   return true;
 }
 

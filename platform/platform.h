@@ -68,11 +68,11 @@ void startPlatform();
 void stopPlatform();
 
 /// The console's screen, which the host shows (it stays owned by the
-/// console), and what the host calls just before anything the program did
-/// can be seen: before it shows a frame, before every wait for a key or a
-/// clock tick, before a tone, before it reports a break request, and in
-/// finishTones (so before the error report and the end). The call may
-/// unwind with the program's own failure; the host is then as it was before.
+/// console), and what the host calls just before a frame it shows on its own
+/// in screenChanged. (Before showScreenNow, a wait for a key or a clock tick,
+/// a tone, finishTones and a break request reported, the console does the
+/// same itself.) The call may unwind with the program's own failure; the
+/// host is then as it was before.
 void attachScreen(const Screen& screen, void (*beforeShowing)());
 /// The screen has changed; the host may show it now or a little later.
 void screenChanged();

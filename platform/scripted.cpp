@@ -61,12 +61,10 @@ void screenChanged() {
   }
 }
 
-void showScreenNow() {
-  before_showing::run();
-}
+// Every change has been seen already (screenChanged).
+void showScreenNow() {}
 
 std::optional<Key> waitForKey() {
-  before_showing::run();
   reachBreaks();
   if (breakFlag) return std::nullopt;
   if (script.empty()) throw std::runtime_error("key script exhausted");
@@ -85,12 +83,10 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t from) {
-  before_showing::run();
   if (ticks == from) ++ticks;
 }
 
 void soundTone() {
-  before_showing::run();
   tones.push_back(ticks);
   tone_queue::dropPlayed(toneQueue, now());
   while (tone_queue::full(toneQueue)) {
@@ -101,7 +97,6 @@ void soundTone() {
 }
 
 void finishTones() {
-  before_showing::run();
   tone_queue::dropPlayed(toneQueue, now());
   while (!toneQueue.tones.empty()) {
     ++ticks;
@@ -111,7 +106,6 @@ void finishTones() {
 
 bool breakRequested() {
   reachBreaks();
-  if (breakFlag) before_showing::run();
   return breakFlag;
 }
 

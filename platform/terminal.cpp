@@ -385,7 +385,6 @@ void screenChanged() {
 }
 
 void showScreenNow() {
-  before_showing::run();
   if (!started) return;
   if (dirty || resizeFlag || continuedFlag || !shown.valid) drawFrame();
 }
@@ -394,10 +393,7 @@ std::optional<Key> waitForKey() {
   for (;;) {
     if (std::optional<Key> key = terminal_keys::nextTyped(typedKeys)) return key;
     if (hangupFlag || !started) markGone();
-    if (breakFlag) {
-      before_showing::run();
-      return std::nullopt;
-    }
+    if (breakFlag) return std::nullopt;
     showScreenNow();
     serviceFor(terminal_keys::msUntilTimeout(input, Clock::now()));
     if (!input.bytes.empty()) parseInput();
@@ -415,7 +411,6 @@ std::uint32_t clockTicks() {
 }
 
 void waitForTickChange(std::uint32_t ticks) {
-  before_showing::run();
   for (;;) {
     const tick_clock::TickTime now = tickTime();
     if (static_cast<std::uint32_t>(now.ticks) != ticks) return;
@@ -425,23 +420,19 @@ void waitForTickChange(std::uint32_t ticks) {
 }
 
 void soundTone() {
-  before_showing::run();
   playTones(false);
   tone_queue::add(tones, toneTime());
   serviceTones();
 }
 
 void finishTones() {
-  before_showing::run();
   playTones(true);
   silence();
 }
 
 bool breakRequested() {
   if (hangupFlag) markGone();
-  if (breakFlag == 0) return false;
-  before_showing::run();
-  return true;
+  return breakFlag != 0;
 }
 
 void noteProgress(int, int, int) {}

@@ -2,6 +2,10 @@
 # The includes inside console/ form no circle: each file's includes of
 # console/ headers, as an edge from its module to theirs, sorted by tsort,
 # which fails on a loop. run_errors, the bottom, includes none of them.
+# Nothing in platform/ includes a program folder (console/, dialogue/,
+# expansion/), and no host includes another host's files. In console/, only
+# text_console.cpp calls the host's waits, tones, break flag and showScreenNow
+# itself, so that each of them comes after the file items' hand-over.
 # Time limit: 15 s
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,4 +29,41 @@ if grep -q '^run_errors ' "$edges"; then
   echo "FAIL: run_errors includes from console/: $(grep '^run_errors ' "$edges" | tr '\n' ' ')" >&2
   exit 1
 fi
-echo "console/ includes: $(wc -l <"$edges") edges, no circle"
+
+# platform/: the program folders stay out of it.
+if grep -rnE '^#include "(console|dialogue|expansion)/' "$root"/platform; then
+  echo "FAIL: platform/ includes a program folder (the lines above)" >&2
+  exit 1
+fi
+
+# The host a file of platform/ belongs to, by its folder or its name; empty
+# for the pieces the hosts share.
+host_of() {
+  case "$1" in
+    */terminal/* | terminal*) echo terminal ;;
+    */page/* | browser*) echo page ;;
+    */scripted/* | scripted*) echo scripted ;;
+  esac
+}
+crossed=0
+while IFS= read -r file; do
+  from=$(host_of "${file#"$root"/platform/}")
+  while read -r target; do
+    to=$(host_of "${target#platform/}")
+    if [ -n "$to" ] && [ "$to" != "$from" ]; then
+      echo "FAIL: ${file#"$root"/} (${from:-shared}) includes $target, of the $to host" >&2
+      crossed=1
+    fi
+  done < <(sed -n 's|^#include "\(platform/[^"]*\)".*|\1|p' "$file")
+done < <(find "$root/platform" -name '*.h' -o -name '*.cpp')
+[ "$crossed" = 0 ] || exit 1
+
+# console/: the host's waits and the like only through handed_over.
+direct='platform::(waitForKey|waitForTickChange|soundTone|finishTones|breakRequested|showScreenNow)\('
+if grep -nE "$direct" "$root"/console/*.cpp "$root"/console/*.h |
+  grep -v '_test\.cpp:' | grep -v '^[^:]*/text_console\.cpp:'; then
+  echo "FAIL: console/ calls the host directly above, not through handed_over (text_console.h)" >&2
+  exit 1
+fi
+
+echo "console/ includes: $(wc -l <"$edges") edges, no circle; platform/ includes no program folder and no host another's"
