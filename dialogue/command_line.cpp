@@ -1,5 +1,6 @@
 #include "dialogue/command_line.h"
 
+#include "expansion/period_finder.h"
 #include "expansion/summary.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ std::optional<int> summaryDenominator(std::string_view text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
   }
-  if (value < 3 || value > 9999) return std::nullopt;
+  if (!validDenominator(value)) return std::nullopt;
   return value;
 }
 

@@ -2,6 +2,7 @@
 // the period of 1/B and the rotation marks for its picture, handed to
 // platform/browser_summary.js as JSON text.
 
+#include "expansion/period_finder.h"
 #include "expansion/summary.h"
 
 #include <emscripten.h>
@@ -17,7 +18,7 @@
 extern "C" EMSCRIPTEN_KEEPALIVE const char* klasmataSummaryRow(int denominator, int radix) {
   static std::string json;
   json.clear();
-  if (denominator < 3 || denominator > 9999 || radix < 2 || radix > 10) return json.c_str();
+  if (!validDenominator(denominator) || !validRadix(radix)) return json.c_str();
   const RadixSummary row = summarizeRadix(denominator, radix);
   // The CSV texts end in a line end, which JSON writes as \n.
   auto csvText = [](std::string line) { return line.substr(0, line.size() - 1) + "\\n"; };

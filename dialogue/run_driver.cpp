@@ -47,11 +47,6 @@ static_assert(continuePrompt.size() == 26);
 constexpr std::string_view theEnd = cp737Text<"Τέλος">;
 static_assert(theEnd.size() == 5);
 
-constexpr Integer lowestDenominator = 3;
-constexpr Integer highestDenominator = 9999;
-constexpr Radix lowestRadix = 2;
-constexpr Radix highestRadix = 10;
-
 void endLines(int count) {
   for (int i = 0; i < count; ++i) endLine();
 }
@@ -82,7 +77,7 @@ Denominator askDenominator() {
     // An entry too large for 16 bits comes back empty and is refused like any
     // other number out of range.
     std::optional<Integer> entry = promptInteger(denominatorPrompt, true);
-    if (entry && *entry >= lowestDenominator && *entry <= highestDenominator) return *entry;
+    if (entry && validDenominator(*entry)) return *entry;
     beep();
     endLines(2);
     writeText(outOfRange);

@@ -59,7 +59,7 @@ std::vector<Integer> searchedStarts(const FractionExpansion& expansion,
 }  // namespace
 
 RadixPlan makeRadixPlan(Denominator denominator, Radix radix) {
-  if (denominator < 2 || denominator > 9999 || radix < 2 || radix > 10)
+  if (!validDenominator(denominator) || !validRadix(radix))
     raiseRunTimeError(error_number::badArgument);
   RadixPlan plan;
   plan.denominator = denominator;

@@ -19,6 +19,21 @@
 using Denominator = Integer;
 /// The radix, 2 .. 10.
 using Radix = Integer;
+
+/// The denominators the program expands, and the radixes it expands each in.
+constexpr Denominator lowestDenominator = 3;
+constexpr Denominator highestDenominator = 9999;
+constexpr Radix lowestRadix = 2;
+constexpr Radix highestRadix = 10;
+
+/// A denominator the program expands: 3 .. 9999.
+constexpr bool validDenominator(int denominator) {
+  return denominator >= lowestDenominator && denominator <= highestDenominator;
+}
+/// A radix the program expands in: 2 .. 10.
+constexpr bool validRadix(int radix) {
+  return radix >= lowestRadix && radix <= highestRadix;
+}
 /// The digits after the radix point, one character "0" .. "9" per digit.
 using DigitString = Text;
 
@@ -66,8 +81,8 @@ struct RadixPlan {
   std::vector<char> cycleDigits;
 };
 
-/// The plan of `denominator` in `radix`; requires 2 <= B <= 9999 and
-/// 2 <= radix <= 10 (run-time error 5 otherwise).
+/// The plan of `denominator` in `radix`; requires a valid denominator and
+/// radix (run-time error 5 otherwise).
 RadixPlan makeRadixPlan(Denominator denominator, Radix radix);
 
 /// Expands n/B in the plan's radix; requires 1 <= n <= B-1 (run-time error

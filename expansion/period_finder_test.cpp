@@ -48,7 +48,7 @@ const ExpansionCase expansionCases[] = {
     {1, 7, 10, "142857", false, 6, 1},
     {1, 6, 10, "16", false, 1, 4},
     {1, 4, 10, "250", true, 0, 0},
-    {1, 2, 2, "10", true, 0, 0},
+    {1, 4, 2, "010", true, 0, 0},
     {1, 3, 2, "01", false, 2, 1},
     {1, 6, 2, "001", false, 2, 2},
     {9998, 9999, 10, "9998", false, 4, 9998},
@@ -175,7 +175,7 @@ TEST(PeriodFinder, ArgumentsOutsideTheirRangesAreRefused) {
     Denominator denominator;
     Radix radix;
   };
-  for (Arguments a : {Arguments{0, 7, 10}, Arguments{7, 7, 10}, Arguments{1, 1, 10},
+  for (Arguments a : {Arguments{0, 7, 10}, Arguments{7, 7, 10}, Arguments{1, 2, 10},
                       Arguments{1, 10000, 10}, Arguments{1, 7, 1}, Arguments{1, 7, 11}}) {
     try {
       findPeriod(a.n, makeRadixPlan(a.denominator, a.radix));

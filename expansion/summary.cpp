@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int firstRadix = 2;
-constexpr int lastRadix = 10;
-
 /// The digits of an expansion before its period, or before its end (the
 /// final "0") when it terminates.
 int digitsBeforePeriod(const FractionExpansion& expansion) {
@@ -96,7 +93,7 @@ std::string fullPeriodLines(int denominator, const std::vector<RadixSummary>& ro
   std::vector<std::string> english;
   for (const RadixSummary& row : rows) {
     if (row.period != denominator - 1) continue;
-    const RadixName& name = radixNames[std::size_t(row.radix - firstRadix)];
+    const RadixName& name = radixNames[std::size_t(row.radix - lowestRadix)];
     std::string number = " (" + std::to_string(row.radix) + ")";
     greek.push_back("στο " + std::string(name.greek) + number);
     english.push_back(std::string(name.english) + number);
@@ -119,7 +116,7 @@ std::string fullPeriodLines(int denominator, const std::vector<RadixSummary>& ro
 }  // namespace
 
 RadixSummary summarizeRadix(int denominator, int radix) {
-  if (denominator < 3 || denominator > 9999 || radix < firstRadix || radix > lastRadix)
+  if (!validDenominator(denominator) || !validRadix(radix))
     raiseRunTimeError(error_number::badArgument);
   const RadixPlan plan = makeRadixPlan(Denominator(denominator), Radix(radix));
   RadixSummary row;
@@ -154,7 +151,7 @@ RadixSummary summarizeRadix(int denominator, int radix) {
 
 std::vector<RadixSummary> summarizeRadixes(int denominator) {
   std::vector<RadixSummary> rows;
-  for (int radix = firstRadix; radix <= lastRadix; ++radix)
+  for (int radix = lowestRadix; radix <= highestRadix; ++radix)
     rows.push_back(summarizeRadix(denominator, radix));
   return rows;
 }
