@@ -14,12 +14,10 @@ constexpr int mantissaDigitLimit = 18;
 constexpr int exponentDigitsLimit = 324;
 constexpr int effectiveExponentLimit = 306;
 
-constexpr std::uint8_t enterCode = 13;
-constexpr std::uint8_t backspaceCode = 8;
-constexpr std::uint8_t escCode = 27;
-
-/// Cursor one cell back, a space there, cursor back again: 29, 32, 29.
-constexpr std::string_view eraseOneCell = "\x1d \x1d";
+/// Cursor one cell back, a space there, cursor back again.
+constexpr char eraseOneCellCodes[] = {static_cast<char>(control_code::cursorLeft), ' ',
+                                      static_cast<char>(control_code::cursorLeft), '\0'};
+constexpr std::string_view eraseOneCell = eraseOneCellCodes;
 
 bool isBlank(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n';
@@ -180,12 +178,12 @@ EntryLine readEntryLine() {
       continue;
     }
     switch (key.code) {
-      case enterCode:
+      case control_code::carriageReturn:
         return line;
-      case backspaceCode:
+      case control_code::backspace:
         removeLast(line);
         break;
-      case escCode:
+      case control_code::escape:
         while (!line.bytes.empty()) removeLast(line);
         break;
       default:

@@ -13,6 +13,12 @@ namespace {
 constexpr int windowBottom = 24;
 constexpr std::uint8_t normalAttribute = 7;
 
+/// The tab's stops: columns 1, 9, 17, ...
+constexpr int tabWidth = 8;
+
+/// The line end the console writes: column 1 of the next row.
+constexpr char newLine[] = {static_cast<char>(control_code::carriageReturn), '\0'};
+
 platform::Screen& screen() {
   return console().screen;
 }
@@ -61,7 +67,9 @@ void storeCharacter(std::uint8_t character, bool moreFollows) {
 
 /// The codes the character output acts on instead of storing them.
 bool isControlCode(std::uint8_t code) {
-  return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+  using namespace control_code;
+  return code == bell || (code >= tab && code <= carriageReturn) ||
+         (code >= cursorRight && code <= cursorDown);
 }
 
 /// Stores the characters from `at` on, up to the next control code or the
@@ -102,26 +110,26 @@ void showRun(std::string_view characters) {
       continue;
     }
     switch (character) {
-      case 7:
+      case control_code::bell:
         handed_over::soundTone();
         break;
-      case 9:
-        for (int spaces = 8 - (s.cursorColumn - 1) % 8; spaces > 0; --spaces) {
+      case control_code::tab:
+        for (int spaces = tabWidth - (s.cursorColumn - 1) % tabWidth; spaces > 0; --spaces) {
           storeCharacter(' ', moreFollows || spaces > 1);
         }
         break;
-      case 10:
-      case 13:
+      case control_code::lineFeed:
+      case control_code::carriageReturn:
         nextRow(true);
         break;
-      case 11:
+      case control_code::home:
         s.cursorRow = 1;
         s.cursorColumn = 1;
         break;
-      case 12:
+      case control_code::clearScreen:
         clearCells();
         break;
-      case 28:
+      case control_code::cursorRight:
         if (s.cursorColumn < platform::screenColumns) {
           ++s.cursorColumn;
         } else if (s.cursorRow < windowBottom) {
@@ -129,7 +137,7 @@ void showRun(std::string_view characters) {
           s.cursorColumn = 1;
         }
         break;
-      case 29:
+      case control_code::cursorLeft:
         if (s.cursorColumn > 1) {
           --s.cursorColumn;
         } else if (s.cursorRow > 1) {
@@ -137,10 +145,10 @@ void showRun(std::string_view characters) {
           s.cursorColumn = platform::screenColumns;
         }
         break;
-      case 30:
+      case control_code::cursorUp:
         if (s.cursorRow > 1) --s.cursorRow;
         break;
-      case 31:
+      case control_code::cursorDown:
         if (s.cursorRow < windowBottom) ++s.cursorRow;
         break;
     }
@@ -154,7 +162,7 @@ void showItem(std::string_view item) {
   const std::size_t length = item.size();
   if (static_cast<std::size_t>(screen().cursorColumn) + length - 1 > platform::screenColumns &&
       length <= platform::screenColumns) {
-    showRun("\r");
+    showRun(newLine);
   }
   showRun(item);
   platform::screenChanged();
@@ -265,7 +273,7 @@ void writeNumber(Working value) {
 
 void tabTo(Integer column) {
   const int target = column >= 1 && column <= 256 ? (column - 1) % platform::screenColumns + 1 : 1;
-  if (target < screen().cursorColumn) showRun("\r");
+  if (target < screen().cursorColumn) showRun(newLine);
   if (target > screen().cursorColumn) {
     showRun(Text(static_cast<std::size_t>(target - screen().cursorColumn), ' '));
   }
@@ -273,7 +281,7 @@ void tabTo(Integer column) {
 }
 
 void endLine() {
-  showRun("\r");
+  showRun(newLine);
   platform::screenChanged();
 }
 

@@ -11,6 +11,25 @@
 #include <optional>
 #include <string_view>
 
+/// The control codes of the console's character set. The character output
+/// acts on bell, tab … carriageReturn and cursorRight … cursorDown instead
+/// of storing them (showCharacters); the line editor takes carriageReturn,
+/// backspace and escape as keys.
+namespace control_code {
+inline constexpr std::uint8_t bell = 7;
+inline constexpr std::uint8_t backspace = 8;
+inline constexpr std::uint8_t tab = 9;  ///< spaces to the next column 8n + 1
+inline constexpr std::uint8_t lineFeed = 10;
+inline constexpr std::uint8_t home = 11;  ///< the cursor to row 1, column 1
+inline constexpr std::uint8_t clearScreen = 12;
+inline constexpr std::uint8_t carriageReturn = 13;  ///< as lineFeed: a new line
+inline constexpr std::uint8_t escape = 27;
+inline constexpr std::uint8_t cursorRight = 28;
+inline constexpr std::uint8_t cursorLeft = 29;
+inline constexpr std::uint8_t cursorUp = 30;
+inline constexpr std::uint8_t cursorDown = 31;
+}  // namespace control_code
+
 /// The console's screen: every cell, the cursor, the pending scroll; and
 /// the same as the host was last about to show them.
 struct TextConsole {

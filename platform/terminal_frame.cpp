@@ -4,11 +4,41 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 
 namespace terminal_frame {
 namespace {
 
 using platform::Row;
+
+// The escape sequences a frame is made of (ECMA-48 and the DEC private
+// modes that xterm and the Linux console share).
+constexpr std::string_view controlSequence = "\x1b[";    // CSI: what every sequence begins with
+constexpr std::string_view resetAttributes = "\x1b[0m";  // SGR 0: default colours
+constexpr std::string_view autowrapOff = "\x1b[?7l";     // DECAWM off
+constexpr std::string_view autowrapOn = "\x1b[?7h";      // DECAWM on
+constexpr std::string_view hideCursor = "\x1b[?25l";     // DECTCEM off
+constexpr std::string_view showCursor = "\x1b[?25h";     // DECTCEM on
+constexpr std::string_view cursorHome = "\x1b[H";        // CUP: row 1, column 1
+constexpr std::string_view eraseScreen = "\x1b[2J";      // ED 2: every cell blank
+constexpr std::string_view windowScrollRegion = "\x1b[1;24r";  // DECSTBM: rows 1-24 scroll
+constexpr std::string_view wholeScrollRegion = "\x1b[r";       // DECSTBM: every row scrolls
+constexpr std::string_view cursorMoveEnd = "H";                // CUP, after "row;column"
+constexpr std::string_view attributeEnd = "m";                 // SGR, after its numbers
+/// The line feed that scrolls at the region's bottom, and the line end of
+/// plain lines.
+constexpr char lineFeed = '\n';
+constexpr std::string_view lineEnd = "\r\n";
+
+/// `bytes` is the sequences `parts`, one after another.
+constexpr bool madeOf(std::string_view bytes, std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts) {
+    if (!bytes.starts_with(part)) return false;
+    bytes.remove_prefix(part.size());
+  }
+  return bytes.empty();
+}
+static_assert(madeOf(restoreSequence, {resetAttributes, autowrapOn, showCursor}));
 
 std::size_t at(int index) {
   return static_cast<std::size_t>(index);
@@ -38,11 +68,12 @@ void appendDigits(FixedBytes& out, int value) {
 /// green, red) turned into the terminal's (red, green, blue).
 void appendAttribute(std::string& out, int attribute) {
   constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  out += "\x1b[0;";
+  out += controlSequence;
+  out += "0;";
   out += std::to_string((attribute & 8 ? 90 : 30) + ansiColour[attribute & 7]);
   out += ';';
   out += std::to_string(40 + ansiColour[(attribute >> 4) & 7]);
-  out += 'm';
+  out += attributeEnd;
 }
 
 bool sameCell(platform::Cell a, platform::Cell b) {
@@ -72,9 +103,10 @@ void appendWindowScroll(std::string& out, const platform::Screen& wanted, Shown&
     }
   }
   if (best == 0 || bestMatches < matches(0) + 2) return;
-  out += "\x1b[1;24r\x1b[24;1H";
-  out.append(at(best), '\n');
-  out += "\x1b[r";
+  out += windowScrollRegion;
+  appendCursorMove(out, windowRows, 1);
+  out.append(at(best), lineFeed);
+  out += wholeScrollRegion;
   shown.cursorRow = 0;
   for (int row = 0; row < windowRows; ++row) {
     if (row + best < windowRows) {
@@ -133,7 +165,10 @@ std::size_t glyphBytes(std::string_view text, int count) {
 }
 
 void appendNotice(std::string& out, Size size, Shown& shown) {
-  out += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
+  out += resetAttributes;
+  out += cursorHome;
+  out += eraseScreen;
+  out += hideCursor;
   const std::vector<std::string> lines = noticeLines(size.columns);
   for (int row = 1; row <= std::min(size.rows, static_cast<int>(lines.size())); ++row) {
     appendCursorMove(out, row, 1);
@@ -165,10 +200,12 @@ int drawnRows(Size size) {
 }
 
 std::string startBytes(Size size) {
-  std::string out = "\x1b[0m";
+  std::string out(resetAttributes);
   appendCursorMove(out, size.rows, 1);
-  out.append(at(size.rows), '\n');
-  out += "\x1b[H\x1b[?7l\x1b[?25l";
+  out.append(at(size.rows), lineFeed);
+  out += cursorHome;
+  out += autowrapOff;
+  out += hideCursor;
   return out;
 }
 
@@ -180,7 +217,11 @@ std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown
     return out;
   }
   if (!shown.valid) {
-    out += "\x1b[0m\x1b[?7l\x1b[?25l\x1b[H\x1b[2J";
+    out += resetAttributes;
+    out += autowrapOff;
+    out += hideCursor;
+    out += cursorHome;
+    out += eraseScreen;
     shown.cursorVisible = false;
     shown.attribute = -1;
     shown.cursorRow = 0;
@@ -190,7 +231,7 @@ std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown
   }
   const bool wasVisible = shown.cursorVisible;
   const std::size_t header = out.size();
-  if (wasVisible) out += "\x1b[?25l";
+  if (wasVisible) out += hideCursor;
   const std::size_t cellsStart = out.size();
   for (int row = 0; row < drawnRows(size); ++row) {
     const Row& now = wanted.row(row + 1);
@@ -220,8 +261,8 @@ std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown
     shown.cursorRow = row;
     shown.cursorColumn = column;
   }
-  if (visible && (cellsDrawn || !wasVisible)) out += "\x1b[?25h";
-  if (!visible && wasVisible && !cellsDrawn) out += "\x1b[?25l";
+  if (visible && (cellsDrawn || !wasVisible)) out += showCursor;
+  if (!visible && wasVisible && !cellsDrawn) out += hideCursor;
   shown.cursorVisible = visible;
   return out;
 }
@@ -267,11 +308,11 @@ std::vector<std::string> noticeLines(int columns) {
 
 FixedBytes cursorMove(int row, int column) {
   FixedBytes out;
-  append(out, "\x1b[");
+  append(out, controlSequence);
   appendDigits(out, row);
   append(out, ";");
   appendDigits(out, column);
-  append(out, "H");
+  append(out, cursorMoveEnd);
   return out;
 }
 
@@ -298,14 +339,14 @@ std::string stopBytes(const platform::Screen* screen, Size size) {
   // Below the notice, on a line of its own.
   const int noticeRows = static_cast<int>(noticeLines(size.columns).size());
   appendCursorMove(out, std::clamp(noticeRows, 1, size.rows), 1);
-  out += "\r\n";
+  out += lineEnd;
   int first = std::clamp(screen->cursorRow, 1, platform::screenRows);
   while (first > 1 && plainRow(screen->row(first)).empty()) --first;
   for (int row = first; row <= platform::screenRows; ++row) {
     const std::string line = plainRow(screen->row(row));
     if (line.empty() && row != first) continue;
     out += line;
-    out += "\r\n";
+    out += lineEnd;
   }
   return out;
 }
