@@ -164,8 +164,7 @@ TEST_F(LineEntryTest, NumberItemThenTextItem) {
 
 TEST_F(LineEntryTest, TitlePromptHasNoQueryMark) {
   constexpr std::string_view title =
-      cp737Text<"                        Πατήστε <ΕΝΤΕΡ> για συνέχιση ">;
-  static_assert(title.size() == 53);
+      cp737Fixed<"                        Πατήστε <ΕΝΤΕΡ> για συνέχιση ", 53>;
   moveCursor(21, 1);
   scripted::typeKeys("\r");
   EXPECT_EQ(promptLine(title, false), "");

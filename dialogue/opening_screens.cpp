@@ -13,115 +13,77 @@
 
 namespace {
 
-constexpr std::string_view builtCreditLine = cp737Text<KLASMATA_CREDIT_LINE>;
-static_assert(builtCreditLine.size() == 29, "the credit line has 29 characters");
-constexpr std::string_view builtContactLine = cp737Text<KLASMATA_CONTACT_LINE>;
-static_assert(builtContactLine.size() == 27, "the contact line has 27 characters");
+constexpr std::string_view builtCreditLine = cp737Fixed<KLASMATA_CREDIT_LINE, 29>;
+constexpr std::string_view builtContactLine = cp737Fixed<KLASMATA_CONTACT_LINE, 27>;
 
 // The title screen, rows 6 to 13.
 constexpr std::string_view titleRows[] = {
-    cp737Text<"        ΜΕΤΑΤΡΟΠΗ ΚΛΑΣΜΑΤΟΣ ΜΕ ΟΡΟΥΣ ΦΥΣΙΚΟΥΣ ΣΕ">,
-    cp737Text<"                                                ΔΥΑΔΙΚΗ,">,
-    cp737Text<"                                                ΤΡΙΑΔΙΚΗ,">,
-    cp737Text<"                                                ΤΕΤΡΑΔΙΚΗ,">,
-    cp737Text<"                                                ...">,
-    cp737Text<"                                                ...">,
-    cp737Text<"                                                ...">,
-    cp737Text<"                                                ΔΕΚΑΔΙΚΗ ΣΕΙΡΑ">,
+    cp737Fixed<"        ΜΕΤΑΤΡΟΠΗ ΚΛΑΣΜΑΤΟΣ ΜΕ ΟΡΟΥΣ ΦΥΣΙΚΟΥΣ ΣΕ", 48>,
+    cp737Fixed<"                                                ΔΥΑΔΙΚΗ,", 56>,
+    cp737Fixed<"                                                ΤΡΙΑΔΙΚΗ,", 57>,
+    cp737Fixed<"                                                ΤΕΤΡΑΔΙΚΗ,", 58>,
+    cp737Fixed<"                                                ...", 51>,
+    cp737Fixed<"                                                ...", 51>,
+    cp737Fixed<"                                                ...", 51>,
+    cp737Fixed<"                                                ΔΕΚΑΔΙΚΗ ΣΕΙΡΑ", 62>,
 };
-static_assert(titleRows[0].size() == 48);
-static_assert(titleRows[1].size() == 56);
-static_assert(titleRows[2].size() == 57);
-static_assert(titleRows[3].size() == 58);
-static_assert(titleRows[4].size() == 51 && titleRows[5].size() == 51 && titleRows[6].size() == 51);
-static_assert(titleRows[7].size() == 62);
 
 constexpr std::string_view titlePrompt =
-    cp737Text<"                        Πατήστε <ΕΝΤΕΡ> για συνέχιση ">;
-static_assert(titlePrompt.size() == 53);
+    cp737Fixed<"                        Πατήστε <ΕΝΤΕΡ> για συνέχιση ", 53>;
 
 constexpr Integer contactColumn = 26;
 
 // The theory screen, rows 1 to 22; an empty text is an empty row.
 constexpr std::string_view theoryRows[] = {
-    cp737Text<"Κάθε κλάσμα μετατρέπεται μονοσήμαντα σε σειρά (περιοδικό αριθμό).">,
+    cp737Fixed<"Κάθε κλάσμα μετατρέπεται μονοσήμαντα σε σειρά (περιοδικό αριθμό).", 65>,
     {},
-    cp737Text<"Λίγα λόγια από τη θεωρία...">,
+    cp737Fixed<"Λίγα λόγια από τη θεωρία...", 27>,
     {},
-    cp737Text<"1. ΔΕΚΑΔΙΚΟ ΣΥΣΤΗΜΑ ΑΡΙΘΜΗΣΗΣ:">,
-    cp737Text<"Το κλάσμα 1/2 ισούται με 5/10.">,
-    cp737Text<"Το κλάσμα, λοιπόν, 1/2 το παριστάνουμε με 0,5 (τερματιζόμενος αριθμός).">,
-    cp737Text<"Το κλάσμα 1/3 ισούται με το άθροισμα 3/10 + 3/100 + 3/1000 + ...">,
-    cp737Text<"Γι' αυτό το κλάσμα 1/3 το γράφουμε 0,3333... (περιοδικός αριθμός με περίοδο 3).">,
-    cp737Text<"Το κλάσμα 1/11 ισούται με 0/10 + 9/100 + 0/1000 + 9/10000 + ...">,
-    cp737Text<"Επομένως 1/11 = 0,090909... (περιοδικός αριθμός με περίοδο 09).">,
-    cp737Text<"Κάθε τερματιζόμενος αριθμός μπορεί να θεωρηθεί περιοδικός με περίοδο 0">,
+    cp737Fixed<"1. ΔΕΚΑΔΙΚΟ ΣΥΣΤΗΜΑ ΑΡΙΘΜΗΣΗΣ:", 30>,
+    cp737Fixed<"Το κλάσμα 1/2 ισούται με 5/10.", 30>,
+    cp737Fixed<"Το κλάσμα, λοιπόν, 1/2 το παριστάνουμε με 0,5 (τερματιζόμενος αριθμός).", 71>,
+    cp737Fixed<"Το κλάσμα 1/3 ισούται με το άθροισμα 3/10 + 3/100 + 3/1000 + ...", 64>,
+    cp737Fixed<"Γι' αυτό το κλάσμα 1/3 το γράφουμε 0,3333... (περιοδικός αριθμός με περίοδο 3).",
+               79>,
+    cp737Fixed<"Το κλάσμα 1/11 ισούται με 0/10 + 9/100 + 0/1000 + 9/10000 + ...", 63>,
+    cp737Fixed<"Επομένως 1/11 = 0,090909... (περιοδικός αριθμός με περίοδο 09).", 63>,
+    cp737Fixed<"Κάθε τερματιζόμενος αριθμός μπορεί να θεωρηθεί περιοδικός με περίοδο 0", 70>,
     {},
-    cp737Text<"2. ΕΞΑΔΙΚΟ ΣΥΣΤΗΜΑ ΑΡΙΘΜΗΣΗΣ:">,
-    cp737Text<"Το κλάσμα 1/2 ισούται με 3/6.">,
-    cp737Text<"Το κλάσμα, λοιπόν, 1/2 το παριστάνουμε με 0,3 (τερματιζόμενος αριθμός).">,
-    cp737Text<"Το κλάσμα 1/3 ισούται με 2/6">,
-    cp737Text<"Γι' αυτό το κλάσμα 1/3 το γράφουμε 0,2">,
-    cp737Text<"Το κλάσμα 1/5 ισούται με το άθροισμα 1/6 + 1/36 + 1/216 + ...">,
-    cp737Text<"Επομένως 1/5 = 0,111... (περιοδικός αριθμός με περίοδο 1).">,
+    cp737Fixed<"2. ΕΞΑΔΙΚΟ ΣΥΣΤΗΜΑ ΑΡΙΘΜΗΣΗΣ:", 29>,
+    cp737Fixed<"Το κλάσμα 1/2 ισούται με 3/6.", 29>,
+    cp737Fixed<"Το κλάσμα, λοιπόν, 1/2 το παριστάνουμε με 0,3 (τερματιζόμενος αριθμός).", 71>,
+    cp737Fixed<"Το κλάσμα 1/3 ισούται με 2/6", 28>,
+    cp737Fixed<"Γι' αυτό το κλάσμα 1/3 το γράφουμε 0,2", 38>,
+    cp737Fixed<"Το κλάσμα 1/5 ισούται με το άθροισμα 1/6 + 1/36 + 1/216 + ...", 61>,
+    cp737Fixed<"Επομένως 1/5 = 0,111... (περιοδικός αριθμός με περίοδο 1).", 58>,
     {},
     {},
 };
 static_assert(std::size(theoryRows) == 22);
-static_assert(theoryRows[0].size() == 65);
-static_assert(theoryRows[2].size() == 27);
-static_assert(theoryRows[4].size() == 30);
-static_assert(theoryRows[5].size() == 30);
-static_assert(theoryRows[6].size() == 71);
-static_assert(theoryRows[7].size() == 64);
-static_assert(theoryRows[8].size() == 79);
-static_assert(theoryRows[9].size() == 63);
-static_assert(theoryRows[10].size() == 63);
-static_assert(theoryRows[11].size() == 70);
-static_assert(theoryRows[13].size() == 29);
-static_assert(theoryRows[14].size() == 29);
-static_assert(theoryRows[15].size() == 71);
-static_assert(theoryRows[16].size() == 28);
-static_assert(theoryRows[17].size() == 38);
-static_assert(theoryRows[18].size() == 61);
-static_assert(theoryRows[19].size() == 58);
 
-constexpr std::string_view theoryPrompt = cp737Text<"Πάτησε ΕΝΤΕΡ για συνέχιση ">;
-static_assert(theoryPrompt.size() == 26);
+constexpr std::string_view theoryPrompt = cp737Fixed<"Πάτησε ΕΝΤΕΡ για συνέχιση ", 26>;
 
 // The information screen, rows 1 to 17.
 constexpr std::string_view informationRows[] = {
-    cp737Text<"ΤΡΟΠΗ ΤΩΝ ΚΛΑΣΜΑΤΩΝ ν/Β, όπου ν=1,2,3,... ΣΕ ΠΕΡΙΟΔΙΚΟ ΑΡΙΘΜΟ.">,
+    cp737Fixed<"ΤΡΟΠΗ ΤΩΝ ΚΛΑΣΜΑΤΩΝ ν/Β, όπου ν=1,2,3,... ΣΕ ΠΕΡΙΟΔΙΚΟ ΑΡΙΘΜΟ.", 62>,
     {},
-    cp737Text<"ΤΟ ΠΡΟΓΡΑΜΜΑ ΔΟΥΛΕΥΕΙ ΣΕ ΟΛΑ ΤΑ ΣΥΣΤΗΜΑΤΑ ΑΡΙΘΜΗΣΗΣ ΜΕ ΒΑΣΗ 2,3,...,9,10">,
+    cp737Fixed<"ΤΟ ΠΡΟΓΡΑΜΜΑ ΔΟΥΛΕΥΕΙ ΣΕ ΟΛΑ ΤΑ ΣΥΣΤΗΜΑΤΑ ΑΡΙΘΜΗΣΗΣ ΜΕ ΒΑΣΗ 2,3,...,9,10", 72>,
     {},
-    cp737Text<"ΟΛΟΙ ΟΙ ΑΡΙΘΜΟΙ ΕΙΣΑΓΟΝΤΑΙ ΜΕ ΤΗ ΔΕΚΑΔΙΚΗ ΤΟΥΣ ΜΟΡΦΗ.">,
+    cp737Fixed<"ΟΛΟΙ ΟΙ ΑΡΙΘΜΟΙ ΕΙΣΑΓΟΝΤΑΙ ΜΕ ΤΗ ΔΕΚΑΔΙΚΗ ΤΟΥΣ ΜΟΡΦΗ.", 53>,
     {},
-    cp737Text<"ΑΝ ΔΩΣΟΥΜΕ ΓΙΑ ΠΑΡΑΔΕΙΓΜΑ Β=941 ΚΑΙ ΒΑΣΗ=7 ΤΑ ΕΞΑΓΟΜΕΝΑ ΘΑ ΒΡΙΣΚΟΝΤΑΙ">,
-    cp737Text<"ΣΤΟ ΑΡΧΕΙΟ ΜΕ ΟΝΟΜΑ 0941_07.txt">,
+    cp737Fixed<"ΑΝ ΔΩΣΟΥΜΕ ΓΙΑ ΠΑΡΑΔΕΙΓΜΑ Β=941 ΚΑΙ ΒΑΣΗ=7 ΤΑ ΕΞΑΓΟΜΕΝΑ ΘΑ ΒΡΙΣΚΟΝΤΑΙ", 69>,
+    cp737Fixed<"ΣΤΟ ΑΡΧΕΙΟ ΜΕ ΟΝΟΜΑ 0941_07.txt", 31>,
     {},
-    cp737Text<"ΑΝ ΔΩΣΟΥΜΕ Β=941 ΚΑΙ ΒΑΣΗ=10 ΤΑ ΕΞΑΓΟΜΕΝΑ ΘΑ ΒΡΙΣΚΟΝΤΑΙ">,
-    cp737Text<"ΣΤΟ ΑΡΧΕΙΟ ΜΕ ΟΝΟΜΑ 0941_10.txt">,
+    cp737Fixed<"ΑΝ ΔΩΣΟΥΜΕ Β=941 ΚΑΙ ΒΑΣΗ=10 ΤΑ ΕΞΑΓΟΜΕΝΑ ΘΑ ΒΡΙΣΚΟΝΤΑΙ", 55>,
+    cp737Fixed<"ΣΤΟ ΑΡΧΕΙΟ ΜΕ ΟΝΟΜΑ 0941_10.txt", 31>,
     {},
-    cp737Text<"Επειδή το πρόγραμμα δεν έχει ελεγχθεί πλήρως ίσως να βγάζει κάποια">,
-    cp737Text<"εσφαλμένα αποτελέσματα σε μερικές περιπτώσεις.">,
-    cp737Text<"Αν με κάποιους αριθμούς που θα δώσετε διαπιστώσετε εσφαλμένα αποτελέσματα">,
-    cp737Text<"παρακαλώ να μου στείλετε με email το αρχείο αποτελεσμάτων.">,
-    cp737Text<"                                                           Ευχαριστώ">,
+    cp737Fixed<"Επειδή το πρόγραμμα δεν έχει ελεγχθεί πλήρως ίσως να βγάζει κάποια", 66>,
+    cp737Fixed<"εσφαλμένα αποτελέσματα σε μερικές περιπτώσεις.", 46>,
+    cp737Fixed<"Αν με κάποιους αριθμούς που θα δώσετε διαπιστώσετε εσφαλμένα αποτελέσματα", 73>,
+    cp737Fixed<"παρακαλώ να μου στείλετε με email το αρχείο αποτελεσμάτων.", 58>,
+    cp737Fixed<"                                                           Ευχαριστώ", 68>,
 };
 static_assert(std::size(informationRows) == 17);
-static_assert(informationRows[0].size() == 62);
-static_assert(informationRows[2].size() == 72);
-static_assert(informationRows[4].size() == 53);
-static_assert(informationRows[6].size() == 69);
-static_assert(informationRows[7].size() == 31);
-static_assert(informationRows[9].size() == 55);
-static_assert(informationRows[10].size() == 31);
-static_assert(informationRows[12].size() == 66);
-static_assert(informationRows[13].size() == 46);
-static_assert(informationRows[14].size() == 73);
-static_assert(informationRows[15].size() == 58);
-static_assert(informationRows[16].size() == 68);
 
 /// Each text written and its line ended; an empty text leaves an empty row.
 template <std::size_t N>

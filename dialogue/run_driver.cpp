@@ -19,33 +19,21 @@
 namespace {
 
 constexpr std::string_view denominatorPrompt =
-    cp737Text<"Δώσε τον παρονομαστή (από 3 μέχρι 9999) ">;
-static_assert(denominatorPrompt.size() == 40);
-constexpr std::string_view outOfRange = cp737Text<"Ο αριθμός είναι έξω από τα επιτρεπτά όρια">;
-static_assert(outOfRange.size() == 41);
-constexpr std::string_view fractionBar = cp737Text<"/">;
-static_assert(fractionBar.size() == 1);
-constexpr std::string_view equalsDots = cp737Text<"=... ">;
-static_assert(equalsDots.size() == 5);
-constexpr std::string_view periodDigits = cp737Text<" Πλήθος ψηφίων περιόδου">;
-static_assert(periodDigits.size() == 23);
-constexpr std::string_view periodDigitsOne = cp737Text<" Πλήθος ψηφίων περιόδου    1">;
-static_assert(periodDigitsOne.size() == 28);
+    cp737Fixed<"Δώσε τον παρονομαστή (από 3 μέχρι 9999) ", 40>;
+constexpr std::string_view outOfRange = cp737Fixed<"Ο αριθμός είναι έξω από τα επιτρεπτά όρια", 41>;
+constexpr std::string_view fractionBar = cp737Fixed<"/", 1>;
+constexpr std::string_view equalsDots = cp737Fixed<"=... ", 5>;
+constexpr std::string_view periodDigits = cp737Fixed<" Πλήθος ψηφίων περιόδου", 23>;
+constexpr std::string_view periodDigitsOne = cp737Fixed<" Πλήθος ψηφίων περιόδου    1", 28>;
 constexpr std::string_view resultsFound =
-    cp737Text<"Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται">;
-static_assert(resultsFound.size() == 48);
-constexpr std::string_view inFiles = cp737Text<"σε αρχεία">;
-static_assert(inFiles.size() == 9);
-constexpr std::string_view restartPrompt = cp737Text<"Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ">;
-static_assert(restartPrompt.size() == 38);
-constexpr std::string_view radixDone = cp737Text<"Τα αποτελέσματα έχουν βρεθεί και βρίσκονται">;
-static_assert(radixDone.size() == 43);
-constexpr std::string_view inFileNamed = cp737Text<"στο αρχείο με όνομα ">;
-static_assert(inFileNamed.size() == 20);
-constexpr std::string_view continuePrompt = cp737Text<"Πάτησε ΕΝΤΕΡ για συνέχιση ">;
-static_assert(continuePrompt.size() == 26);
-constexpr std::string_view theEnd = cp737Text<"Τέλος">;
-static_assert(theEnd.size() == 5);
+    cp737Fixed<"Τα αποτελέσματα αυτά έχουν βρεθεί και βρίσκονται", 48>;
+constexpr std::string_view inFiles = cp737Fixed<"σε αρχεία", 9>;
+constexpr std::string_view restartPrompt = cp737Fixed<"Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ", 38>;
+constexpr std::string_view radixDone =
+    cp737Fixed<"Τα αποτελέσματα έχουν βρεθεί και βρίσκονται", 43>;
+constexpr std::string_view inFileNamed = cp737Fixed<"στο αρχείο με όνομα ", 20>;
+constexpr std::string_view continuePrompt = cp737Fixed<"Πάτησε ΕΝΤΕΡ για συνέχιση ", 26>;
+constexpr std::string_view theEnd = cp737Fixed<"Τέλος", 5>;
 
 void endLines(int count) {
   for (int i = 0; i < count; ++i) endLine();

@@ -8,21 +8,15 @@ namespace {
 /// The file number of the results file.
 constexpr Integer resultsFile = 2;
 
-constexpr std::string_view headerText = cp737Text<"ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ:">;
-static_assert(headerText.size() == 15);
-constexpr std::string_view fractionText = cp737Text<"ΚΛΑΣΜΑ = ">;
-static_assert(fractionText.size() == 9);
-constexpr std::string_view periodText = cp737Text<"Πλήθος ψηφίων περιόδου ">;
-static_assert(periodText.size() == 23);
-constexpr std::string_view terminatingPeriodText = cp737Text<"Πλήθος ψηφίων περιόδου    1">;
-static_assert(terminatingPeriodText.size() == 27);
-constexpr std::string_view digitsText = cp737Text<"ΑΚΟΛΟΥΘΟΥΝ ΤΑ ΜΕΤΑ ΤΗΝ ΥΠΟΔΙΑΣΤΟΛΗ ΨΗΦΙΑ :">;
-static_assert(digitsText.size() == 42);
+constexpr std::string_view headerText = cp737Fixed<"ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ:", 15>;
+constexpr std::string_view fractionText = cp737Fixed<"ΚΛΑΣΜΑ = ", 9>;
+constexpr std::string_view periodText = cp737Fixed<"Πλήθος ψηφίων περιόδου ", 23>;
+constexpr std::string_view terminatingPeriodText = cp737Fixed<"Πλήθος ψηφίων περιόδου    1", 27>;
+constexpr std::string_view digitsText =
+    cp737Fixed<"ΑΚΟΛΟΥΘΟΥΝ ΤΑ ΜΕΤΑ ΤΗΝ ΥΠΟΔΙΑΣΤΟΛΗ ΨΗΦΙΑ :", 42>;
 constexpr std::string_view rotationText =
-    cp737Text<"Η περίοδος αυτού του κλάσματος αρχίζει από τη θέση">;
-static_assert(rotationText.size() == 50);
-constexpr std::string_view firstFractionText = cp737Text<"της περιόδου του 1ου κλάσματος">;
-static_assert(firstFractionText.size() == 30);
+    cp737Fixed<"Η περίοδος αυτού του κλάσματος αρχίζει από τη θέση", 50>;
+constexpr std::string_view firstFractionText = cp737Fixed<"της περιόδου του 1ου κλάσματος", 30>;
 
 /// The last `count` characters of signedForm(value).
 Text lastDigits(Integer value, std::size_t count) {

@@ -2,10 +2,9 @@
 // and fixed text of the program.
 //
 // Fixed texts are written in the source as UTF-8 literals and turned into
-// code-page-737 bytes at compile time:
+// code-page-737 bytes at compile time, their byte length checked there too:
 //
-//   constexpr std::string_view prompt = cp737Text<"Δώσε τον παρονομαστή ">;
-//   static_assert(prompt.size() == 21);
+//   constexpr std::string_view prompt = cp737Fixed<"Δώσε τον παρονομαστή ", 21>;
 //
 // A character that code page 737 lacks, or a control character, does not
 // compile.
@@ -136,3 +135,9 @@ struct Encoded {
 template <cp737::Utf8Literal literal>
 inline constexpr std::string_view cp737Text{cp737::Encoded<literal>::bytes.data(),
                                             cp737::Encoded<literal>::length};
+
+/// cp737Text of a literal that must be `length` bytes long; any other length
+/// does not compile.
+template <cp737::Utf8Literal literal, std::size_t length>
+requires(cp737::Encoded<literal>::length ==
+         length) inline constexpr std::string_view cp737Fixed = cp737Text<literal>;

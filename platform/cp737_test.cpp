@@ -11,26 +11,32 @@ constexpr std::string_view bytesOf(const char* text, std::size_t length) {
 }
 
 TEST(Cp737, GreekTextsGiveTheirCodePageBytes) {
-  constexpr std::string_view end = cp737Text<"Τέλος">;
-  static_assert(end.size() == 5);
+  constexpr std::string_view end = cp737Fixed<"Τέλος", 5>;
   EXPECT_EQ(end, bytesOf("\x92\xe2\xa2\xa6\xaa", 5));
 
-  constexpr std::string_view header = cp737Text<"ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ:">;
-  static_assert(header.size() == 15);
+  constexpr std::string_view header = cp737Fixed<"ΒΑΣΗ ΑΡΙΘΜΗΣΗΣ:", 15>;
   EXPECT_EQ(header, bytesOf("\x81\x80\x91\x86\x20\x80\x90\x88\x87\x8b\x86\x91\x86\x91\x3a", 15));
 
-  constexpr std::string_view pause = cp737Text<"Πάτησε ΕΝΤΕΡ για συνέχιση ">;
-  static_assert(pause.size() == 26);
+  constexpr std::string_view pause = cp737Fixed<"Πάτησε ΕΝΤΕΡ για συνέχιση ", 26>;
   EXPECT_EQ(pause, bytesOf("\x8f\xe1\xab\x9e\xa9\x9c\x20\x84\x8c\x92\x84\x90\x20\x9a\xa0\x98"
                            "\x20\xa9\xac\xa4\xe2\xae\xa0\xa9\x9e\x20",
                            26));
 
   constexpr std::string_view titlePause =
-      cp737Text<"                        Πατήστε <ΕΝΤΕΡ> για συνέχιση ">;
-  static_assert(titlePause.size() == 53);
+      cp737Fixed<"                        Πατήστε <ΕΝΤΕΡ> για συνέχιση ", 53>;
   EXPECT_EQ(titlePause.substr(0, 24), std::string(24, ' '));
   EXPECT_EQ(titlePause.substr(24, 8), bytesOf("\x8f\x98\xab\xe3\xa9\xab\x9c\x20", 8));
 }
+
+// A fixed text compiles only with its own byte length: not its UTF-8 length,
+// not one byte less.
+template <cp737::Utf8Literal literal, std::size_t length>
+concept fixedTextCompiles = requires {
+  cp737Fixed<literal, length>;
+};
+static_assert(fixedTextCompiles<"Τέλος", 5>);
+static_assert(!fixedTextCompiles<"Τέλος", 10> && !fixedTextCompiles<"Τέλος", 4>);
+static_assert(cp737Fixed<"Τέλος", 5> == cp737Text<"Τέλος">);
 
 TEST(Cp737, TonosAndDialytikaLettersHaveTheirCodes) {
   EXPECT_EQ(cp737Text<"άέήϊίόύϋώ">, bytesOf("\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9", 9));
