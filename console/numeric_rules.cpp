@@ -71,7 +71,3 @@ void resetArithmetic() {
   std::fesetround(FE_TONEAREST);
   pendingFault = 0;
 }
-
-void raiseSubscriptError(std::source_location where) {
-  raiseRunTimeError(error_number::badSubscript, where);
-}

@@ -1,13 +1,12 @@
 // The numeric kinds of the program and the rules of its arithmetic.
 //
-// Integer faults and bad subscripts end the run at once; faults of real
+// Integer faults end the run at once; faults of real
 // arithmetic are recorded as the pending fault and reported by
 // checkPendingFault at the end of the statement.
 #pragma once
 
 #include "platform/source_location.h"
 
-#include <array>
 #include <cstdint>
 
 /// Signed 16-bit two's complement.
@@ -48,21 +47,3 @@ void checkPendingFault(std::source_location where = std::source_location::curren
 
 /// Sets the arithmetic state afresh: nearest rounding, no pending fault.
 void resetArithmetic();
-
-/// One dimension of integers with fixed bounds 0 .. Size-1, every subscript
-/// checked.
-template <std::size_t Size>
-struct IntegerArray {
-  std::array<Integer, Size> slots{};
-};
-
-/// Run-time error 9, a subscript out of bounds, raised at `where`.
-[[noreturn]] void raiseSubscriptError(std::source_location where);
-
-/// The element at `index`; an index outside the bounds is run-time error 9.
-template <std::size_t Size>
-Integer& element(IntegerArray<Size>& array, long index,
-                 std::source_location where = std::source_location::current()) {
-  if (index < 0 || index >= static_cast<long>(Size)) raiseSubscriptError(where);
-  return array.slots[static_cast<std::size_t>(index)];
-}

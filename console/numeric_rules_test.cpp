@@ -181,22 +181,4 @@ TEST_F(NumericRules, FaultSetsTheArithmeticStateAfresh) {
   EXPECT_EQ(pendingFaultNumber(), 6);
 }
 
-TEST_F(NumericRules, SubscriptsAreCheckedAgainstBothBounds) {
-  static IntegerArray<10000> table;
-  element(table, 0) = 1;
-  element(table, 9999) = 2;
-  EXPECT_EQ(table.slots[0], 1);
-  EXPECT_EQ(table.slots[9999], 2);
-  for (long index : {-1L, 10000L, -32768L, 32767L}) {
-    std::source_location here = std::source_location::current();
-    try {
-      element(table, index, here);
-      ADD_FAILURE() << index;
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, 9);
-      EXPECT_EQ(error.errorPosition, errorPosition(here));
-    }
-  }
-}
-
 }  // namespace

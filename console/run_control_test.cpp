@@ -69,8 +69,9 @@ TEST_F(RunControl, EveryProgramSourceHasAPositionOfItsOwn) {
   // The project's folder, from this file's own path.
   const fs::path root =
       fs::path(std::source_location::current().file_name()).parent_path().parent_path();
-  const std::set<std::string_view> listed(programSources().begin(), programSources().end());
-  EXPECT_EQ(listed.size(), programSources().size()) << "a source is listed twice";
+  std::set<std::string_view> listed;
+  for (const NumberedSource& numbered : numberedSources) listed.insert(numbered.path);
+  EXPECT_EQ(listed.size(), std::size(numberedSources)) << "a source is listed twice";
   std::size_t found = 0;
   for (const char* folder : {"console", "expansion", "dialogue"}) {
     for (const fs::directory_entry& entry : fs::directory_iterator(root / folder)) {

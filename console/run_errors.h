@@ -12,7 +12,6 @@
 #include "platform/source_location.h"
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 /// The numbers of the run-time errors the program raises.
@@ -71,11 +70,33 @@ struct RunTimeError {
 struct BreakRequest {};
 
 /// The position reported for a place in the program: its source's number
-/// times 1000 plus its line (run_errors.cpp).
+/// times 1000 plus its line (numberedSources).
 ErrorPosition errorPosition(std::source_location where);
-/// The program's source files that positions tell apart, as paths from the
-/// project's folder, in the order of their numbers.
-std::span<const std::string_view> programSources();
+
+/// Each program source's number, given by hand and never changed: a new
+/// source takes the next number that no source has had, so that adding or
+/// removing a file moves no other position. A place's position is its
+/// source's number times 1000 plus its line (line 117 of number 6 is 6117);
+/// a place in any other file has number 0. Sources keep under 1000 lines,
+/// and the numbers stay at most 64 so that positions stay under 65536
+/// (run_errors_test.cpp and run_control_test.cpp check this table against
+/// the sources).
+struct NumberedSource {
+  unsigned number;
+  std::string_view path;  ///< from the project's folder
+};
+
+inline constexpr NumberedSource numberedSources[] = {
+    {1, "console/line_entry.cpp"},       {2, "console/number_forms.cpp"},
+    {3, "console/numeric_rules.cpp"},    {4, "console/run_control.cpp"},
+    {5, "console/text_console.cpp"},     {6, "console/text_files.cpp"},
+    {7, "dialogue/command_line.cpp"},    {8, "dialogue/main.cpp"},
+    {9, "dialogue/opening_screens.cpp"}, {10, "dialogue/run_driver.cpp"},
+    {11, "expansion/period_finder.cpp"}, {12, "expansion/results_file.cpp"},
+    {13, "console/run_errors.cpp"},      {14, "expansion/summary.cpp"},
+    {15, "dialogue/page_summary.cpp"},
+};
+
 /// The number of a program source (a path from the project's folder); 0 for
 /// any other file.
 unsigned sourceNumber(std::string_view path);

@@ -32,7 +32,8 @@ TEST(RunErrors, EveryNumberedSourceIsThereAndShortEnoughForItsPositions) {
   namespace fs = std::filesystem;
   const fs::path root =
       fs::path(std::source_location::current().file_name()).parent_path().parent_path();
-  for (std::string_view path : programSources()) {
+  for (const NumberedSource& numbered : numberedSources) {
+    const std::string_view path = numbered.path;
     std::ifstream source(root / path);
     ASSERT_TRUE(source) << path << " is numbered but not there";
     int lines = 0;

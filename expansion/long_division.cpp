@@ -45,17 +45,10 @@ FractionExpansion divideFraction(Integer n, Denominator denominator, Radix radix
 
 std::vector<Integer> searchRotationStarts(const FractionExpansion& expansion,
                                           const FirstPeriod& firstPeriod) {
-  std::vector<Integer> starts;
-  std::size_t length = std::size_t(firstPeriod.length);
   // Only a digit string that is all period (a terminating one has period 0,
   // one with a pre-period more digits than period), as long as the first
   // period, can be one of its rotations.
   bool wholePeriod = std::size_t(expansion.periodLength) == expansion.digits.size();
-  if (!wholePeriod || expansion.digits.size() != length) return starts;
-  for (Integer i = 1; i <= firstPeriod.length; ++i) {
-    if (firstPeriod.doubledPeriod.compare(std::size_t(i - 1), length, expansion.digits) == 0) {
-      starts.push_back(i);
-    }
-  }
-  return starts;
+  if (!wholePeriod || expansion.digits.size() != std::size_t(firstPeriod.length)) return {};
+  return compareEveryStart(expansion.digits, firstPeriod);
 }

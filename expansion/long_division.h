@@ -1,12 +1,32 @@
-// The long division of one fraction digit by digit, and the search of every
-// start of the doubled first period: the plain way to the period finder's
-// results, kept as the reference that the period finder's tests and the
-// benchmark compare it with. Not part of the program.
+// The long division of one fraction digit by digit, in a table with every
+// subscript checked, and the search of every start of the doubled first
+// period (compareEveryStart, the period finder's own loop): the plain way to
+// the period finder's results, kept as the reference that the period finder's
+// tests and the benchmark compare it with. Not part of the program.
 #pragma once
 
+#include "console/run_errors.h"
 #include "expansion/period_finder.h"
 
+#include <array>
+#include <cstddef>
 #include <vector>
+
+/// One dimension of integers with fixed bounds 0 .. Size-1, every subscript
+/// checked.
+template <std::size_t Size>
+struct IntegerArray {
+  std::array<Integer, Size> slots{};
+};
+
+/// The element at `index`; an index outside the bounds is run-time error 9.
+template <std::size_t Size>
+Integer& element(IntegerArray<Size>& array, long index,
+                 std::source_location where = std::source_location::current()) {
+  if (index < 0 || index >= static_cast<long>(Size))
+    raiseRunTimeError(error_number::badSubscript, where);
+  return array.slots[static_cast<std::size_t>(index)];
+}
 
 /// Where each remainder was first met in the current fraction: 0 when not
 /// yet, else the 1-based position of the digit computed from it.

@@ -17,6 +17,24 @@ TEST(LongDivision, WorkedExampleOneSeventh) {
   for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(remainderTable().slots[r], positionOf[r]);
 }
 
+TEST(LongDivision, SubscriptsAreCheckedAgainstBothBounds) {
+  static IntegerArray<10000> table;
+  element(table, 0) = 1;
+  element(table, 9999) = 2;
+  EXPECT_EQ(table.slots[0], 1);
+  EXPECT_EQ(table.slots[9999], 2);
+  for (long index : {-1L, 10000L, -32768L, 32767L}) {
+    std::source_location here = std::source_location::current();
+    try {
+      element(table, index, here);
+      ADD_FAILURE() << index;
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.number, 9);
+      EXPECT_EQ(error.errorPosition, errorPosition(here));
+    }
+  }
+}
+
 TEST(LongDivision, TableIsClearedUpToTheLastSlotOnly) {
   divideFraction(1, 9999, 10);  // remainders 1, 10, 100, 1000
   EXPECT_EQ(remainderTable().slots[10], 2);

@@ -43,19 +43,6 @@ bool periodStartInPlan(const RadixPlan& plan, Integer r) {
   return r > 0 && r < plan.denominator;
 }
 
-/// The starts of the doubled first period at which the whole digit string
-/// stands, each compared in turn; the digit string is as long as the period.
-std::vector<Integer> searchedStarts(const FractionExpansion& expansion,
-                                    const FirstPeriod& firstPeriod) {
-  std::vector<Integer> starts;
-  for (Integer i = 1; i <= firstPeriod.length; ++i) {
-    if (firstPeriod.doubledPeriod.compare(std::size_t(i - 1), expansion.digits.size(),
-                                          expansion.digits) == 0)
-      starts.push_back(i);
-  }
-  return starts;
-}
-
 }  // namespace
 
 RadixPlan makeRadixPlan(Denominator denominator, Radix radix) {
@@ -120,6 +107,15 @@ FirstPeriod keepFirstPeriod(const FractionExpansion& expansion) {
   return first;
 }
 
+std::vector<Integer> compareEveryStart(const DigitString& digits, const FirstPeriod& firstPeriod) {
+  std::vector<Integer> starts;
+  for (Integer i = 1; i <= firstPeriod.length; ++i) {
+    if (firstPeriod.doubledPeriod.compare(std::size_t(i - 1), digits.size(), digits) == 0)
+      starts.push_back(i);
+  }
+  return starts;
+}
+
 std::vector<Integer> findRotationStarts(const RadixPlan& plan, const FractionExpansion& expansion,
                                         const FirstPeriod& firstPeriod) {
   std::vector<Integer> starts;
@@ -128,7 +124,7 @@ std::vector<Integer> findRotationStarts(const RadixPlan& plan, const FractionExp
   Integer from = firstPeriod.periodStart;
   Integer to = expansion.periodStart;
   if (!periodStartInPlan(plan, from) || !periodStartInPlan(plan, to))
-    return searchedStarts(expansion, firstPeriod);
+    return compareEveryStart(expansion.digits, firstPeriod);
   // The digits of a fraction with no pre-period are the value of n/B in the
   // radix, so equal digit strings mean equal numerators: only a fraction
   // whose remainders run round the first period's cycle can match, and then

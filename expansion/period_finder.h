@@ -92,6 +92,10 @@ FractionExpansion findPeriod(Integer n, const RadixPlan& plan);
 /// The first period of a radix, from the expansion of its fraction 1/B.
 FirstPeriod keepFirstPeriod(const FractionExpansion& expansion);
 
+/// The 1-based starts, ascending, of the doubled first period at which
+/// `digits`, as long as the period, stand: every start compared in turn.
+std::vector<Integer> compareEveryStart(const DigitString& digits, const FirstPeriod& firstPeriod);
+
 /// The 1-based positions, ascending, at which the fraction's whole digit
 /// string stands in the doubled first period. Only a fraction whose whole
 /// digit string is its period (periodic, no pre-period) can have any, and at

@@ -45,7 +45,6 @@ struct Status {
 enum class RenameMode {
   replace,    ///< it is replaced
   noReplace,  ///< the rename fails with EEXIST
-  exchange    ///< the two names swap their files; ENOENT if the new name is free
 };
 
 /// Opens `name`; the descriptor.

@@ -104,8 +104,7 @@ Outcome renameFile(const char* from, const char* to, files::RenameMode mode) {
 #if defined(__EMSCRIPTEN__)
   return Outcome{-1, ENOSYS};
 #else
-  const unsigned flags = mode == files::RenameMode::noReplace ? RENAME_NOREPLACE : RENAME_EXCHANGE;
-  return outcomeOf(renameat2(AT_FDCWD, from, AT_FDCWD, to, flags));
+  return outcomeOf(renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
 #endif
 }
 
