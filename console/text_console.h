@@ -90,7 +90,8 @@ void tabTo(Integer column);
 void endLine();
 /// Starts the beep tone and returns at once.
 void beep();
-/// Waits the given time in clock ticks; outside 0..86400 is run-time error 5.
+/// Waits `seconds`, rounded to the nearest whole clock tick (ties to even);
+/// outside 0..86400 is run-time error 5.
 void pauseSeconds(Working seconds, std::source_location where = std::source_location::current());
 /// `count` copies of the first character of `text`.
 Text repeatChar(Integer count, std::string_view text,

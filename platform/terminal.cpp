@@ -223,7 +223,8 @@ void takeInput(short events) {
   }
 }
 
-/// Waits up to `timeout` (negative: no limit) for input or a signal.
+/// Waits up to `timeoutMs` milliseconds (negative: no limit) for input or a
+/// signal.
 void waitForEvents(int timeoutMs) {
   pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {inFd, POLLIN, 0}};
   const nfds_t count = gone ? 1 : 2;
