@@ -17,6 +17,17 @@ TEST(LongDivision, WorkedExampleOneSeventh) {
   for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(remainderTable().slots[r], positionOf[r]);
 }
 
+// A terminating fraction: remainder 0 comes last, and the position does not
+// move after it, so the period length is 0.
+TEST(LongDivision, WorkedExampleOneHalfInRadixTwo) {
+  FractionExpansion expansion = divideFraction(1, 2, 2);
+  EXPECT_EQ(expansion.digits, "10");
+  EXPECT_TRUE(expansion.terminating);
+  EXPECT_EQ(expansion.periodLength, 0);
+  EXPECT_EQ(remainderTable().slots[1], 1);
+  EXPECT_EQ(remainderTable().slots[0], 2);
+}
+
 TEST(LongDivision, SubscriptsAreCheckedAgainstBothBounds) {
   static IntegerArray<10000> table;
   element(table, 0) = 1;
