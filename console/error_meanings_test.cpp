@@ -14,11 +14,11 @@ constexpr std::string_view unknownGreek = "σφάλμα εκτέλεσης άγ�
 TEST(ErrorMeanings, EveryNumberTheProgramRaisesHasItsOwnWordsInBothLanguages) {
   namespace n = error_number;
   std::set<std::string_view> seen;
-  for (int number : {n::badArgument, n::integerOverflow, n::outOfMemory, n::badSubscript,
-                     n::divisionByZero, n::noRoom, n::fileFailure, n::badFileNumber,
-                     n::probeWritten, n::fileAlreadyOpen, n::deviceFailure, n::mediumFull,
-                     n::badFileName, n::tooManyFiles, n::writeProtected, n::mediumError,
-                     n::accessRefused, n::pathNotFound}) {
+  for (int number :
+       {n::badArgument, n::integerOverflow, n::outOfMemory, n::badSubscript, n::divisionByZero,
+        n::noRoom, n::fileFailure, n::badFileNumber, n::probeWritten, n::fileAlreadyOpen,
+        n::deviceFailure, n::mediumFull, n::badFileName, n::tooManyFiles, n::writeProtected,
+        n::mediumError, n::accessRefused, n::pathNotFound}) {
     const ErrorMeaning meaning = errorMeaning(number);
     EXPECT_NE(meaning.greek, unknownGreek) << number;
     EXPECT_FALSE(meaning.english.empty()) << number;
@@ -32,7 +32,7 @@ TEST(ErrorMeanings, TheFolderAndTheDiskInWords) {
     std::string_view greek, english;
   };
   for (const Case& c : {
-           Case{75, "ο φάκελος ή το αρχείο δεν επιτρέπεται να γραφτεί",
+           Case{75, "ο φάκελος ή το αρχείο δεν επιτρέπει εγγραφή",
                 "the folder or the file may not be written"},
            Case{61, "ο δίσκος είναι γεμάτος ή το αρχείο δεν χωρά άλλα",
                 "the disk is full, or the file takes no more"},

@@ -90,7 +90,8 @@ TEST(CommandLine, SummaryTakesItsDenominatorEitherWayAndCsvBeforeOrAfter) {
   EXPECT_EQ(read({"--summary=7"})->output, table->output);
   std::optional<CommandLineAnswer> csv = read({"--summary", "7", "--csv"});
   ASSERT_TRUE(csv);
-  EXPECT_EQ(csv->output.rfind("radix,period,preperiod,terminates,rotations,cycles\n", 0), 0u);
+  EXPECT_EQ(
+      csv->output.rfind("denominator,radix,period,preperiod,terminates,rotations,cycles\n", 0), 0u);
   for (std::vector<std::string_view> arguments :
        {std::vector<std::string_view>{"--csv", "--summary", "7"}, {"--summary=7", "--csv"}})
     EXPECT_EQ(read(arguments)->output, csv->output);

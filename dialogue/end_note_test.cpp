@@ -8,7 +8,7 @@ namespace {
 
 TEST(EndNote, AfterAnErrorTheMeaningAndTheFolderInGreekThenEnglish) {
   EXPECT_EQ(endNote(RunEnd{.status = 1, .finished = false, .reportedError = 75}, "/"),
-            "\nklasmata: σφάλμα 75: ο φάκελος ή το αρχείο δεν επιτρέπεται να γραφτεί "
+            "\nklasmata: σφάλμα 75: ο φάκελος ή το αρχείο δεν επιτρέπει εγγραφή "
             "(φάκελος: /)\n"
             "klasmata: error 75: the folder or the file may not be written (folder: /)\n");
 }

@@ -29,7 +29,7 @@ status=$(wait_end "$case")
 expect_report "$case" 75
 ! screen "$case" | grep -q 'klasmata:' || fail "$case: the note is on the program's screen"
 expected="
-klasmata: σφάλμα 75: ο φάκελος ή το αρχείο δεν επιτρέπεται να γραφτεί (φάκελος: $run)
+klasmata: σφάλμα 75: ο φάκελος ή το αρχείο δεν επιτρέπει εγγραφή (φάκελος: $run)
 klasmata: error 75: the folder or the file may not be written (folder: $run)"
 [ "$(cat "$work/$case.err")" = "$expected" ] ||
   fail "$case: standard error holds '$(cat "$work/$case.err")', not '$expected'"
