@@ -75,11 +75,12 @@ package:
 	$(MAKE) deps PURPOSE="program package"
 	tools/dist package '$(DIST)'
 
-# The set to hand on: the package, the source tarball, the web page and a
-# note on which file is for whom.
+# The set to hand on: the package, the source tarball, the web page, a
+# note on which file is for whom, and SHA256SUMS of them all.
 dist: package web
 	tools/dist source '$(DIST)'
 	cp build/web/klasmata.html doc/README-dist.txt '$(DIST)/'
+	cd '$(DIST)' && rm -f SHA256SUMS && sha256sum -- * >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS
 	@ls -l '$(DIST)'
 
 test:
