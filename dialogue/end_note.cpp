@@ -39,8 +39,7 @@ std::string endNote(const RunEnd& end, std::string_view folder) {
            std::string(meaning.english) + " (folder: " + where + ")\n";
   }
   if (end.finished)
-    return "klasmata: τα αρχεία αποτελεσμάτων είναι στον φάκελο / the results files are in " +
-           where + "\n";
+    return "klasmata: τα αρχεία είναι στον φάκελο / the files are in " + where + "\n";
   return "";
 }
 

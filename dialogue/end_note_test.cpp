@@ -15,7 +15,7 @@ TEST(EndNote, AfterAnErrorTheMeaningAndTheFolderInGreekThenEnglish) {
 
 TEST(EndNote, AfterTheNormalEndOneLineNamesTheFolderAndAfterABreakNothing) {
   EXPECT_EQ(endNote(RunEnd{.status = 0, .finished = true, .reportedError = {}}, "/home/μ/klasmata"),
-            "klasmata: τα αρχεία αποτελεσμάτων είναι στον φάκελο / the results files are in "
+            "klasmata: τα αρχεία είναι στον φάκελο / the files are in "
             "/home/μ/klasmata\n");
   EXPECT_EQ(endNote(RunEnd{.status = 0, .finished = false, .reportedError = {}}, "/tmp"), "");
 }
@@ -23,7 +23,7 @@ TEST(EndNote, AfterTheNormalEndOneLineNamesTheFolderAndAfterABreakNothing) {
 TEST(EndNote, AFolderNameSendsTheTerminalNoControlCharacter) {
   const std::string folder = std::string("/tmp/a\x1b]0;x\x07") + "\xc2\x9b" + "b\x7f" + "Ω";
   EXPECT_EQ(endNote(RunEnd{.status = 0, .finished = true, .reportedError = {}}, folder),
-            "klasmata: τα αρχεία αποτελεσμάτων είναι στον φάκελο / the results files are in "
+            "klasmata: τα αρχεία είναι στον φάκελο / the files are in "
             "/tmp/a?]0;x??b?Ω\n");
 }
 

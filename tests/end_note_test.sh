@@ -46,7 +46,7 @@ type_ahead "$case" 7
 status=$(wait_end "$case")
 [ "$status" = 0 ] || fail "$case: exit status $status, not 0"
 screen "$case" | grep -q '^Τέλος' || fail "$case: no Τέλος on the screen"
-expected="klasmata: τα αρχεία αποτελεσμάτων είναι στον φάκελο / the results files are in $run"
+expected="klasmata: τα αρχεία είναι στον φάκελο / the files are in $run"
 [ "$(cat "$work/$case.err")" = "$expected" ] ||
   fail "$case: standard error holds '$(cat "$work/$case.err")', not '$expected'"
 [ "$(ls "$run" | wc -l)" = 9 ] || fail "$case: the folder holds $(ls "$run")"
