@@ -70,6 +70,7 @@ make_ uninstall RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 || 
 left=$(cd "$destdir" && find . ! -type d | sort | paste -sd ' ')
 [ -z "$left" ] || fail "make uninstall left: $left"
 [ ! -e "$destdir/usr/share/doc/klasmata" ] || fail "make uninstall left the doc folder"
+[ ! -e "$destdir/usr/libexec/klasmata" ] || fail "make uninstall left the launcher's folder"
 [ ! -e "$build/install_manifest.txt" ] || fail "make uninstall left its manifest"
 if make_ uninstall RUN_BUILD="$build" >"$work/make.log" 2>&1; then fail "a second make uninstall succeeded"; fi
 grep -q 'nothing was installed' "$work/make.log" || fail "a second make uninstall says: $(cat "$work/make.log")"
