@@ -21,10 +21,22 @@ TEST(EndNote, AfterTheNormalEndOneLineNamesTheFolderAndAfterABreakNothing) {
 }
 
 TEST(EndNote, AFolderNameSendsTheTerminalNoControlCharacter) {
-  const std::string folder = std::string("/tmp/a\x1b]0;x\x07") + "\xc2\x9b" + "b\x7f" + "Ω";
-  EXPECT_EQ(endNote(RunEnd{.status = 0, .finished = true, .reportedError = {}}, folder),
-            "klasmata: τα αρχεία είναι στον φάκελο / the files are in "
-            "/tmp/a?]0;x??b?Ω\n");
+  struct Case {
+    std::string folder;
+    std::string_view shown;
+  };
+  for (const Case& c : {
+           Case{"/tmp/a\x1b]0;x\x07-b", "/tmp/a?]0;x?-b"},   // C0: an escape and a bell
+           Case{"/tmp/\x7f\xc2\x9b[2J", "/tmp/???[2J"},      // DEL, C1 (U+009B)
+           Case{"/tmp/\x9b[2J\xff\xc3", "/tmp/?[2J??"},      // bytes outside UTF-8
+           Case{"/tmp/\xed\xa0\x80\xc0\xaf", "/tmp/?????"},  // a surrogate, an overlong "/"
+           Case{"/home/μαρία/κλάσματα €𝄞", "/home/μαρία/κλάσματα €𝄞"},
+       }) {
+    EXPECT_EQ(
+        endNote(RunEnd{.status = 0, .finished = true, .reportedError = {}}, c.folder),
+        "klasmata: τα αρχεία είναι στον φάκελο / the files are in " + std::string(c.shown) + "\n")
+        << c.shown;
+  }
 }
 
 }  // namespace
