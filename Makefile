@@ -59,14 +59,15 @@ install:
 	DESTDIR='$(DESTDIR)' cmake --install $(RUN_BUILD) --prefix '$(PREFIX)'
 
 # Removes exactly the files of the last `make install` (its manifest holds
-# their paths under DESTDIR, which is given again), and the program's own doc
-# folder when it is left empty.
+# their paths under DESTDIR, which is given again), and the program's own
+# folders (doc, libexec) when they are left empty.
 uninstall:
 	@[ -f $(RUN_BUILD)/install_manifest.txt ] || { echo "make uninstall: no $(RUN_BUILD)/install_manifest.txt: nothing was installed from here"; exit 1; }
 	@while IFS= read -r file || [ -n "$$file" ]; do \
 	  file='$(DESTDIR)'$$file; \
 	  if [ -e "$$file" ] || [ -L "$$file" ]; then echo "-- Removing: $$file"; rm -f -- "$$file"; fi; \
-	  case "$$file" in */doc/klasmata/*) rmdir --ignore-fail-on-non-empty -- "$${file%/*}" ;; esac; \
+	  case "$$file" in */doc/klasmata/* | */libexec/klasmata/* | */share/klasmata/*) \
+	    rmdir --ignore-fail-on-non-empty -- "$${file%/*}" ;; esac; \
 	done <$(RUN_BUILD)/install_manifest.txt
 	rm -f $(RUN_BUILD)/install_manifest.txt
 
@@ -75,11 +76,12 @@ package:
 	$(MAKE) deps PURPOSE="program package"
 	tools/dist package '$(DIST)'
 
-# The set to hand on: the package, the source tarball, the web page and a
-# note on which file is for whom.
+# The set to hand on: the package, the source tarball, the web page, a
+# note on which file is for whom, and SHA256SUMS of them all.
 dist: package web
 	tools/dist source '$(DIST)'
 	cp build/web/klasmata.html doc/README-dist.txt '$(DIST)/'
+	cd '$(DIST)' && rm -f SHA256SUMS && sha256sum -- * >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS
 	@ls -l '$(DIST)'
 
 test:

@@ -30,7 +30,7 @@ void programEnd() {
   handed_over::showScreenNow();
 }
 
-void errorReport(const RunTimeError& error) {
+RunTimeError errorReport(const RunTimeError& error) {
   // The host hands the items written before the error to the file first;
   // one that does not fit failed before this error came, and is the one
   // reported. The items are gone from the buffer either way.
@@ -47,6 +47,7 @@ void errorReport(const RunTimeError& error) {
   showCharacters(" at pgm-ctr:");
   showCharacters(printForm(reported.errorPosition));
   handed_over::showScreenNow();
+  return reported;
 }
 
 namespace {

@@ -18,8 +18,10 @@ void programStart();
 void programEnd();
 
 /// The one-row report of a run-time error, written at the cursor on a new row:
-/// "Error", the number, " at pgm-ctr:", the position.
-void errorReport(const RunTimeError& error);
+/// "Error", the number, " at pgm-ctr:", the position. Returns the error
+/// reported: an earlier one, when items written before `error` turn out not
+/// to fit as they are handed over.
+RunTimeError errorReport(const RunTimeError& error);
 
 /// The working memory the program makes sure of before its first statement.
 inline constexpr std::size_t programMemoryBytes = std::size_t{1} << 20;

@@ -12,12 +12,13 @@ const char* const bugReportAddress = KLASMATA_BUG_ADDRESS;
 
 namespace {
 
-/// One option: its name, the name of its value (none: it takes none), what
-/// it does in English and in Greek for the help, and its answer, given every
-/// argument of the command line (none for an option that only changes
-/// another's answer).
+/// One option: its name, its short form (none: it has none), the name of its
+/// value (none: it takes none), what it does in English and in Greek for the
+/// help, and its answer, given every argument of the command line (none for
+/// an option that only changes another's answer).
 struct Option {
   std::string_view name;
+  std::string_view shortName;
   std::string_view value;
   std::string_view english;
   std::string_view greek;
@@ -29,20 +30,21 @@ CommandLineAnswer versionAnswer(std::span<const std::string_view> arguments);
 CommandLineAnswer summaryAnswer(std::span<const std::string_view> arguments);
 
 constexpr Option options[] = {
-    {"--help", "", "display this help and exit", "δείχνει αυτή τη βοήθεια και τελειώνει",
+    {"--help", "-h", "", "display this help and exit", "δείχνει αυτή τη βοήθεια και τελειώνει",
      helpAnswer},
-    {"--version", "", "output version information and exit", "δείχνει την έκδοση και τελειώνει",
-     versionAnswer},
-    {"--summary", "B", "print a summary of B in every radix and exit",
+    {"--version", "-V", "", "output version information and exit",
+     "δείχνει την έκδοση και τελειώνει", versionAnswer},
+    {"--summary", "", "B", "print a summary of B in every radix and exit",
      "τυπώνει μια σύνοψη του Β σε κάθε βάση και τελειώνει", summaryAnswer},
-    {"--csv", "", "with --summary: print it as CSV", "με το --summary: την τυπώνει ως CSV",
+    {"--csv", "", "", "with --summary: print it as CSV", "με το --summary: την τυπώνει ως CSV",
      nullptr},
 };
 
 /// Whether `argument` names `option`: its name, or for an option with a
 /// value also NAME=VALUE.
 bool names(std::string_view argument, const Option& option) {
-  if (argument == option.name) return true;
+  if (argument == option.name || (!option.shortName.empty() && argument == option.shortName))
+    return true;
   return !option.value.empty() && argument.size() > option.name.size() &&
          argument.starts_with(option.name) && argument[option.name.size()] == '=';
 }
@@ -64,13 +66,13 @@ CommandLineAnswer usageError(std::string_view unexpected) {
 }
 
 /// For an option that stands alone: nothing when it does, otherwise the
-/// usage error for the first argument that is not the option (or for its
-/// second mention).
+/// usage error for the first argument that is not the option, by its name or
+/// its short form (or for its second mention).
 std::optional<CommandLineAnswer> notAlone(std::span<const std::string_view> arguments,
-                                          std::string_view name) {
+                                          std::string_view name, std::string_view shortName) {
   if (arguments.size() == 1) return std::nullopt;
   for (std::string_view argument : arguments) {
-    if (argument != name) return usageError(argument);
+    if (argument != name && argument != shortName) return usageError(argument);
   }
   return usageError(arguments[1]);
 }
@@ -107,9 +109,10 @@ constexpr std::string_view keysAndFilesText =
     "It runs on a UTF-8 terminal of at least 80 x 24. More: man klasmata\n";
 
 CommandLineAnswer helpAnswer(std::span<const std::string_view> arguments) {
-  if (std::optional<CommandLineAnswer> error = notAlone(arguments, "--help")) return *error;
+  if (std::optional<CommandLineAnswer> error = notAlone(arguments, "--help", "-h")) return *error;
   auto shown = [](const Option& option) {
-    return std::string(option.name) + (option.value.empty() ? "" : " ") + std::string(option.value);
+    return (option.shortName.empty() ? "    " : std::string(option.shortName) + ", ") +
+           std::string(option.name) + (option.value.empty() ? "" : " ") + std::string(option.value);
   };
   std::size_t width = 0;
   for (const Option& option : options) width = std::max(width, shown(option).size());
@@ -133,7 +136,8 @@ CommandLineAnswer helpAnswer(std::span<const std::string_view> arguments) {
 }
 
 CommandLineAnswer versionAnswer(std::span<const std::string_view> arguments) {
-  if (std::optional<CommandLineAnswer> error = notAlone(arguments, "--version")) return *error;
+  if (std::optional<CommandLineAnswer> error = notAlone(arguments, "--version", "-V"))
+    return *error;
   return {std::string("klasmata ") + programVersion +
               "\n"
               "Copyright (C) 2026 the klasmata developers\n"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,11 +25,12 @@ TEST(CommandLine, HelpIsTheUsageTheOptionsAndWhereBugsGo) {
   EXPECT_EQ(text.rfind("Usage: klasmata [OPTION]\n       klasmata --summary B [--csv]\n", 0), 0u)
       << text;
   // The GNU two-column list, the Greek line under each option.
-  for (std::string_view line : {"\n  --help       display this help and exit\n"
-                                "               δείχνει αυτή τη βοήθεια και τελειώνει\n",
-                                "\n  --version    output version information and exit\n"
-                                "               δείχνει την έκδοση και τελειώνει\n",
-                                "\n  --summary B  print a summary of B in every radix and exit\n"})
+  for (std::string_view line :
+       {"\n  -h, --help       display this help and exit\n"
+        "                   δείχνει αυτή τη βοήθεια και τελειώνει\n",
+        "\n  -V, --version    output version information and exit\n"
+        "                   δείχνει την έκδοση και τελειώνει\n",
+        "\n      --summary B  print a summary of B in every radix and exit\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   std::string address = bugReportAddress;
   EXPECT_NE(text.find("\nReport bugs to: " + address + "\nΑναφορές σφαλμάτων: " + address + "\n"),
@@ -47,13 +49,27 @@ TEST(CommandLine, VersionIsTheVersionTheCopyrightAndTheLicence) {
   EXPECT_EQ(rest.rfind("Copyright (C) 2026 the klasmata developers\nLicense MIT ", 0), 0u) << rest;
 }
 
+TEST(CommandLine, DashHAndDashCapitalVAreTheShortFormsOfHelpAndVersion) {
+  for (auto [shortForm, longForm] : {std::pair{"-h", "--help"}, std::pair{"-V", "--version"}}) {
+    std::optional<CommandLineAnswer> answer = read({shortForm});
+    ASSERT_TRUE(answer) << shortForm;
+    EXPECT_EQ(answer->status, 0) << shortForm;
+    EXPECT_EQ(answer->output, read({longForm})->output) << shortForm;
+  }
+}
+
 TEST(CommandLine, AnythingElseIsAUsageErrorNamingTheFirstUnexpectedArgument) {
   struct Case {
     std::vector<std::string_view> arguments;
     std::string_view named;
   };
   const Case cases[] = {
-      {{"-h"}, "-h"},
+      {{"-H"}, "-H"},
+      {{"-v"}, "-v"},
+      {{"-hV"}, "-hV"},
+      {{"-h", "-V"}, "-V"},
+      {{"-h", "--help"}, "--help"},
+      {{"-V", "x"}, "x"},
       {{"--Help"}, "--Help"},
       {{"help"}, "help"},
       {{""}, ""},
@@ -90,7 +106,8 @@ TEST(CommandLine, SummaryTakesItsDenominatorEitherWayAndCsvBeforeOrAfter) {
   EXPECT_EQ(read({"--summary=7"})->output, table->output);
   std::optional<CommandLineAnswer> csv = read({"--summary", "7", "--csv"});
   ASSERT_TRUE(csv);
-  EXPECT_EQ(csv->output.rfind("radix,period,preperiod,terminates,rotations,cycles\n", 0), 0u);
+  EXPECT_EQ(
+      csv->output.rfind("denominator,radix,period,preperiod,terminates,rotations,cycles\n", 0), 0u);
   for (std::vector<std::string_view> arguments :
        {std::vector<std::string_view>{"--csv", "--summary", "7"}, {"--summary=7", "--csv"}})
     EXPECT_EQ(read(arguments)->output, csv->output);

@@ -3,10 +3,12 @@
 #include "console/run_control.h"
 #include "console/text_console.h"
 #include "dialogue/command_line.h"
+#include "dialogue/end_note.h"
 #include "dialogue/run_driver.h"
 #include "platform/platform.h"
 
 #include <csignal>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
   if (std::optional<int> status = answerCommandLine(argc, argv)) return *status;
@@ -16,7 +18,11 @@ int main(int argc, char* argv[]) {
   if (!startupCheck()) return 1;
   platform::startPlatform();
   startConsole();
-  int status = runProgramToEnd();
+  RunEnd end = runProgramToEnd();
   platform::stopPlatform();
-  return status;
+#ifndef __EMSCRIPTEN__
+  // The page tells its own end beside the screen.
+  std::fputs(endNote(end, currentFolder()).c_str(), stderr);
+#endif
+  return end.status;
 }

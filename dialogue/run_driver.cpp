@@ -134,22 +134,22 @@ void runProgram() {
   programEnd();
 }
 
-int runProgramToEnd() {
+RunEnd runProgramToEnd() {
   try {
     runProgram();
-    return 0;
+    return {.status = 0, .finished = true, .reportedError = {}};
   } catch (const RunTimeError& error) {
-    errorReport(error);
+    const RunTimeError reported = errorReport(error);
     programEnd();
-    return 1;
+    return {.status = 1, .finished = false, .reportedError = reported.number};
   } catch (const BreakRequest&) {
     programEnd();
-    return 0;
+    return {.status = 0, .finished = false, .reportedError = {}};
   } catch (const std::bad_alloc&) {
     // Memory that cannot be had, wherever it was asked for, is error 7.
-    errorReport(
+    const RunTimeError reported = errorReport(
         RunTimeError{error_number::outOfMemory, errorPosition(std::source_location::current())});
     programEnd();
-    return 1;
+    return {.status = 1, .finished = false, .reportedError = reported.number};
   }
 }

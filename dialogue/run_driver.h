@@ -4,6 +4,8 @@
 
 #include "expansion/period_finder.h"
 
+#include <optional>
+
 /// The whole run, from the first statement to "Τέλος" and the program's end.
 void runProgram();
 
@@ -15,7 +17,17 @@ enum class RadixOutcome { finished, resultsExist };
 /// One radix: its results file and one screen line per fraction.
 RadixOutcome runRadix(Denominator denominator, Radix radix);
 
+/// How a run ended.
+struct RunEnd {
+  /// The process's exit status: 0 after the normal end or a break, 1 after a
+  /// run-time error.
+  int status;
+  /// After the normal end ("Τέλος").
+  bool finished;
+  /// After a run-time error: the number its report gave.
+  std::optional<int> reportedError;
+};
+
 /// Runs the program to its end, however it ends (normal end, run-time error,
-/// break request), and returns the process's exit status: 0 after the normal
-/// end or a break, 1 after a run-time error.
-int runProgramToEnd();
+/// break request).
+RunEnd runProgramToEnd();

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <numeric>
 #include <string_view>
 
 namespace {
+
+/// The widest line of the table's text: a terminal of 80 columns.
+constexpr std::size_t lineColumns = 80;
 
 /// The digits of an expansion before its period, or before its end (the
 /// final "0") when it terminates.
@@ -86,40 +90,107 @@ std::string listed(const std::vector<std::string>& items, std::string_view lastJ
   return text;
 }
 
-/// The two sentences, Greek and English, on the radixes where the period
-/// of 1/B has B - 1 digits.
-std::string fullPeriodLines(int denominator, const std::vector<RadixSummary>& rows) {
+/// `line` cut at spaces into lines of at most `width` columns each, never
+/// right after "=" or "−" (so "B − 1 = 6" breaks only before "B" or "−").
+std::string wrapped(std::string_view line, std::size_t width = lineColumns) {
+  std::vector<std::string> units;
+  bool glued = false;
+  for (std::size_t at = 0; at <= line.size();) {
+    std::size_t space = std::min(line.find(' ', at), line.size());
+    std::string word(line.substr(at, space - at));
+    if (glued) {
+      units.back() += " " + word;
+    } else {
+      units.push_back(word);
+    }
+    glued = word == "=" || word == "−";
+    at = space + 1;
+  }
+  std::string text;
+  std::size_t used = 0;
+  for (const std::string& unit : units) {
+    if (used > 0 && used + 1 + columns(unit) > width) {
+      text += '\n';
+      used = 0;
+    } else if (used > 0) {
+      text += ' ';
+      ++used;
+    }
+    text += unit;
+    used += columns(unit);
+  }
+  return text;
+}
+
+/// The closing sentences, Greek and English, each cut to the line width: the
+/// longest period 1/B can have in any radix, λ(B) digits (B - 1 for a prime
+/// B), and the radixes 2 .. 10 where it has it.
+std::string longestPeriodLines(int denominator, const std::vector<RadixSummary>& rows) {
+  const int longest = longestPossiblePeriod(denominator);
   std::vector<std::string> greek;
   std::vector<std::string> english;
   for (const RadixSummary& row : rows) {
-    if (row.period != denominator - 1) continue;
+    if (row.period != longest) continue;
     const RadixName& name = radixNames[std::size_t(row.radix - lowestRadix)];
     std::string number = " (" + std::to_string(row.radix) + ")";
     greek.push_back("στο " + std::string(name.greek) + number);
     english.push_back(std::string(name.english) + number);
   }
-  std::string fraction = "1/" + std::to_string(denominator);
-  std::string longest = std::to_string(denominator - 1) + " ψηφία";
-  std::string longestInEnglish = std::to_string(denominator - 1) + " digits";
-  if (greek.empty()) {
-    return "Σε καμία βάση από 2 έως 10 η περίοδος του " + fraction +
-           " δεν έχει το μέγιστο δυνατό μήκος, Β − 1 = " + longest + ".\n" +
-           "In no radix from 2 to 10 is the period of " + fraction +
-           " as long as it can be, B − 1 = " + longestInEnglish + ".\n";
+  const std::string fraction = "1/" + std::to_string(denominator);
+  const std::string digits = std::to_string(longest);
+  std::string inGreek;
+  std::string inEnglish;
+  if (longest == denominator - 1) {
+    inGreek = greek.empty() ? "Σε καμία βάση από 2 έως 10 η περίοδος του " + fraction +
+                                  " δεν έχει το μέγιστο δυνατό μήκος, Β − 1 = " + digits + " ψηφία."
+                            : "Η περίοδος του " + fraction +
+                                  " έχει το μέγιστο δυνατό μήκος, Β − 1 = " + digits + " ψηφία, " +
+                                  listed(greek, " και ") + " σύστημα.";
+    inEnglish = greek.empty()
+                    ? "In no radix from 2 to 10 is the period of " + fraction +
+                          " as long as it can be, B − 1 = " + digits + " digits."
+                    : "The period of " + fraction + " is as long as it can be, B − 1 = " + digits +
+                          " digits, in " + listed(english, " and ") + ".";
+  } else {
+    const std::string lambda = "λ(" + std::to_string(denominator) + ") = " + digits;
+    inGreek = "Η μεγαλύτερη περίοδος που μπορεί να έχει το " + fraction + " σε μια βάση είναι " +
+              lambda + " ψηφία· " +
+              (greek.empty() ? "δεν τη φτάνει καμία βάση από 2 έως 10."
+                             : "τη φτάνει " + listed(greek, " και ") + " σύστημα.");
+    inEnglish = "The longest period " + fraction + " can have in any radix is " + lambda +
+                " digits, " +
+                (english.empty() ? "reached in no radix from 2 to 10."
+                                 : "reached in " + listed(english, " and ") + ".");
   }
-  return "Η περίοδος του " + fraction + " έχει το μέγιστο δυνατό μήκος, Β − 1 = " + longest + ", " +
-         listed(greek, " και ") + " σύστημα.\n" + "The period of " + fraction +
-         " is as long as it can be, B − 1 = " + longestInEnglish + ", in " +
-         listed(english, " and ") + ".\n";
+  return wrapped(inGreek) + "\n" + wrapped(inEnglish) + "\n";
 }
 
 }  // namespace
+
+int longestPossiblePeriod(int denominator) {
+  // λ of each prime power, and their least common multiple.
+  int lambda = 1;
+  int rest = denominator;
+  for (int prime = 2; rest > 1; ++prime) {
+    if (rest % prime != 0) continue;
+    int power = 1;
+    while (rest % prime == 0) {
+      rest /= prime;
+      power *= prime;
+    }
+    int ofPower = power / prime * (prime - 1);
+    if (prime == 2 && power >= 8) ofPower /= 2;
+    lambda = std::lcm(lambda, ofPower);
+  }
+  return lambda;
+}
 
 RadixSummary summarizeRadix(int denominator, int radix) {
   if (!validDenominator(denominator) || !validRadix(radix))
     raiseRunTimeError(error_number::badArgument);
   const RadixPlan plan = makeRadixPlan(Denominator(denominator), Radix(radix));
   RadixSummary row;
+  row.denominator = denominator;
   row.radix = radix;
   FirstPeriod firstPeriod;
   // Each cycle of the plan is known by where its digits begin.
@@ -172,21 +243,22 @@ std::string summaryTable(int denominator, const std::vector<RadixSummary>& rows)
   };
   std::string fraction = "1/" + std::to_string(denominator);
   std::string text = "Σύνοψη του " + fraction + " στις βάσεις 2 έως 10 / Summary of " + fraction +
-                     " in the radixes 2 to 10\n\n";
+                     " in radixes 2 to 10\n\n";
   text += tableLine([](std::size_t c) { return tableColumns[c].greek; });
   text += tableLine([](std::size_t c) { return tableColumns[c].english; });
   for (const auto& line : cells) text += tableLine([&](std::size_t c) { return line[c]; });
-  return text + "\n" + fullPeriodLines(denominator, rows);
+  return text + "\n" + longestPeriodLines(denominator, rows);
 }
 
 std::string summaryCsvHeader() {
-  return "radix,period,preperiod,terminates,rotations,cycles\n";
+  return "denominator,radix,period,preperiod,terminates,rotations,cycles\n";
 }
 
 std::string summaryCsvRow(const RadixSummary& row) {
-  return std::to_string(row.radix) + "," + std::to_string(row.period) + "," +
-         std::to_string(row.preperiod) + "," + (row.terminates ? "1" : "0") + "," +
-         std::to_string(row.rotations.size()) + "," + std::to_string(row.cycles) + "\n";
+  return std::to_string(row.denominator) + "," + std::to_string(row.radix) + "," +
+         std::to_string(row.period) + "," + std::to_string(row.preperiod) + "," +
+         (row.terminates ? "1" : "0") + "," + std::to_string(row.rotations.size()) + "," +
+         std::to_string(row.cycles) + "\n";
 }
 
 std::string summaryCsv(const std::vector<RadixSummary>& rows) {

@@ -20,6 +20,7 @@ struct RotationMark {
 
 /// One radix's row of the summary of a denominator.
 struct RadixSummary {
+  int denominator = 0;
   int radix = 0;
   /// The period length of 1/B; 0 when 1/B terminates.
   int period = 0;
@@ -45,16 +46,22 @@ RadixSummary summarizeRadix(int denominator, int radix);
 /// The rows of the radixes 2 .. 10, in order.
 std::vector<RadixSummary> summarizeRadixes(int denominator);
 
-/// The rows as a table in UTF-8 for a terminal: a title, headings in Greek
-/// and in English, one line per row, and the sentences (Greek, then English)
-/// that name the radixes where the period of 1/B is as long as it can be,
-/// B - 1 digits.
+/// The longest period 1/B can have in any radix (3 <= B <= 9999): the
+/// Carmichael function λ(B), the largest multiplicative order modulo B;
+/// B - 1 exactly when B is prime.
+int longestPossiblePeriod(int denominator);
+
+/// The rows as a table in UTF-8 for a terminal, no line wider than 80
+/// columns: a title, headings in Greek and in English, one line per row, and
+/// the sentences (Greek, then English) that give the longest period 1/B can
+/// have in any radix, λ(B) digits (B - 1 for a prime B), and name the
+/// radixes where it has it.
 std::string summaryTable(int denominator, const std::vector<RadixSummary>& rows);
 
 /// The header line of the CSV form, with its line end.
 std::string summaryCsvHeader();
-/// One row of the CSV form, plain integers (terminates as 1 or 0), with its
-/// line end.
+/// One row of the CSV form, plain integers (the denominator first,
+/// terminates as 1 or 0), with its line end.
 std::string summaryCsvRow(const RadixSummary& row);
 /// The header and every row.
 std::string summaryCsv(const std::vector<RadixSummary>& rows);

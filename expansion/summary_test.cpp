@@ -9,6 +9,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -142,23 +143,24 @@ TEST(Summary, OutsideTheAdmittedRangesIsRunTimeError5) {
   }
 }
 
-TEST(Summary, CsvHasTheHeaderAndPlainIntegers) {
+TEST(Summary, CsvHasTheHeaderAndPlainIntegersTheDenominatorFirst) {
   EXPECT_EQ(summaryCsv(summarizeRadixes(7)),
-            "radix,period,preperiod,terminates,rotations,cycles\n"
-            "2,3,0,0,2,2\n"
-            "3,6,0,0,5,1\n"
-            "4,3,0,0,2,2\n"
-            "5,6,0,0,5,1\n"
-            "6,2,0,0,1,3\n"
-            "7,0,1,1,0,0\n"
-            "8,1,0,0,0,6\n"
-            "9,3,0,0,2,2\n"
-            "10,6,0,0,5,1\n");
+            "denominator,radix,period,preperiod,terminates,rotations,cycles\n"
+            "7,2,3,0,0,2,2\n"
+            "7,3,6,0,0,5,1\n"
+            "7,4,3,0,0,2,2\n"
+            "7,5,6,0,0,5,1\n"
+            "7,6,2,0,0,1,3\n"
+            "7,7,0,1,1,0,0\n"
+            "7,8,1,0,0,0,6\n"
+            "7,9,3,0,0,2,2\n"
+            "7,10,6,0,0,5,1\n");
+  EXPECT_EQ(summaryCsvRow(summarizeRadix(9999, 10)), "9999,10,4,0,0,3,2528\n");
 }
 
 TEST(Summary, TableHasBothHeadingsAlignedAndNamesTheFullPeriodRadixes) {
   EXPECT_EQ(summaryTable(7, summarizeRadixes(7)),
-            "Σύνοψη του 1/7 στις βάσεις 2 έως 10 / Summary of 1/7 in the radixes 2 to 10\n"
+            "Σύνοψη του 1/7 στις βάσεις 2 έως 10 / Summary of 1/7 in radixes 2 to 10\n"
             "\n"
             " βάση  περίοδος  προπερίοδος  τερματίζει  μεταθέσεις  κύκλοι\n"
             "radix    period    preperiod  terminates   rotations  cycles\n"
@@ -172,19 +174,67 @@ TEST(Summary, TableHasBothHeadingsAlignedAndNamesTheFullPeriodRadixes) {
             "    9         3            0    όχι / no           2       2\n"
             "   10         6            0    όχι / no           5       1\n"
             "\n"
-            "Η περίοδος του 1/7 έχει το μέγιστο δυνατό μήκος, Β − 1 = 6 ψηφία, στο τριαδικό (3), "
-            "στο πενταδικό (5) και στο δεκαδικό (10) σύστημα.\n"
-            "The period of 1/7 is as long as it can be, B − 1 = 6 digits, in ternary (3), "
+            "Η περίοδος του 1/7 έχει το μέγιστο δυνατό μήκος, Β − 1 = 6 ψηφία, στο τριαδικό\n"
+            "(3), στο πενταδικό (5) και στο δεκαδικό (10) σύστημα.\n"
+            "The period of 1/7 is as long as it can be, B − 1 = 6 digits, in ternary (3),\n"
             "quinary (5) and decimal (10).\n");
-  std::string six = summaryTable(6, summarizeRadixes(6));
-  EXPECT_NE(six.find("\nΣε καμία βάση από 2 έως 10 η περίοδος του 1/6 δεν έχει το μέγιστο δυνατό "
-                     "μήκος, Β − 1 = 5 ψηφία.\nIn no radix from 2 to 10 is the period of 1/6 as "
-                     "long as it can be, B − 1 = 5 digits.\n"),
-            std::string::npos)
-      << six;
   std::string three = summaryTable(3, {summarizeRadix(3, 2)});
-  EXPECT_NE(three.find(", στο δυαδικό (2) σύστημα.\n"), std::string::npos) << three;
-  EXPECT_NE(three.find(", in binary (2).\n"), std::string::npos) << three;
+  EXPECT_NE(three.find("(2) σύστημα.\n"), std::string::npos) << three;
+  EXPECT_NE(three.find(" in binary (2).\n"), std::string::npos) << three;
+}
+
+TEST(Summary, TheClosingSentencesGiveTheLongestPeriodAnyRadixCouldReach) {
+  struct Case {
+    int denominator;
+    std::string_view sentences;
+  };
+  for (const Case& c : {
+           Case{8,
+                "Η μεγαλύτερη περίοδος που μπορεί να έχει το 1/8 σε μια βάση είναι λ(8) = 2\n"
+                "ψηφία· τη φτάνει στο τριαδικό (3), στο πενταδικό (5) και στο επταδικό (7)\n"
+                "σύστημα.\n"
+                "The longest period 1/8 can have in any radix is λ(8) = 2 digits, reached in\n"
+                "ternary (3), quinary (5) and septenary (7).\n"},
+           // 2018 = 2 · 1009: λ = 1008, which none of the radixes 2 .. 10 reaches.
+           Case{2018,
+                "Η μεγαλύτερη περίοδος που μπορεί να έχει το 1/2018 σε μια βάση είναι λ(2018)\n"
+                "= 1008 ψηφία· δεν τη φτάνει καμία βάση από 2 έως 10.\n"
+                "The longest period 1/2018 can have in any radix is λ(2018) = 1008 digits,\n"
+                "reached in no radix from 2 to 10.\n"},
+           Case{9973,
+                "Σε καμία βάση από 2 έως 10 η περίοδος του 1/9973 δεν έχει το μέγιστο δυνατό\n"
+                "μήκος, Β − 1 = 9972 ψηφία.\n"
+                "In no radix from 2 to 10 is the period of 1/9973 as long as it can be, B − 1\n"
+                "= 9972 digits.\n"},
+       }) {
+    std::string table = summaryTable(c.denominator, summarizeRadixes(c.denominator));
+    EXPECT_TRUE(table.ends_with("\n\n" + std::string(c.sentences))) << table;
+  }
+}
+
+TEST(Summary, NoLineOfTheTableIsWiderThanAnEightyColumnTerminal) {
+  for (int denominator : {3, 6, 12, 97, 561, 941, 5040, 9907, 9973, 9999}) {
+    std::string table = summaryTable(denominator, summarizeRadixes(denominator));
+    std::size_t start = 0;
+    for (std::size_t end; (end = table.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string line = table.substr(start, end - start);
+      std::size_t columns = 0;
+      for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(columns, 80u) << denominator << ": " << line;
+    }
+  }
+}
+
+TEST(Summary, TheLongestPossiblePeriodIsTheLargestOrderOfAnyRadixModuloB) {
+  for (int denominator = 3; denominator <= 600; ++denominator) {
+    int largest = 1;
+    for (int radix = 2; radix < denominator; ++radix)
+      if (std::gcd(radix, denominator) == 1)
+        largest = std::max(largest, support::multiplicativeOrder(radix, denominator));
+    EXPECT_EQ(longestPossiblePeriod(denominator), largest) << denominator;
+  }
+  EXPECT_EQ(longestPossiblePeriod(9973), 9972);
+  EXPECT_EQ(longestPossiblePeriod(8192), 2048);
 }
 
 }  // namespace

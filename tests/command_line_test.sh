@@ -41,18 +41,26 @@ grep -q '^Copyright (C) [0-9]\{4\} ' "$work/out" && grep -q '^License MIT ' "$wo
 run --help
 [ "$status" -eq 0 ] || fail "--help: status $status"
 [ ! -s "$work/err" ] || fail "--help: wrote on standard error"
-for text in 'Usage: klasmata [OPTION]' '  --version    output version information and exit' \
+for text in 'Usage: klasmata [OPTION]' '  -V, --version    output version information and exit' \
   'Report bugs to: ' 'Ctrl+\' 'Esc' 'Backspace' \
   'iconv -f CP737 -t UTF-8 0941_07.TXT | less' 'man klasmata' 'Πλήκτρα'; do
   grep -qF -- "$text" "$work/out" || fail "--help: no '$text'"
 done
 [ "$(wc -L <"$work/out")" -le 80 ] || fail "--help: a line wider than 80 columns"
 [ "$(tail -c 1 "$work/out" | od -An -c | tr -d ' ')" = '\n' ] || fail "--help: no final line end"
+help=$(cat "$work/out")
+
+# -h and -V: the short forms.
+run -h
+[ "$status" -eq 0 ] && [ "$(cat "$work/out")" = "$help" ] || fail "-h: status $status, or not the help"
+run -V
+[ "$status" -eq 0 ] && [ "$(head -n 1 "$work/out")" = "klasmata $version" ] ||
+  fail "-V: status $status, '$(head -n 1 "$work/out")'"
 
 # The arguments (split at spaces where there are several) | the one the
 # message names as unexpected, control bytes shown as '?'.
 usage_cases=(
-  "-h|-h" "--Help|--Help" "-V|-V" "--usage|--usage" "help|help" "-|-" "--|--" "|"
+  "-H|-H" "--Help|--Help" "-v|-v" "-h -V|-V" "--usage|--usage" "help|help" "-|-" "--|--" "|"
   "a b|a" $'\e[2J\a|?[2J?' $'del\x7f|del?' "--help --version|--version"
   "--version --help|--help" "--help x|x" "x --help|x" "--version y z|y"
 )

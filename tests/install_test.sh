@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installation: `cmake --install` into a scratch DESTDIR puts the program,
-# both manual pages and the licence in their places, and the installed
+# both manual pages, the licence, the menu entry with its launcher, the icon
+# and the metainfo in their places (the launcher makes ~/klasmata), and the installed
 # program answers --version with the project's version. `make install` does
 # the same from the build it is given, neither building nor installing a
 # package, and `make uninstall` then leaves no file behind; without a build
@@ -21,8 +22,26 @@ for pair in doc/klasmata.1:share/man/man1/klasmata.1 doc/el/klasmata.1:share/man
   cmp -s "$root/${pair%%:*}" "$stage/${pair#*:}" || fail "${pair#*:} is not ${pair%%:*}"
 done
 installed=$(find "$work/stage" -type f | sed "s|^$stage/||" | sort | paste -sd ' ')
-[ "$installed" = "bin/klasmata share/doc/klasmata/LICENSE share/man/el/man1/klasmata.1 share/man/man1/klasmata.1" ] ||
+[ "$installed" = "bin/klasmata libexec/klasmata/klasmata-start share/applications/org.example.klasmata.desktop share/doc/klasmata/LICENSE share/icons/hicolor/scalable/apps/klasmata.svg share/man/el/man1/klasmata.1 share/man/man1/klasmata.1 share/metainfo/org.example.klasmata.metainfo.xml" ] ||
   fail "installed: $installed"
+
+# The menu entry starts the launcher, which starts the program of the prefix
+# in ~/klasmata, made when missing; its window waits for Enter at the end.
+entry=$stage/share/applications/org.example.klasmata.desktop
+grep -qx 'Exec=/usr/libexec/klasmata/klasmata-start' "$entry" || fail "the menu entry starts $(grep ^Exec= "$entry")"
+grep -qx 'Terminal=true' "$entry" || fail "the menu entry does not ask for a terminal"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" >"$work/validate.out" 2>&1 && [ ! -s "$work/validate.out" ] ||
+    fail "desktop-file-validate: $(cat "$work/validate.out")"
+fi
+launcher=$stage/libexec/klasmata/klasmata-start
+grep -q '^  /usr/bin/klasmata "\$@"$' "$launcher" || fail "the launcher starts: $(grep klasmata "$launcher")"
+sed 's|/usr/bin/klasmata|'"$stage"'/bin/klasmata|' "$launcher" >"$work/launcher"
+status=0
+HOME=$work/home bash "$work/launcher" </dev/null >"$work/launcher.out" 2>&1 || status=$?
+[ -d "$work/home/klasmata" ] || fail "the launcher made no ~/klasmata"
+[ "$status" = 1 ] && grep -q 'Requires DOS' "$work/launcher.out" && grep -q 'Enter' "$work/launcher.out" ||
+  fail "the launcher off a terminal: status $status: $(cat "$work/launcher.out")"
 
 answer=$("$stage/bin/klasmata" --version </dev/null) || fail "the installed program: status $?"
 [ "$(head -n 1 <<<"$answer")" = "klasmata $version" ] || fail "the installed program says '$answer'"
@@ -45,12 +64,13 @@ destdir=$work/make-stage
 make_ install RUN_BUILD="$build" DESTDIR="$destdir" PREFIX=/usr >"$work/make.log" 2>&1 ||
   { cat "$work/make.log"; fail "make install failed"; }
 installed=$(cd "$destdir" 2>/dev/null && find . -type f | sort | paste -sd ' ')
-[ "$installed" = "./usr/bin/klasmata ./usr/share/doc/klasmata/LICENSE ./usr/share/man/el/man1/klasmata.1 ./usr/share/man/man1/klasmata.1" ] ||
+[ "$installed" = "./usr/bin/klasmata ./usr/libexec/klasmata/klasmata-start ./usr/share/applications/org.example.klasmata.desktop ./usr/share/doc/klasmata/LICENSE ./usr/share/icons/hicolor/scalable/apps/klasmata.svg ./usr/share/man/el/man1/klasmata.1 ./usr/share/man/man1/klasmata.1 ./usr/share/metainfo/org.example.klasmata.metainfo.xml" ] ||
   fail "make install installed: $installed"
 make_ uninstall RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 || { cat "$work/make.log"; fail "make uninstall failed"; }
 left=$(cd "$destdir" && find . ! -type d | sort | paste -sd ' ')
 [ -z "$left" ] || fail "make uninstall left: $left"
 [ ! -e "$destdir/usr/share/doc/klasmata" ] || fail "make uninstall left the doc folder"
+[ ! -e "$destdir/usr/libexec/klasmata" ] || fail "make uninstall left the launcher's folder"
 [ ! -e "$build/install_manifest.txt" ] || fail "make uninstall left its manifest"
 if make_ uninstall RUN_BUILD="$build" >"$work/make.log" 2>&1; then fail "a second make uninstall succeeded"; fi
 grep -q 'nothing was installed' "$work/make.log" || fail "a second make uninstall says: $(cat "$work/make.log")"

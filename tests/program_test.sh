@@ -71,8 +71,10 @@ expect_screen() {
 # The cursor, counted from 0: row, then column.
 cursor() { tmx "$1" display-message -p -t run '#{cursor_y} #{cursor_x}'; }
 spaces() { printf '%*s' "$1" ''; }
-# The pane's rows with the trailing spaces and trailing empty rows left off.
-shown_rows() { screen "$1" | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
+# The pane's rows with the trailing spaces and trailing empty rows left off,
+# and the lines the program writes on standard error once it has given the
+# terminal back (from the first "klasmata: " on; end_note_test.sh checks them).
+shown_rows() { screen "$1" | sed '/^klasmata: /,$d' | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
 
 case=whole-run
 run=$work/$case.run

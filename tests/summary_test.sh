@@ -21,17 +21,17 @@ expect_answer() {
   [ "$(tail -c 1 "$work/out" | od -An -c | tr -d ' ')" = '\n' ] || fail "$*: no final line end"
 }
 
-# The CSV of B = 7: the header, nine rows of plain integers, these five rows
-# among them.
+# The CSV of B = 7: the header, nine rows of plain integers, the denominator
+# first, these five rows among them.
 run --summary 7 --csv
 expect_answer --summary 7 --csv
-[ "$(head -n 1 "$work/out")" = radix,period,preperiod,terminates,rotations,cycles ] ||
+[ "$(head -n 1 "$work/out")" = denominator,radix,period,preperiod,terminates,rotations,cycles ] ||
   fail "--csv: the header is '$(head -n 1 "$work/out")'"
 [ "$(wc -l <"$work/out")" -eq 10 ] || fail "--csv: $(wc -l <"$work/out") lines, not 10"
-[ "$(tail -n +2 "$work/out" | cut -d, -f1 | paste -sd' ')" = '2 3 4 5 6 7 8 9 10' ] ||
-  fail "--csv: the radixes are $(tail -n +2 "$work/out" | cut -d, -f1 | paste -sd' ')"
-! tail -n +2 "$work/out" | grep -qvE '^[0-9]+(,[0-9]+){5}$' || fail "--csv: a row that is not six integers"
-for row in 2,3,0,0,2,2 3,6,0,0,5,1 7,0,1,1,0,0 8,1,0,0,0,6 10,6,0,0,5,1; do
+[ "$(tail -n +2 "$work/out" | cut -d, -f1,2 | paste -sd' ')" = '7,2 7,3 7,4 7,5 7,6 7,7 7,8 7,9 7,10' ] ||
+  fail "--csv: the denominators and radixes are $(tail -n +2 "$work/out" | cut -d, -f1,2 | paste -sd' ')"
+! tail -n +2 "$work/out" | grep -qvE '^[0-9]+(,[0-9]+){6}$' || fail "--csv: a row that is not seven integers"
+for row in 7,2,3,0,0,2,2 7,3,6,0,0,5,1 7,7,0,1,1,0,0 7,8,1,0,0,0,6 7,10,6,0,0,5,1; do
   grep -qx "$row" "$work/out" || fail "--csv: no row $row"
 done
 cp "$work/out" "$work/csv-7"
@@ -51,9 +51,9 @@ for text in 'Σύνοψη' 'Summary' 'περίοδος' 'period' 'προπερί
 done
 grep -qE '^ +10 +6 +0 +όχι / no +5 +1$' "$work/out" || fail "--summary 7: no row of radix 10"
 grep -qE '^ +7 +0 +1 +ναι / yes +0 +0$' "$work/out" || fail "--summary 7: no row of radix 7"
-grep -qF 'in ternary (3), quinary (5) and decimal (10).' "$work/out" ||
+tr '\n' ' ' <"$work/out" | grep -qF 'in ternary (3), quinary (5) and decimal (10).' ||
   fail "--summary 7: the radixes of the period 6 are not named"
-grep -qF 'στο τριαδικό (3), στο πενταδικό (5) και στο δεκαδικό (10) σύστημα.' "$work/out" ||
+tr '\n' ' ' <"$work/out" | grep -qF 'στο τριαδικό (3), στο πενταδικό (5) και στο δεκαδικό (10) σύστημα.' ||
   fail "--summary 7: the radixes of the period 6 are not named in Greek"
 ! LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' <"$work/out") || fail "--summary 7: a control byte"
 
@@ -63,7 +63,21 @@ for denominator in 9999 9907; do
   expect_answer "--summary=$denominator" --csv
   [ "$(wc -l <"$work/out")" -eq 10 ] || fail "--summary=$denominator --csv: $(wc -l <"$work/out") lines"
 done
-grep -qx 10,4953,0,0,4952,2 "$work/out" || fail "--summary 9907 --csv: radix 10 is $(grep '^10,' "$work/out")"
+grep -qx 9907,10,4953,0,0,4952,2 "$work/out" ||
+  fail "--summary 9907 --csv: radix 10 is $(grep '^9907,10,' "$work/out")"
+
+# A composite B: the longest period any radix could give, λ(8) = 2, and the
+# radixes that give it; every line of the table within 80 columns.
+run --summary 8
+expect_answer --summary 8
+tr '\n' ' ' <"$work/out" | grep -qF 'The longest period 1/8 can have in any radix is λ(8) = 2 digits, reached in ternary (3), quinary (5) and septenary (7).' ||
+  fail "--summary 8: no sentence on λ(8): $(tail -n 5 "$work/out")"
+for denominator in 8 9999; do
+  run --summary "$denominator"
+  while IFS= read -r line; do
+    ((${#line} <= 80)) || fail "--summary $denominator: a line of ${#line} columns: $line"
+  done <"$work/out"
+done
 
 # Refusals: one line on standard error, nothing on standard output, status 2.
 for denominator in 2 10000 0 -7 7.5 7.0 1E3 abc '' ' 7' 40000 99999999999999999999 $'7\e[2J'; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `make dist`: the folder holds exactly the package, the source tarball, the
-# web page and README-dist.txt. The tarball is the last commit's files under
+# web page, README-dist.txt and SHA256SUMS, which `sha256sum -c` passes. The tarball is the last commit's files under
 # klasmata-VERSION/; unpacked away from any git checkout it passes its own
 # format check, builds with its tests (warnings as errors) and passes a
 # subset of them: every GoogleTest case (the unit tests and the whole
@@ -30,8 +30,11 @@ quiet() {
 dist=$work/dist
 quiet "$work/make.log" env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PACKAGE_WORK="$work/package" \
   make -C "$root" dist DIST="$dist" JOBS="$jobs" || { echo "FAIL: make dist"; exit 1; }
-expected="README-dist.txt klasmata-$version.tar.gz klasmata.html klasmata_${debian_version}_$(dpkg --print-architecture).deb"
+expected="README-dist.txt SHA256SUMS klasmata-$version.tar.gz klasmata.html klasmata_${debian_version}_$(dpkg --print-architecture).deb"
 [ "$(ls "$dist" | paste -sd ' ')" = "$expected" ] || fail "the dist folder holds $(ls "$dist" | paste -sd ' ')"
+[ "$(cut -d' ' -f3 "$dist/SHA256SUMS" | paste -sd ' ')" = "${expected/SHA256SUMS /}" ] ||
+  fail "SHA256SUMS names $(cut -d' ' -f3 "$dist/SHA256SUMS" | paste -sd ' ')"
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
 cmp -s "$dist/klasmata.html" "$root/build/web/klasmata.html" || fail "klasmata.html is not the page just built"
 grep -q 'Ποιο αρχείο είναι για ποιον' "$dist/README-dist.txt" && grep -q 'Which file is for whom' "$dist/README-dist.txt" ||
   fail "README-dist.txt is not in Greek and English"

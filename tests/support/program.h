@@ -94,7 +94,7 @@ inline std::vector<std::string> informationScreen() {
 inline int runWholeProgram() {
   platform::startPlatform();
   startConsole();
-  int status = runProgramToEnd();
+  int status = runProgramToEnd().status;
   platform::stopPlatform();
   return status;
 }
