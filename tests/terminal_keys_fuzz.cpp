@@ -57,11 +57,13 @@ std::vector<int> keysOf(std::string_view bytes, const std::vector<std::size_t>& 
     now += std::chrono::milliseconds(1);
   }
   const int left = terminal_keys::msUntilTimeout(pending, now);
-  if (pending.bytes.empty() != (left < 0)) fault("the time left disagrees with the bytes", data, size);
+  if (pending.bytes.empty() != (left < 0))
+    fault("the time left disagrees with the bytes", data, size);
   now += terminal_keys::escapeTimeout;
   take();
   if (!pending.bytes.empty()) fault("bytes left waiting after the timeout", data, size);
-  if (terminal_keys::msUntilTimeout(pending, now) != -1) fault("a timeout with no bytes", data, size);
+  if (terminal_keys::msUntilTimeout(pending, now) != -1)
+    fault("a timeout with no bytes", data, size);
   return keys;
 }
 
