@@ -21,8 +21,9 @@ TEST(EchoedText, WhatATerminalWouldActOnIsShownAsAQueryMark) {
       {"a space stays", " ", " "},
       {"DEL", "a\x7fz", "a?z"},
       {"the first C1 control, U+0080", "a\xc2\x80z", "a?z"},
-      {"CSI, U+009B", "\xc2\x9b"
-                      "2J",
+      {"CSI, U+009B",
+       "\xc2\x9b"
+       "2J",
        "?2J"},
       {"the last C1 control, U+009F", "a\xc2\x9fz", "a?z"},
       {"no-break space, U+00A0, stays", "a\xc2\xa0z", "a\xc2\xa0z"},
