@@ -97,7 +97,7 @@ test:
 	@$(call build,build/sanitize,-DCMAKE_BUILD_TYPE=Debug -DKLASMATA_SANITIZE=ON $(TESTED))
 	@$(call tests,build/sanitize,sanitizer)
 	@if grep -q '<testcase name="fuzz_test"[^>]*status="run"' build/sanitize/ctest.xml; then \
-	  echo "fuzz 2×$${KLASMATA_FUZZ_SECONDS:-60} s" >>$(SUMMARY); fi
+	  echo "fuzz 3×$${KLASMATA_FUZZ_SECONDS:-60} s" >>$(SUMMARY); fi
 	@echo "build/clang: building the program with clang++"
 	@$(call build,build/clang,-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release $(CHECKED),klasmata)
 	@echo "clang built" >>$(SUMMARY)

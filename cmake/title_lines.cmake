@@ -4,8 +4,9 @@
 # holds (29 and 27), and is padded with spaces to that length: the contact
 # line at its end, the credit line on both sides so that it stands centred
 # exactly as a line of its own length would. A longer line, or one with a
-# control character, is refused with its length and the limit, and is dropped
-# from the cache so that the next configuration starts from the default.
+# control character, is refused with its length and the limit (its control
+# characters shown as '?'), and is dropped from the cache so that the next
+# configuration starts from the default.
 # The padded lines go to generated/title_lines.h as C string literals.
 
 # klasmata_title_line(VARIABLE ROOM CENTRED OUT): the padded, C-escaped text
@@ -27,7 +28,16 @@ function(klasmata_title_line variable room centred out)
     else()
       set(reason "it has ${length} characters and the title screen has room for ${room}")
     endif()
-    message(FATAL_ERROR "${variable} \"${text}\" is refused: ${reason}. "
+    # Shown with each control character as '?', so that the refusal does
+    # not act on the terminal it is shown on.
+    set(shown "${text}")
+    foreach(code RANGE 1 31)
+      string(ASCII ${code} control)
+      string(REPLACE "${control}" "?" shown "${shown}")
+    endforeach()
+    string(ASCII 127 control)
+    string(REPLACE "${control}" "?" shown "${shown}")
+    message(FATAL_ERROR "${variable} \"${shown}\" is refused: ${reason}. "
                         "Configure again with a line of at most ${room} characters.")
   endif()
   math(EXPR spare "${room} - ${length}")

@@ -1,5 +1,6 @@
 #include "dialogue/command_line.h"
 
+#include "dialogue/echoed_text.h"
 #include "expansion/period_finder.h"
 #include "expansion/summary.h"
 
@@ -49,18 +50,9 @@ bool names(std::string_view argument, const Option& option) {
          argument.starts_with(option.name) && argument[option.name.size()] == '=';
 }
 
-/// The argument as it may be shown on a terminal: control bytes become '?'.
-std::string printable(std::string_view argument) {
-  std::string shown(argument);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return shown;
-}
-
 CommandLineAnswer usageError(std::string_view unexpected) {
   return {"",
-          "klasmata: unexpected argument '" + printable(unexpected) +
+          "klasmata: unexpected argument '" + echoedText(unexpected) +
               "' (klasmata --help shows how to run it)\n",
           2};
 }
@@ -187,7 +179,7 @@ CommandLineAnswer summaryAnswer(std::span<const std::string_view> arguments) {
   std::optional<int> b = summaryDenominator(*denominator);
   if (!b)
     return {"",
-            "klasmata: --summary: '" + printable(*denominator) +
+            "klasmata: --summary: '" + echoedText(*denominator) +
                 "' is not a whole number from 3 to 9999\n",
             2};
   std::vector<RadixSummary> rows = summarizeRadixes(*b);

@@ -28,7 +28,7 @@ struct CommandLineAnswer {
 /// before or after it) the summary of B in every radix, on standard output
 /// with status 0; a denominator that is not a whole number from 3 to 9999,
 /// any other argument, or more than one option, is one line on standard
-/// error (control bytes shown as '?'), status 2.
+/// error (the argument shown as echoedText shows it), status 2.
 std::optional<CommandLineAnswer> readCommandLine(std::span<const std::string_view> arguments);
 
 /// readCommandLine on `argv`, its answer written out. Returns its status (1

@@ -79,8 +79,16 @@ TEST(CommandLine, AnythingElseIsAUsageErrorNamingTheFirstUnexpectedArgument) {
       {{"--help", "--help"}, "--help"},
       {{"--version", "x"}, "x"},
       {{"x", "--help"}, "x"},
+      // What a terminal would act on is echoed as '?' (echoedText).
       {{"\x1b[2J\a"}, "?[2J?"},
+      {{"a\x1f"}, "a?"},
       {{"a\x7f"}, "a?"},
+      {{"\xc2\x9b"
+        "2J"},
+       "?2J"},
+      {{"\xe2\x80\xae"
+        "txt"},
+       "?txt"},
       {{"--help=x"}, "--help=x"},
       {{"--csv"}, "--csv"},
       {{"--csv", "--help"}, "--csv"},
@@ -104,6 +112,7 @@ TEST(CommandLine, SummaryTakesItsDenominatorEitherWayAndCsvBeforeOrAfter) {
   EXPECT_EQ(table->status, 0);
   EXPECT_EQ(table->error, "");
   EXPECT_EQ(read({"--summary=7"})->output, table->output);
+  EXPECT_EQ(read({"--summary", "0007"})->output, table->output);  // four digits, as in 0007_02.TXT
   std::optional<CommandLineAnswer> csv = read({"--summary", "7", "--csv"});
   ASSERT_TRUE(csv);
   EXPECT_EQ(
@@ -114,12 +123,30 @@ TEST(CommandLine, SummaryTakesItsDenominatorEitherWayAndCsvBeforeOrAfter) {
 }
 
 TEST(CommandLine, SummaryRefusesADenominatorNotWholeFrom3To9999) {
-  for (std::string_view denominator : {"2", "10000", "7.5", "-7", "", "1E3", "007x"}) {
-    std::optional<CommandLineAnswer> answer = read({"--summary", denominator});
+  struct Case {
+    std::string_view denominator;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"2", "2"},
+      {"10000", "10000"},
+      {"00097", "00097"},  // in range, but more digits than the four of a results file's name
+      {"7.5", "7.5"},
+      {"-7", "-7"},
+      {"", ""},
+      {"1E3", "1E3"},
+      {"007x", "007x"},
+      {"97\x1f", "97?"},
+      {"\xe2\x81\xa6"
+       "97",
+       "?97"},
+  };
+  for (const Case& c : cases) {
+    std::optional<CommandLineAnswer> answer = read({"--summary", c.denominator});
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, 2) << denominator;
-    EXPECT_EQ(answer->output, "") << denominator;
-    EXPECT_EQ(answer->error, "klasmata: --summary: '" + std::string(denominator) +
+    EXPECT_EQ(answer->status, 2) << c.denominator;
+    EXPECT_EQ(answer->output, "") << c.denominator;
+    EXPECT_EQ(answer->error, "klasmata: --summary: '" + std::string(c.shown) +
                                  "' is not a whole number from 3 to 9999\n");
   }
   std::optional<CommandLineAnswer> alone = read({"--summary"});

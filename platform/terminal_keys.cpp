@@ -32,13 +32,19 @@ struct Parsed {
   TerminalKey key;
 };
 
+/// The most parameter and intermediate bytes a control sequence may have;
+/// one with more ends after them, wherever the reads that brought it split.
+constexpr std::size_t maxSequenceBytes = 32;
+
 /// A control sequence from `at` (just past ESC [ or ESC O): parameters,
 /// intermediates, a final byte. Left arrow only when it has no modifier.
 Parsed parseSequence(std::string_view bytes, std::size_t at, bool timedOut) {
   const std::size_t start = at;
-  while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x3F) ++at;
+  const std::size_t limit = std::min(bytes.size(), start + maxSequenceBytes);
+  while (at < limit && bytes[at] >= 0x20 && bytes[at] <= 0x3F) ++at;
+  if (at == start + maxSequenceBytes) return {at, noCharacter};
   if (at == bytes.size()) {
-    if (!timedOut && at - start < 32) return {};
+    if (!timedOut) return {};
     return {bytes.size(), noCharacter};
   }
   const char final = bytes[at];
@@ -86,11 +92,19 @@ Parsed parseKey(std::string_view bytes, bool timedOut) {
       if (lead < 0x80) return {1, characterKey(lead)};
       return parseUtf8(bytes, 0, timedOut);
   }
-  // ESC: alone it is the Esc key; followed by more, one key without a
-  // character (a control sequence, or Alt with a key).
-  if (bytes.size() == 1) return timedOut ? Parsed{1, characterKey(27)} : Parsed{};
+  // ESC: the start of a control sequence (ESC [ or ESC O), or of Alt with
+  // one (ESC ESC [, ESC ESC O), is one key without a character. Alone once
+  // the timeout has passed, or followed by a byte that continues no such
+  // sequence (Esc typed quickly before another key, or Alt with a key, which
+  // the terminal sends alike), it is the Esc key, and what follows is a key
+  // of its own.
+  const Parsed escKey{1, characterKey(27)};
+  if (bytes.size() == 1) return timedOut ? escKey : Parsed{};
   std::size_t at = 1;
-  if (bytes[1] == 0x1B && bytes.size() > 2 && (bytes[2] == '[' || bytes[2] == 'O')) at = 2;
+  if (bytes[1] == 0x1B) {
+    if (bytes.size() == 2) return timedOut ? escKey : Parsed{};
+    at = 2;
+  }
   const char next = bytes[at];
   if (next == '[' || next == 'O') {
     if (at + 1 == bytes.size()) {
@@ -105,12 +119,7 @@ Parsed parseKey(std::string_view bytes, bool timedOut) {
     if (at == 2) sequence.key = noCharacter;
     return sequence;
   }
-  if (static_cast<unsigned char>(next) >= 0x80) {
-    Parsed character = parseUtf8(bytes, 1, timedOut);
-    character.key = noCharacter;
-    return character;
-  }
-  return {2, noCharacter};
+  return escKey;
 }
 }  // namespace
 

@@ -3,9 +3,12 @@
 //
 // Enter is CR (Ctrl+J, LF, is the character 10), Backspace is DEL or Ctrl+H,
 // the Left arrow is CSI D or SS3 D; Esc alone is told apart from an escape
-// sequence by a short timeout. Any other escape sequence (arrows, Home, End,
-// Page Up/Down, Insert, Delete, F1-F12, Alt+key) is one key without a
-// character. A typed UTF-8 character becomes its code-page-737 byte; one the
+// sequence by a short timeout. Any other control sequence (arrows, Home,
+// End, Page Up/Down, Insert, Delete, F1-F12, Alt with one of them) is one key
+// without a character. Esc followed by a byte that starts no control
+// sequence is Esc, then that byte's key: Esc typed quickly before a key and
+// Alt with a key come alike, as Esc and the key, so no key typed is lost.
+// A typed UTF-8 character becomes its code-page-737 byte; one the
 // code page lacks is a key without a character. Ctrl+C, Ctrl+Z, Ctrl+S and
 // Ctrl+Q are the plain characters 3, 26, 19 and 17. Ctrl+\ is the break key,
 // handed back as such for the host to act on.

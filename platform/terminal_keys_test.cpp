@@ -96,12 +96,28 @@ const KeyCase keyCases[] = {
        "\x1b[[A"
        "a"}},
      "none c97"},
-    {"Alt+x", {{0, "\x1bx"}}, "none"},
-    {"Alt with a Greek letter", {{0, "\x1b\xce\xb1"}}, "none"},
+    // Esc and a key in one read (typed quickly, or over a slow link; Alt
+    // with the key comes alike): Esc, then the key.
+    {"Esc and a letter in one read", {{0, "\x1bx"}}, "c27 c120"},
+    {"Esc and a digit",
+     {{0,
+       "\x1b"
+       "5"}},
+     "c27 c53"},
+    {"Esc and Enter", {{0, "\x1b\r"}}, "c27 c13"},
+    {"Esc and Backspace", {{0, "\x1b\x7f"}}, "c27 c8"},
+    {"Esc and the break key", {{0, "\x1b\x1c"}}, "c27 break"},
+    {"Esc and a Greek letter", {{0, "\x1b\xce\xb1"}}, "c27 c152"},
+    {"Esc and a Greek letter, split in it", {{0, "\x1b\xce"}, {5, "\xb1"}}, "c27 c152"},
+    {"Esc twice, before the timeout", {{0, "\x1b\x1b"}, {49, ""}}, ""},
+    {"Esc twice, at the timeout", {{0, "\x1b\x1b"}, {50, ""}}, "c27 c27"},
+    {"Esc twice and a letter", {{0, "\x1b\x1bx"}}, "c27 c27 c120"},
+    {"Esc twice, the letter in the next read", {{0, "\x1b\x1b"}, {5, "x"}}, "c27 c27 c120"},
+    {"Esc, then the Left arrow split after its Esc", {{0, "\x1b\x1b"}, {5, "[D"}}, "none"},
     {"Esc alone, before the timeout", {{0, "\x1b"}, {49, ""}}, ""},
     {"Esc alone, at the timeout", {{0, "\x1b"}, {50, ""}}, "c27"},
     {"Esc, then a key after the timeout", {{0, "\x1b"}, {50, ""}, {60, "a"}}, "c27 c97"},
-    {"Esc and a key read together: Alt with the key", {{0, "\x1b"}, {60, "a"}}, "none"},
+    {"Esc and a key read after the timeout, together", {{0, "\x1b"}, {60, "a"}}, "c27 c97"},
     {"Left arrow split across two reads", {{0, "\x1b"}, {5, "[D"}}, "left"},
     {"Left arrow split after the bracket", {{0, "\x1b["}, {5, "D"}}, "left"},
     {"Left arrow, application form, split", {{0, "\x1bO"}, {5, "D"}}, "left"},
@@ -114,6 +130,14 @@ const KeyCase keyCases[] = {
      "c152 left"},
     {"a sequence cut off by the timeout", {{0, "\x1b["}, {50, ""}, {60, "D"}}, "none c68"},
     {"a UTF-8 character cut off by the timeout", {{0, "\xce"}, {50, ""}}, "none"},
+    // A control sequence ends after 32 parameter bytes, however its bytes
+    // were split into reads.
+    {"a control sequence too long",
+     {{0, "\x1b[" + std::string(40, '0') + "D"}},
+     "none c48 c48 c48 c48 c48 c48 c48 c48 c68"},
+    {"a control sequence too long, split after 33 of its bytes",
+     {{0, "\x1b[" + std::string(33, '0')}, {5, std::string(7, '0') + "D"}},
+     "none c48 c48 c48 c48 c48 c48 c48 c48 c68"},
 };
 
 TEST(TerminalKeys, BytesMakeKeys) {

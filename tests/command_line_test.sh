@@ -61,7 +61,8 @@ run -V
 # message names as unexpected, control bytes shown as '?'.
 usage_cases=(
   "-H|-H" "--Help|--Help" "-v|-v" "-h -V|-V" "--usage|--usage" "help|help" "-|-" "--|--" "|"
-  "a b|a" $'\e[2J\a|?[2J?' $'del\x7f|del?' "--help --version|--version"
+  "a b|a" $'\e[2J\a|?[2J?' $'us\x1f|us?' $'del\x7f|del?' $'\xc2\x9b2J|?2J' $'\xe2\x80\xaeabc|?abc'
+  "--help --version|--version"
   "--version --help|--help" "--help x|x" "x --help|x" "--version y z|y"
 )
 for row in "${usage_cases[@]}"; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fuzzing with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer:
-# scanNumber on arbitrary bytes, and the line editor on arbitrary keys.
-# Both targets are built with clang++ straight from the console's sources and
-# the scripted host, then run side by side for a bounded time (60 s each, or
-# KLASMATA_FUZZ_SECONDS), starting from the small corpus in
+# scanNumber on arbitrary bytes, the line editor on arbitrary keys, and the
+# terminal's key parser on arbitrary bytes split into reads. The targets are
+# built with clang++ straight from the console's sources, the scripted host
+# and the terminal's key parser, then run side by side for a bounded time
+# (60 s each, or KLASMATA_FUZZ_SECONDS), starting from the small corpus in
 # tests/fuzz_corpus/<target>/; new inputs go to a temporary folder, never into
 # the tree. A crash is kept in BUILD_FOLDER/fuzz/ and fails the test.
 #
@@ -43,17 +44,18 @@ flags=(-std=c++20 -g -O1 -I"$source_root" -include "$source_root/platform/source
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 # The console's sources and the scripted host with the tests' file system and
-# the pieces it shares with the other hosts, compiled once for both targets.
+# the pieces it shares with the other hosts, and the terminal's key parser,
+# compiled once for every target.
 sources=()
 for source in "$source_root"/console/*.cpp \
-  "$source_root"/platform/{scripted,files_fake,posix_files,tick_clock,tone_queue,before_showing}.cpp; do
+  "$source_root"/platform/{scripted,files_fake,posix_files,tick_clock,tone_queue,before_showing,terminal_keys}.cpp; do
   case "$source" in *_test.cpp) continue ;; esac
   sources+=("$source")
 done
 objects=()
 pids=()
 for source in "${sources[@]}" "$source_root/tests/scan_number_fuzz.cpp" \
-  "$source_root/tests/line_editor_fuzz.cpp"; do
+  "$source_root/tests/line_editor_fuzz.cpp" "$source_root/tests/terminal_keys_fuzz.cpp"; do
   object="$out/$(basename "$(dirname "$source")")_$(basename "$source" .cpp).o"
   "$compiler" "${flags[@]}" -c "$source" -o "$object" 2>"$object.log" &
   pids+=($!)
@@ -68,7 +70,7 @@ for i in "${!pids[@]}"; do
 done
 library=("${objects[@]:0:${#sources[@]}}")
 
-targets=(scan_number_fuzz line_editor_fuzz)
+targets=(scan_number_fuzz line_editor_fuzz terminal_keys_fuzz)
 for target in "${targets[@]}"; do
   "$compiler" "${flags[@]}" "${library[@]}" "$out/tests_$target.o" -o "$out/$target" || {
     fail "$compiler could not link $target (is the libFuzzer runtime installed?)"

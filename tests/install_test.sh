@@ -4,8 +4,10 @@
 # and the metainfo in their places (the launcher makes ~/klasmata), and the installed
 # program answers --version with the project's version. `make install` does
 # the same from the build it is given, neither building nor installing a
-# package, and `make uninstall` then leaves no file behind; without a build
-# `make install` says to run make first. The manual pages pass `groff -ww`
+# package, into /usr/local unless PREFIX says otherwise, and `make uninstall`
+# then leaves no file behind; without a build `make install` says to run make
+# first. Plain `make` configures and builds the program and does nothing
+# more: it installs no package and runs nothing it built. The manual pages pass `groff -ww`
 # and `mandoc -Tlint` without a single message and name that version.
 # Usage: install_test.sh BUILD_FOLDER
 # Time limit: 60 s
@@ -57,7 +59,7 @@ chmod +x "$shims/cmake"
 : >"$work/apt.log"
 : >"$work/cmake.log"
 make_() {
-  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH="$shims:$PATH" FAKE_LOG="$work/apt.log" \
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u PREFIX PATH="$shims:$PATH" FAKE_LOG="$work/apt.log" \
     FAKE_INSTALLED="$work/installed" FAKE_UID=0 make -C "$root" "$@"
 }
 destdir=$work/make-stage
@@ -72,6 +74,18 @@ left=$(cd "$destdir" && find . ! -type d | sort | paste -sd ' ')
 [ ! -e "$destdir/usr/share/doc/klasmata" ] || fail "make uninstall left the doc folder"
 [ ! -e "$destdir/usr/libexec/klasmata" ] || fail "make uninstall left the launcher's folder"
 [ ! -e "$build/install_manifest.txt" ] || fail "make uninstall left its manifest"
+
+# Without PREFIX: /usr/local, away from the package manager's /usr.
+destdir=$work/default-stage
+make_ install RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 ||
+  { cat "$work/make.log"; fail "make install without PREFIX failed"; }
+installed=$(cd "$destdir" 2>/dev/null && find . -type f | sort | paste -sd ' ')
+[ "$installed" = "./usr/local/bin/klasmata ./usr/local/share/doc/klasmata/LICENSE ./usr/local/share/man/el/man1/klasmata.1 ./usr/local/share/man/man1/klasmata.1" ] ||
+  fail "make install without PREFIX installed: $installed"
+make_ uninstall RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 || { cat "$work/make.log"; fail "make uninstall failed"; }
+left=$(cd "$destdir" && find . ! -type d | sort | paste -sd ' ')
+[ -z "$left" ] || fail "make uninstall left: $left"
+
 if make_ uninstall RUN_BUILD="$build" >"$work/make.log" 2>&1; then fail "a second make uninstall succeeded"; fi
 grep -q 'nothing was installed' "$work/make.log" || fail "a second make uninstall says: $(cat "$work/make.log")"
 if make_ install RUN_BUILD="$work/no-build" DESTDIR="$work/none" >"$work/make.log" 2>&1; then
@@ -81,6 +95,35 @@ grep -q 'run make first' "$work/make.log" || fail "make install without a build 
 [ ! -e "$work/none" ] || fail "make install without a build installed something"
 [ ! -s "$work/apt.log" ] || fail "make install or uninstall ran: $(cat "$work/apt.log")"
 ! grep -q -- '--build' "$work/cmake.log" || fail "make install built: $(cat "$work/cmake.log")"
+
+# Plain `make`, with a cmake that only notes its calls and whose build leaves
+# a program that notes any run of it.
+fake=$work/fake-cmake
+mkdir "$fake"
+cat >"$fake/cmake" <<'EOF'
+#!/bin/sh
+echo "cmake $*" >>"$FAKE_CMAKE_LOG"
+if [ "$1" = --build ]; then
+  printf '#!/bin/sh\necho "klasmata $*" >>"%s"\n' "$FAKE_RAN_LOG" >"$2/klasmata"
+  chmod +x "$2/klasmata"
+fi
+EOF
+chmod +x "$fake/cmake"
+# RUN_BUILD as make is told it by a user: relative to the checkout.
+plain=$work/plain-build
+mkdir "$plain"
+plain_relative=$(realpath --relative-to="$root" "$plain")
+: >"$work/apt.log"
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL PATH="$fake:$shims:$PATH" FAKE_LOG="$work/apt.log" \
+  FAKE_INSTALLED="$work/installed" FAKE_UID=1000 FAKE_CMAKE_LOG="$work/plain-cmake.log" \
+  FAKE_RAN_LOG="$work/ran.log" make -C "$root" RUN_BUILD="$plain_relative" </dev/null >"$work/make.log" 2>&1 ||
+  { cat "$work/make.log"; fail "plain make failed"; }
+grep -q -- "-B $plain_relative -DCMAKE_BUILD_TYPE=Release" "$work/plain-cmake.log" &&
+  grep -q -- "--build $plain_relative .*--target klasmata" "$work/plain-cmake.log" ||
+  fail "plain make did not configure and build the program: $(cat "$work/plain-cmake.log")"
+[ -x "$plain/klasmata" ] || fail "plain make left no program"
+[ ! -e "$work/ran.log" ] || fail "plain make ran the program: $(cat "$work/ran.log")"
+[ ! -s "$work/apt.log" ] || fail "plain make installed packages: $(cat "$work/apt.log")"
 
 for page in doc/klasmata.1 doc/el/klasmata.1; do
   groff -k -man -Tutf8 -ww -z "$root/$page" >"$work/groff.out" 2>&1 || fail "$page: groff failed"

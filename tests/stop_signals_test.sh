@@ -5,7 +5,11 @@
 # mode back, redraws its whole screen and goes on with the same files; a
 # signal that ends the process gives the terminal back first and ends it
 # with the signal's own status; a hangup signal with the terminal still there
-# is a break that leaves the cursor shown and autowrap on.
+# is a break that leaves the cursor shown and autowrap on. The terminal is
+# given back with the cursor where the program had it, so that the shell's
+# prompt comes there. Every signal whose default action would end the
+# program, as the system lists and acts on them, is caught or ignored by the
+# running program.
 #
 # The pane's shell has no job control and its process group is orphaned,
 # where the system discards stop signals; the stopped runs go through a
@@ -63,7 +67,50 @@ denominator=97
 reference=$work/reference
 reference_run "$denominator" "$reference"
 
+# The signals whose default action ends a process, as the system acts on
+# them: each tried on a child process of a group of its own; those that no
+# program may handle (SIGKILL, and those the C library keeps) are left out.
+perl -e '
+use POSIX;
+for my $n (1 .. 64) {
+  my $pid = fork;
+  if ($pid == 0) {
+    setpgid(0, 0);
+    sigaction($n, POSIX::SigAction->new("DEFAULT")) or POSIX::_exit(3);
+    sigprocmask(SIG_UNBLOCK, POSIX::SigSet->new($n));
+    kill $n, $$;
+    POSIX::_exit(0);
+  }
+  waitpid($pid, WUNTRACED);
+  if (WIFSTOPPED($?)) { kill "KILL", $pid; waitpid($pid, 0); next }
+  print "$n\n" if WIFSIGNALED($?);
+}' >"$work/ending-signals"
+grep -qx "$(kill -l USR2)" "$work/ending-signals" ||
+  fail "the system's ending signals lack SIGUSR2: $(paste -sd ' ' "$work/ending-signals")"
+
 pane_tty() { tmx "$1" display-message -p -t run '#{pane_tty}'; }
+cursor_place() { tmx "$1" display-message -p -t run '#{cursor_x} #{cursor_y}'; }
+
+# prompt_place CASE: where the cursor waits at the pause's prompt (the row
+# that ends in "συνέχιση ? ", the column after it), as "X Y" from 0.
+prompt_place() {
+  local row
+  row=$(screen "$1" | grep -n 'Πάτησε ΕΝΤΕΡ για συνέχιση ?' | tail -1 | cut -d: -f1)
+  echo "28 $((row - 1))"
+}
+
+# handled_signals CASE: every signal of $work/ending-signals is caught or
+# ignored by the case's running program (its masks in /proc).
+handled_signals() {
+  local pid caught ignored number missing=()
+  pid=$(pid_of "$1")
+  caught=$((16#$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status")))
+  ignored=$((16#$(sed -n 's/^SigIgn:\s*//p' "/proc/$pid/status")))
+  while read -r number; do
+    (((caught | ignored) >> (number - 1) & 1)) || missing+=("$(kill -l "$number")")
+  done <"$work/ending-signals"
+  ((${#missing[@]} == 0)) || fail "$1: signals that end the program, not handled: ${missing[*]}"
+}
 autowrap() { tmx "$1" display-message -p -t run '#{wrap_flag}'; }
 state_of() { ps -o stat= -p "$1" 2>/dev/null | cut -c1 || true; }
 
@@ -75,8 +122,9 @@ stop_and_continue() {
   local case=$1 signal=$2 moving=${3:-} pid tty sizes deadline
   pid=$(pid_of "$case")
   tty=$(pane_tty "$case")
-  local before
+  local before place
   before=$(screen "$case")
+  place=$(cursor_place "$case")
   kill "-$signal" "$pid"
   deadline=$((SECONDS + 15))
   until [[ "$(state_of "$pid")" == [Tt] ]] || ((SECONDS >= deadline)); do sleep 0.02; done
@@ -86,6 +134,10 @@ stop_and_continue() {
     fail "$case: stopped by SIG$signal, the terminal is not in its own modes: $(stty -F "$tty" -a | head -5)"
   [ "$(cursor_shown "$case")" = 1 ] || fail "$case: stopped by SIG$signal, the cursor is hidden"
   [ "$(autowrap "$case")" = 1 ] || fail "$case: stopped by SIG$signal, autowrap is off"
+  # At a prompt the cursor is where the program had it (in a listing it
+  # moves on until the signal comes).
+  [ "$moving" = listing ] || [ "$(cursor_place "$case")" = "$place" ] ||
+    fail "$case: stopped by SIG$signal, the cursor at $(cursor_place "$case"), not $place"
   sizes=$(stat -c '%n %s' "$run"/* | sort)
   sleep 0.3
   [ "$sizes" = "$(stat -c '%n %s' "$run"/* | sort)" ] || fail "$case: the files grow while stopped"
@@ -109,6 +161,12 @@ at_pause() {
   wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
   to_listing "$case" "$denominator"
   wait_for "$case" "στο αρχείο με όνομα 0097_02.txt"
+  # The cursor shown at the prompt: the frame that waits for its key is out.
+  local deadline=$((SECONDS + 15))
+  until [ "$(cursor_shown "$case")" = 1 ] && [ "$(cursor_place "$case")" = "$(prompt_place "$case")" ] ||
+    ((SECONDS >= deadline)); do sleep 0.02; done
+  [ "$(cursor_place "$case")" = "$(prompt_place "$case")" ] ||
+    fail "$case: the cursor at $(cursor_place "$case"), not after the prompt at $(prompt_place "$case")"
 }
 
 # finish_run CASE ENTERS: the rest of the pauses answered; the run ends with
@@ -167,10 +225,12 @@ echo "$case: the stop discarded, the run went on in raw mode, files unchanged"
 release "$case"
 
 # --- Signals that end the process, at the pause after radix 2. ---------------
-for signal in USR1 ALRM PROF HUP; do
+for signal in USR1 USR2 ALRM PROF RTMIN+3 HUP; do
   case=end-$signal
   run=$work/$case.run
   at_pause "$case"
+  handled_signals "$case"
+  place=$(cursor_place "$case")
   kill "-$signal" "$(pid_of "$case")"
   # The hangup signal is a break: status 0.
   expected=$((128 + $(kill -l "$signal")))
@@ -179,6 +239,16 @@ for signal in USR1 ALRM PROF HUP; do
   [ "$status" = "$expected" ] || fail "$case: exit status $status, not $expected"
   terminal_restored "$case"
   [ "$(autowrap "$case")" = 1 ] || fail "$case: autowrap is off after the program"
+  # The shell goes on where the program had the cursor: after a break it
+  # rests there; after a signal that ended the program, the shell's word of
+  # it starts there, right after the prompt (and scrolls it up as it wraps).
+  if [ "$signal" = HUP ]; then
+    [ "$(cursor_place "$case")" = "$place" ] ||
+      fail "$case: the cursor at $(cursor_place "$case") after the program, not $place where it had it"
+  else
+    screen "$case" | grep -F "Πάτησε ΕΝΤΕΡ για συνέχιση ? $work/pane.sh: " >/dev/null ||
+      fail "$case: the shell's words do not follow the prompt: $(screen "$case" | tail -5)"
+  fi
   echo "$case: status $status, the terminal given back"
   release "$case"
 done

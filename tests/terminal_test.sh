@@ -105,16 +105,15 @@ keys "$case" Enter
 wait_for "$case" "[αβ] 152  153"
 
 # Ctrl+C, Ctrl+Z, Ctrl+S, Ctrl+Q are characters; other keys give none.
-keys "$case" C-c C-z C-s C-q Home End F5 F12 IC DC PPage NPage M-x Up Enter
+keys "$case" C-c C-z C-s C-q Home End F5 F12 IC DC PPage NPage M-Up Up Enter
 wait_for "$case" "] 3  26  19  17  0  0  0  0  0  0  0  0  0  0"
 
-# Esc alone clears the line. The next key is typed once the line is clear,
-# so that it cannot reach the program with the Esc and make Alt+key of it.
+# Esc clears the line, also with the next keys sent right behind it (Esc
+# typed quickly, or Alt with a key, which comes alike): they are typed.
 keys "$case" -l xyz
 wait_for "$case" "Γράψε κάτι ? xyz"
-keys "$case" Escape
+keys "$case" Escape o k
 wait_gone "$case" "xyz" 15
-keys "$case" -l ok
 keys "$case" Enter
 wait_for "$case" "[ok] 111  107"
 [ "$(row "$case" 10)" = "Γράψε κάτι ? ok" ] || fail "row after Esc: '$(row "$case" 10)'"

@@ -51,6 +51,8 @@ refused=(
   "KLASMATA_CONTACT_LINE|email: klasmata@example.orgg|has 28 characters and the title screen has room for 27"
   "KLASMATA_CREDIT_LINE|Περιοδικά κλάσματα, έκδοση 2026|has 31 characters and the title screen has room for 29"
   "KLASMATA_CONTACT_LINE|email:"$'\t'"a@b.gr|holds a control character"
+  # A colour sequence: ESC lies among the control characters 0x10 ... 0x1f.
+  "KLASMATA_CREDIT_LINE|"$'\e'"[1mΚλάσματα|holds a control character"
 )
 for entry in "${refused[@]}"; do
   IFS='|' read -r variable value message <<<"$entry"
@@ -62,6 +64,8 @@ for entry in "${refused[@]}"; do
   fi
   tr -s ' \n' ' ' <"$folder.log" | grep -qF "$message" || fail "'$value': the refusal says $(cat "$folder.log")"
   grep -qF "at most" "$folder.log" || fail "'$value': the refusal gives no limit"
+  ! LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' <"$folder.log") ||
+    fail "'$value': the refusal holds a control character: $(cat -v "$folder.log")"
   ! grep -q "^$variable:" "$folder/CMakeCache.txt" || fail "'$value' stayed in the cache"
   # The next configuration, with nothing given, takes the default.
   configure "$folder" || fail "'$value': the next configuration failed: $(cat "$folder.log")"
