@@ -27,7 +27,7 @@ TEST(EndNote, AFolderNameSendsTheTerminalNoControlCharacter) {
   };
   for (const Case& c : {
            Case{"/tmp/a\x1b]0;x\x07-b", "/tmp/a?]0;x?-b"},   // C0: an escape and a bell
-           Case{"/tmp/\x7f\xc2\x9b[2J", "/tmp/???[2J"},      // DEL, C1 (U+009B)
+           Case{"/tmp/\x7f\xc2\x9b[2J", "/tmp/??[2J"},       // DEL, C1 (U+009B)
            Case{"/tmp/\x9b[2J\xff\xc3", "/tmp/?[2J??"},      // bytes outside UTF-8
            Case{"/tmp/\xed\xa0\x80\xc0\xaf", "/tmp/?????"},  // a surrogate, an overlong "/"
            Case{"/home/μαρία/κλάσματα €𝄞", "/home/μαρία/κλάσματα €𝄞"},

@@ -48,6 +48,12 @@ HOME=$work/home bash "$work/launcher" </dev/null >"$work/launcher.out" 2>&1 || s
 answer=$("$stage/bin/klasmata" --version </dev/null) || fail "the installed program: status $?"
 [ "$(head -n 1 <<<"$answer")" = "klasmata $version" ] || fail "the installed program says '$answer'"
 
+# installed_under PREFIX: the files `make install` puts under PREFIX, sorted.
+installed_under() {
+  local file
+  for file in bin/klasmata libexec/klasmata/klasmata-start share/applications/org.example.klasmata.desktop share/doc/klasmata/LICENSE share/icons/hicolor/scalable/apps/klasmata.svg share/man/el/man1/klasmata.1 share/man/man1/klasmata.1 share/metainfo/org.example.klasmata.metainfo.xml; do printf '%s/%s\n' "$1" "$file"; done | sort | paste -sd ' '
+}
+
 # `make install` and `make uninstall`, with every cmake call logged and an
 # apt-get, sudo and dpkg-query that log any call (tests/install_deps_fixture).
 shims=$work/shims
@@ -66,7 +72,7 @@ destdir=$work/make-stage
 make_ install RUN_BUILD="$build" DESTDIR="$destdir" PREFIX=/usr >"$work/make.log" 2>&1 ||
   { cat "$work/make.log"; fail "make install failed"; }
 installed=$(cd "$destdir" 2>/dev/null && find . -type f | sort | paste -sd ' ')
-[ "$installed" = "./usr/bin/klasmata ./usr/libexec/klasmata/klasmata-start ./usr/share/applications/org.example.klasmata.desktop ./usr/share/doc/klasmata/LICENSE ./usr/share/icons/hicolor/scalable/apps/klasmata.svg ./usr/share/man/el/man1/klasmata.1 ./usr/share/man/man1/klasmata.1 ./usr/share/metainfo/org.example.klasmata.metainfo.xml" ] ||
+[ "$installed" = "$(installed_under ./usr)" ] ||
   fail "make install installed: $installed"
 make_ uninstall RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 || { cat "$work/make.log"; fail "make uninstall failed"; }
 left=$(cd "$destdir" && find . ! -type d | sort | paste -sd ' ')
@@ -80,7 +86,7 @@ destdir=$work/default-stage
 make_ install RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 ||
   { cat "$work/make.log"; fail "make install without PREFIX failed"; }
 installed=$(cd "$destdir" 2>/dev/null && find . -type f | sort | paste -sd ' ')
-[ "$installed" = "./usr/local/bin/klasmata ./usr/local/share/doc/klasmata/LICENSE ./usr/local/share/man/el/man1/klasmata.1 ./usr/local/share/man/man1/klasmata.1" ] ||
+[ "$installed" = "$(installed_under ./usr/local)" ] ||
   fail "make install without PREFIX installed: $installed"
 make_ uninstall RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 || { cat "$work/make.log"; fail "make uninstall failed"; }
 left=$(cd "$destdir" && find . ! -type d | sort | paste -sd ' ')
