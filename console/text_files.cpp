@@ -18,7 +18,9 @@ namespace {
 
 enum class FileMode { probe, writing };
 
-/// Which file a name stood for: its device and inode.
+/// Which file a name stood for: its device and inode. A file's identity is
+/// only compared while the file is held open: a file system may give a file
+/// no one holds another inode number the next time it is looked up.
 struct FileIdentity {
   std::uint64_t device;
   std::uint64_t inode;
@@ -31,12 +33,15 @@ struct OpenFile {
   Integer number;
   FileMode mode;
   int descriptor;
+  /// The file open as `descriptor`, as it was opened.
+  FileIdentity identity;
   Text name;
   Text temporaryName;
   /// For a file open for writing: the empty file that stood at its name
-  /// when writing began (the probe's, made or found a moment before), the
-  /// only file renameFile may take the place of.
-  std::optional<FileIdentity> replaceable;
+  /// when writing began (the probe's, made or found a moment before), held
+  /// open until renameFile, the only file renameFile may take the place of;
+  /// -1 when none stood there.
+  int replaceable;
   std::uint32_t position;
   /// The bytes before this position are on their way to the disk.
   std::uint32_t handedToDisk;
@@ -63,6 +68,17 @@ constexpr ErrnoMapping errnoMappings[] = {
 
 [[noreturn]] void raiseFileError(int error, std::source_location where) {
   raiseRunTimeError(fileErrorNumber(error), where);
+}
+
+/// The outcome of a file call, made again while a signal cuts it off before
+/// it has done anything.
+template <typename Call>
+files::Outcome retriedOnSignal(Call call) {
+  files::Outcome outcome;
+  do {
+    outcome = call();
+  } while (outcome.error == EINTR);
+  return outcome;
 }
 
 OpenFile* findFile(Integer number) {
@@ -106,55 +122,118 @@ void enterFile(OpenFile file) {
   openFiles.push_back(std::move(file));
 }
 
+/// A file opened by name: the errno of a failed open, or its descriptor and
+/// what the file system said of it just after the open.
+struct OpenedFile {
+  int error = 0;
+  int descriptor = -1;
+  files::Status status;
+  bool failed() const { return error != 0; }
+  FileIdentity identity() const { return FileIdentity{status.device, status.inode}; }
+};
+
 /// Opens `name` (never through a symbolic link, never waiting: a FIFO would
-/// block an open for writing); the outcome of the open. Only a regular file
-/// is kept; anything else is closed again and refused.
-files::Outcome openRegularFile(const Text& name, files::OpenMode mode, std::source_location where) {
-  files::Outcome opened;
-  do {
-    opened = files::openFile(name.c_str(), mode);
-  } while (opened.error == EINTR);
+/// block an open for writing). Only a regular file is kept: anything else is
+/// closed again and refused (75); a failure to learn what was opened is the
+/// failure's own error.
+OpenedFile openRegularFile(const Text& name, files::OpenMode mode, std::source_location where) {
+  const files::Outcome opened =
+      retriedOnSignal([&] { return files::openFile(name.c_str(), mode); });
   if (opened.failed()) {
     // A FIFO with no reader, or a socket, cannot even be opened.
     if (opened.error == ENXIO) raiseRunTimeError(accessRefused, where);
-    return opened;
+    return OpenedFile{opened.error, -1, {}};
   }
-  const int descriptor = static_cast<int>(opened.value);
-  files::Status status;
-  if (files::statusOf(descriptor, status).failed() || !status.regular) {
-    files::closeFile(descriptor);
+  OpenedFile file{0, static_cast<int>(opened.value), {}};
+  const files::Outcome found = files::statusOf(file.descriptor, file.status);
+  if (found.failed() || !file.status.regular) {
+    files::closeFile(file.descriptor);
+    if (found.failed()) raiseFileError(found.error, where);
     raiseRunTimeError(accessRefused, where);
   }
-  return opened;
+  return file;
 }
 
-/// True when `name` names, now, the open file `descriptor`.
-bool namesOpenFile(const Text& name, int descriptor) {
-  files::Status named;
-  files::Status opened;
-  return !files::statusOfName(name.c_str(), named).failed() &&
-         !files::statusOf(descriptor, opened).failed() && named.device == opened.device &&
-         named.inode == opened.inode;
+/// What `name` itself stands for now (a link is not followed): the status,
+/// or the errno of the look-up.
+files::Outcome lookAt(const Text& name, files::Status& status) {
+  return files::statusOfName(name.c_str(), status);
 }
 
-/// The identity of the empty regular file at `name` now, if that is what
-/// stands there.
-std::optional<FileIdentity> emptyFileAt(const Text& name) {
+/// True when what stands at `name` now is the file of that identity.
+bool names(const files::Status& named, const FileIdentity& identity) {
+  return named.device == identity.device && named.inode == identity.inode;
+}
+
+/// True when the current folder has been removed (with this run in it).
+bool folderRemoved() {
+  files::Status folder;
+  return !lookAt(".", folder).failed() && folder.links == 0;
+}
+
+/// Raises the error for a name that no longer names the file this run holds:
+/// the folder's removal is a missing folder (76), as it is before an open;
+/// a look-up that fails otherwise is its own failure; a name someone else
+/// has taken or moved is refused (75).
+[[noreturn]] void raiseNameLost(const files::Outcome& found, std::source_location where) {
+  if (folderRemoved()) raiseRunTimeError(pathNotFound, where);
+  if (found.failed() && found.error != ENOENT) raiseFileError(found.error, where);
+  raiseRunTimeError(accessRefused, where);
+}
+
+/// An empty regular file with no other name: the only kind a results file
+/// may take the place of, or that this run may take back.
+bool emptyWithOneName(const files::Status& status) {
+  return status.regular && status.size == 0 && status.links == 1;
+}
+
+/// Removes what stands at `aside` when it is an empty regular file with one
+/// name: the probe's empty file left there by a run that ended between its
+/// two renames. Anything else there (data, a link, a folder) is someone
+/// else's and stays. True when the name is free now.
+bool takeBackLeftProbe(const Text& aside) {
   files::Status status;
-  if (files::statusOfName(name.c_str(), status).failed() || !status.regular || status.size != 0)
-    return std::nullopt;
-  return FileIdentity{status.device, status.inode};
+  if (lookAt(aside, status).failed() || !emptyWithOneName(status)) return false;
+  const files::Outcome removed = files::removeFile(aside.c_str());
+  return !removed.failed() || removed.error == ENOENT;
 }
 
-/// Refuses, closing it untouched, a file open as `descriptor` that is not
-/// this run's alone to write: one with another name besides this one (a
-/// hard link, which writing would change too), or another user's.
-void refuseOthersFile(int descriptor, std::source_location where) {
-  files::Status status;
-  const files::Outcome found = files::statusOf(descriptor, status);
-  if (!found.failed() && status.links <= 1 && status.owner == files::thisUser()) return;
-  files::closeFile(descriptor);
-  if (found.failed()) raiseFileError(found.error, where);
+/// The owner a file this run creates in the current folder gets there: this
+/// user where files have real owners, the volume's one owner where the
+/// file system gives every file the same (a USB stick mounted with uid=). It
+/// is learnt from a new empty file made, and removed, at `scratch` (one of
+/// this run's own names); nothing when none can be made there.
+std::optional<std::uint32_t> ownerOfNewFiles(const Text& scratch) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const files::Outcome made = retriedOnSignal(
+        [&] { return files::openFile(scratch.c_str(), files::OpenMode::createNew); });
+    if (made.failed()) {
+      if (made.error == EEXIST && takeBackLeftProbe(scratch)) continue;
+      return std::nullopt;
+    }
+    const int descriptor = static_cast<int>(made.value);
+    files::Status status;
+    const files::Outcome found = files::statusOf(descriptor, status);
+    files::closeFile(descriptor);
+    files::removeFile(scratch.c_str());
+    if (found.failed()) return std::nullopt;
+    return status.owner;
+  }
+  return std::nullopt;
+}
+
+/// Refuses, closing it untouched, a temporary file that is not this run's
+/// alone to write: one with another name besides this one (a hard link,
+/// which writing would change too), or, unless this run has just made it,
+/// one whose owner is not the owner this run's new files get here (another
+/// user's). The probe's name lends its aside name to learn that owner.
+void refuseOthersFile(const OpenedFile& file, bool madeNow, const Text& prepared,
+                      std::source_location where) {
+  const std::uint32_t owner = file.status.owner;
+  if (file.status.links <= 1 &&
+      (madeNow || owner == files::thisUser() || owner == ownerOfNewFiles(asideNameOf(prepared))))
+    return;
+  files::closeFile(file.descriptor);
   raiseRunTimeError(accessRefused, where);
 }
 
@@ -162,19 +241,15 @@ void refuseOthersFile(int descriptor, std::source_location where) {
 /// Where the file system cannot do that in one step, it looks at `to` and
 /// then renames: a file made at `to` between the two would be replaced.
 files::Outcome renameToFreeName(const Text& from, const Text& to) {
-  files::Outcome renamed;
-  do {
-    renamed = files::renameFile(from.c_str(), to.c_str(), files::RenameMode::noReplace);
-  } while (renamed.error == EINTR);
+  files::Outcome renamed = retriedOnSignal(
+      [&] { return files::renameFile(from.c_str(), to.c_str(), files::RenameMode::noReplace); });
   if (renamed.error != EINVAL && renamed.error != ENOSYS) return renamed;
   files::Status status;
-  const files::Outcome found = files::statusOfName(to.c_str(), status);
+  const files::Outcome found = lookAt(to, status);
   if (!found.failed()) return files::Outcome{-1, EEXIST};
   if (found.error != ENOENT) return found;
-  do {
-    renamed = files::renameFile(from.c_str(), to.c_str(), files::RenameMode::replace);
-  } while (renamed.error == EINTR);
-  return renamed;
+  return retriedOnSignal(
+      [&] { return files::renameFile(from.c_str(), to.c_str(), files::RenameMode::replace); });
 }
 
 /// The error for a rename that failed: a name taken by someone else is
@@ -184,23 +259,46 @@ files::Outcome renameToFreeName(const Text& from, const Text& to) {
   raiseFileError(error, where);
 }
 
-/// Takes the file open as `descriptor` for this run alone. A file another
-/// run holds, or one that has left its name while it was being taken (a run
+/// Takes the file opened from `name` for this run alone. A file another run
+/// holds, or one that has left its name while it was being taken (a run
 /// that has just finished it), is refused, closed, and touched no further.
-void lockForThisRun(int descriptor, const Text& name, std::source_location where) {
-  files::Outcome locked;
-  do {
-    locked = files::lockFile(descriptor);
-  } while (locked.error == EINTR);
+void lockForThisRun(const OpenedFile& file, const Text& name, std::source_location where) {
+  const files::Outcome locked = retriedOnSignal([&] { return files::lockFile(file.descriptor); });
   if (locked.failed()) {
-    files::closeFile(descriptor);
+    files::closeFile(file.descriptor);
     if (locked.error == EWOULDBLOCK) raiseRunTimeError(accessRefused, where);
     raiseFileError(locked.error, where);
   }
-  if (!namesOpenFile(name, descriptor)) {
-    files::closeFile(descriptor);
-    raiseRunTimeError(accessRefused, where);
+  files::Status named;
+  const files::Outcome found = lookAt(name, named);
+  if (found.failed() || !names(named, file.identity())) {
+    files::closeFile(file.descriptor);
+    raiseNameLost(found, where);
   }
+}
+
+/// The empty regular file with one name at `name` now, held open so that
+/// its identity stays what it is until the rename; -1 when something else,
+/// or nothing, stands there. It is never written.
+int holdEmptyFile(const Text& name) {
+  const files::Outcome opened =
+      retriedOnSignal([&] { return files::openFile(name.c_str(), files::OpenMode::readWrite); });
+  if (opened.failed()) return -1;
+  const int descriptor = static_cast<int>(opened.value);
+  files::Status status;
+  if (!files::statusOf(descriptor, status).failed() && emptyWithOneName(status)) return descriptor;
+  files::closeFile(descriptor);
+  return -1;
+}
+
+/// True when what stands at `name` now is the file held open as `held`, and
+/// it is still empty with one name.
+bool holdsEmptyFile(const Text& name, int held) {
+  files::Status named;
+  files::Status status;
+  return held >= 0 && !lookAt(name, named).failed() && named.regular &&
+         !files::statusOf(held, status).failed() && emptyWithOneName(status) &&
+         names(named, FileIdentity{status.device, status.inode});
 }
 
 /// The file of that number, which must be open for writing.
@@ -286,12 +384,42 @@ void writeItems(OpenFile& file, std::string_view bytes, std::span<const Gathered
   handToDisk(file);
 }
 
+/// The failure of the last hand-over made by the file operations on their
+/// own (the gathered items filling, a sync, a rename, an open, a close), not
+/// by the console before it shows anything.
+std::optional<RunTimeError> unshownFailure;
+
+/// Hands the gathered items to the file system; they are gone from the
+/// buffer after, whether they fitted or not.
+void handOver() {
+  if (gathered.size == 0) return;
+  std::string_view bytes(gathered.bytes.data(), gathered.size);
+  std::span<const GatheredItem> items(gathered.items.data(), gathered.count);
+  gathered.size = 0;
+  gathered.count = 0;
+  writeItems(*findFile(gathered.number), bytes, items);
+}
+
+/// A hand-over the file operations make on their own. Its failure is raised
+/// now and kept for the console's next hand-over (the one before the report
+/// is shown), which raises it again so that the console sets its screen
+/// back to what was last seen: the lines written since, whose items never
+/// reached the file, are not shown.
+void handOverOnItsOwn() {
+  try {
+    handOver();
+  } catch (const RunTimeError& error) {
+    unshownFailure = error;
+    throw;
+  }
+}
+
 /// Appends `bytes` to the file as one item, gathered with the items before it.
 void writeItem(OpenFile& file, std::string_view bytes, std::source_location where) {
   if (bytes.empty()) return;
   if (gathered.number != file.number || gathered.count == gathered.items.size() ||
       bytes.size() > gathered.bytes.size() - gathered.size)
-    handOverFileItems();
+    handOverOnItsOwn();
   if (bytes.size() > gathered.bytes.size()) {
     const GatheredItem whole{bytes.size(), where};
     writeItems(file, bytes, std::span(&whole, 1));
@@ -306,13 +434,12 @@ void writeItem(OpenFile& file, std::string_view bytes, std::source_location wher
 }  // namespace
 
 void handOverFileItems() {
-  // The buffer is empty after, whether the items fitted or not.
-  if (gathered.size == 0) return;
-  std::string_view bytes(gathered.bytes.data(), gathered.size);
-  std::span<const GatheredItem> items(gathered.items.data(), gathered.count);
-  gathered.size = 0;
-  gathered.count = 0;
-  writeItems(*findFile(gathered.number), bytes, items);
+  if (unshownFailure) {
+    const RunTimeError failure = *unshownFailure;
+    unshownFailure.reset();
+    throw failure;
+  }
+  handOver();
 }
 
 int fileErrorNumber(int error) {
@@ -329,11 +456,11 @@ Text preparedFileName(std::string_view name) {
 }
 
 void openProbe(Integer number, std::string_view name, std::source_location where) {
-  handOverFileItems();
+  handOverOnItsOwn();
   Text prepared = prepareOpen(number, name, where);
   // An absent file is created, never through a link; one made by someone
   // else between the two opens is opened as it is.
-  files::Outcome opened{-1, ENOENT};
+  OpenedFile opened{ENOENT, -1, {}};
   for (int attempt = 0; attempt < 3 && opened.failed(); ++attempt) {
     opened = openRegularFile(prepared, files::OpenMode::readWrite, where);
     if (opened.error != ENOENT) break;
@@ -341,12 +468,12 @@ void openProbe(Integer number, std::string_view name, std::source_location where
     if (opened.failed() && opened.error != EEXIST) break;
   }
   if (opened.failed()) raiseFileError(opened.error, where);
-  enterFile(OpenFile{number, FileMode::probe, static_cast<int>(opened.value), prepared, Text(),
-                     std::nullopt, 0, 0});
+  enterFile(OpenFile{number, FileMode::probe, opened.descriptor, opened.identity(), prepared,
+                     Text(), -1, 0, 0});
 }
 
 std::int64_t fileLength(Integer number, std::source_location where) {
-  handOverFileItems();
+  handOverOnItsOwn();
   const OpenFile& file = lookUp(number, where);
   files::Status status;
   const files::Outcome found = files::statusOf(file.descriptor, status);
@@ -355,22 +482,27 @@ std::int64_t fileLength(Integer number, std::source_location where) {
 }
 
 void openForWriting(Integer number, std::string_view name, std::source_location where) {
-  handOverFileItems();
+  handOverOnItsOwn();
   Text prepared = prepareOpen(number, name, where);
   Text temporary = temporaryNameOf(prepared);
-  const files::Outcome opened = openRegularFile(temporary, files::OpenMode::writeOrCreate, where);
+  // A new temporary file is this run's own; one that is there already is
+  // taken over only when it is this run's to take.
+  OpenedFile opened = openRegularFile(temporary, files::OpenMode::createNew, where);
+  const bool madeNow = !opened.failed();
+  if (opened.error == EEXIST)
+    opened = openRegularFile(temporary, files::OpenMode::writeOrCreate, where);
   if (opened.failed()) raiseFileError(opened.error, where);
-  const int descriptor = static_cast<int>(opened.value);
-  refuseOthersFile(descriptor, where);
-  lockForThisRun(descriptor, temporary, where);
-  const files::Outcome emptied = files::truncateFile(descriptor, 0);
+  refuseOthersFile(opened, madeNow, prepared, where);
+  lockForThisRun(opened, temporary, where);
+  const files::Outcome emptied = files::truncateFile(opened.descriptor, 0);
   if (emptied.failed()) {
-    files::closeFile(descriptor);
+    files::closeFile(opened.descriptor);
     raiseFileError(emptied.error, where);
   }
-  std::optional<FileIdentity> replaceable = emptyFileAt(prepared);
-  enterFile(OpenFile{number, FileMode::writing, descriptor, std::move(prepared),
-                     std::move(temporary), replaceable, 0, 0});
+  // The probe's empty file, held from now until the rename.
+  const int replaceable = holdEmptyFile(prepared);
+  enterFile(OpenFile{number, FileMode::writing, opened.descriptor, opened.identity(),
+                     std::move(prepared), std::move(temporary), replaceable, 0, 0});
 }
 
 void fileWriteText(Integer number, std::string_view text, std::source_location where) {
@@ -392,37 +524,34 @@ void fileEndLine(Integer number, std::source_location where) {
 }
 
 void fileSync(Integer number, std::source_location where) {
-  handOverFileItems();
+  handOverOnItsOwn();
   const OpenFile& file = lookUp(number, where);
-  files::Outcome synced;
-  do {
-    synced = files::syncFile(file.descriptor);
-  } while (synced.error == EINTR);
+  const files::Outcome synced = retriedOnSignal([&] { return files::syncFile(file.descriptor); });
   if (synced.failed()) raiseFileError(synced.error, where);
 }
 
 void renameFile(Integer number, std::source_location where) {
-  handOverFileItems();
+  handOverOnItsOwn();
   const OpenFile& file = writableFile(number, where);
   // Only the run that holds the file renames it, and only while its
   // temporary name still names it.
-  if (!namesOpenFile(file.temporaryName, file.descriptor)) raiseRunTimeError(accessRefused, where);
+  files::Status named;
+  const files::Outcome found = lookAt(file.temporaryName, named);
+  if (found.failed() || !names(named, file.identity)) raiseNameLost(found, where);
   // What stands at the name is moved aside and looked at there, where no one
-  // else changes it: only the empty file that stood there when writing began
-  // may go. Anything else (a file saved there since, the same file with data
-  // now, a link) is put back, untouched, and the results stay under the
-  // temporary name.
+  // else changes it: only the empty file held since writing began may go.
+  // Anything else (a file saved there since, the same file with data now, a
+  // link) is put back, untouched, and the results stay under the temporary
+  // name. An empty file left at the aside name by a run that ended between
+  // its renames is taken back first.
   const Text aside = asideNameOf(file.name);
-  const files::Outcome taken = renameToFreeName(file.name, aside);
+  files::Outcome taken = renameToFreeName(file.name, aside);
+  if (taken.error == EEXIST && takeBackLeftProbe(aside)) taken = renameToFreeName(file.name, aside);
   if (taken.failed() && taken.error != ENOENT) raiseRenameError(taken.error, where);
   const bool tookAside = !taken.failed();
-  if (tookAside) {
-    const std::optional<FileIdentity> found = emptyFileAt(aside);
-    if (!found || !file.replaceable || found->device != file.replaceable->device ||
-        found->inode != file.replaceable->inode) {
-      static_cast<void>(renameToFreeName(aside, file.name));
-      raiseRunTimeError(accessRefused, where);
-    }
+  if (tookAside && !holdsEmptyFile(aside, file.replaceable)) {
+    static_cast<void>(renameToFreeName(aside, file.name));
+    raiseRunTimeError(accessRefused, where);
   }
   // The results take the name only while it is free: a file saved there
   // since the empty one was moved aside stays. The empty file then goes,
@@ -434,17 +563,16 @@ void renameFile(Integer number, std::source_location where) {
   // The new name is brought to disk. A folder the user may write in but not
   // read cannot be opened to be synced: that is no failure, the rename has
   // been made and the file's bytes are on disk already.
-  files::Outcome synced;
-  do {
-    synced = files::syncFolder();
-  } while (synced.error == EINTR);
+  const files::Outcome synced = retriedOnSignal([] { return files::syncFolder(); });
   if (synced.failed() && synced.error != EACCES) raiseFileError(synced.error, where);
 }
 
 void closeAll() {
+  // The items of a failure raised already go with the files.
+  unshownFailure.reset();
   std::optional<RunTimeError> failure;
   try {
-    handOverFileItems();
+    handOverOnItsOwn();
   } catch (const RunTimeError& error) {
     failure = error;
   }
@@ -455,6 +583,7 @@ void closeAll() {
     if (file.mode == FileMode::writing)
       static_cast<void>(files::truncateFile(file.descriptor, file.position));
     files::closeFile(file.descriptor);
+    if (file.replaceable >= 0) files::closeFile(file.replaceable);
   }
   if (failure) throw *failure;
 }
