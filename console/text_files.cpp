@@ -187,15 +187,22 @@ bool emptyWithOneName(const files::Status& status) {
   return status.regular && status.size == 0 && status.links == 1;
 }
 
+/// Removes `name`, which must go; a failure other than its being gone
+/// already is raised.
+void removeName(const Text& name, std::source_location where) {
+  const files::Outcome removed = files::removeFile(name.c_str());
+  if (removed.failed() && removed.error != ENOENT) raiseFileError(removed.error, where);
+}
+
 /// Removes what stands at `aside` when it is an empty regular file with one
 /// name: the probe's empty file left there by a run that ended between its
 /// two renames. Anything else there (data, a link, a folder) is someone
 /// else's and stays. True when the name is free now.
-bool takeBackLeftProbe(const Text& aside) {
+bool takeBackLeftProbe(const Text& aside, std::source_location where) {
   files::Status status;
   if (lookAt(aside, status).failed() || !emptyWithOneName(status)) return false;
-  const files::Outcome removed = files::removeFile(aside.c_str());
-  return !removed.failed() || removed.error == ENOENT;
+  removeName(aside, where);
+  return true;
 }
 
 /// The owner a file this run creates in the current folder gets there: this
@@ -203,19 +210,19 @@ bool takeBackLeftProbe(const Text& aside) {
 /// file system gives every file the same (a USB stick mounted with uid=). It
 /// is learnt from a new empty file made, and removed, at `scratch` (one of
 /// this run's own names); nothing when none can be made there.
-std::optional<std::uint32_t> ownerOfNewFiles(const Text& scratch) {
+std::optional<std::uint32_t> ownerOfNewFiles(const Text& scratch, std::source_location where) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const files::Outcome made = retriedOnSignal(
         [&] { return files::openFile(scratch.c_str(), files::OpenMode::createNew); });
     if (made.failed()) {
-      if (made.error == EEXIST && takeBackLeftProbe(scratch)) continue;
+      if (made.error == EEXIST && takeBackLeftProbe(scratch, where)) continue;
       return std::nullopt;
     }
     const int descriptor = static_cast<int>(made.value);
     files::Status status;
     const files::Outcome found = files::statusOf(descriptor, status);
     files::closeFile(descriptor);
-    files::removeFile(scratch.c_str());
+    removeName(scratch, where);
     if (found.failed()) return std::nullopt;
     return status.owner;
   }
@@ -230,8 +237,8 @@ std::optional<std::uint32_t> ownerOfNewFiles(const Text& scratch) {
 void refuseOthersFile(const OpenedFile& file, bool madeNow, const Text& prepared,
                       std::source_location where) {
   const std::uint32_t owner = file.status.owner;
-  if (file.status.links <= 1 &&
-      (madeNow || owner == files::thisUser() || owner == ownerOfNewFiles(asideNameOf(prepared))))
+  if (file.status.links <= 1 && (madeNow || owner == files::thisUser() ||
+                                 owner == ownerOfNewFiles(asideNameOf(prepared), where)))
     return;
   files::closeFile(file.descriptor);
   raiseRunTimeError(accessRefused, where);
@@ -278,27 +285,44 @@ void lockForThisRun(const OpenedFile& file, const Text& name, std::source_locati
 }
 
 /// The empty regular file with one name at `name` now, held open so that
-/// its identity stays what it is until the rename; -1 when something else,
-/// or nothing, stands there. It is never written.
-int holdEmptyFile(const Text& name) {
+/// its identity stays what it is until the rename; -1 when something else
+/// stands there (data, a link, a folder, a FIFO, a file this user may not
+/// write: the rename refuses it). It is never written. Any other failure,
+/// the probe's file gone among them, is raised, and `writing`, open
+/// already, is closed.
+int holdEmptyFile(const Text& name, int writing, std::source_location where) {
   const files::Outcome opened =
       retriedOnSignal([&] { return files::openFile(name.c_str(), files::OpenMode::readWrite); });
-  if (opened.failed()) return -1;
-  const int descriptor = static_cast<int>(opened.value);
+  for (int nothingToHold : {ELOOP, EISDIR, ENXIO, EACCES, EPERM})
+    if (opened.error == nothingToHold) return -1;
   files::Status status;
-  if (!files::statusOf(descriptor, status).failed() && emptyWithOneName(status)) return descriptor;
+  const files::Outcome found =
+      opened.failed() ? opened : files::statusOf(static_cast<int>(opened.value), status);
+  if (found.failed()) {
+    if (!opened.failed()) files::closeFile(static_cast<int>(opened.value));
+    files::closeFile(writing);
+    raiseFileError(found.error, where);
+  }
+  const int descriptor = static_cast<int>(opened.value);
+  if (emptyWithOneName(status)) return descriptor;
   files::closeFile(descriptor);
   return -1;
 }
 
-/// True when what stands at `name` now is the file held open as `held`, and
-/// it is still empty with one name.
-bool holdsEmptyFile(const Text& name, int held) {
+/// Whether what stands at `name` now is the file held open as `held`, still
+/// empty with one name: 0 when it is, EEXIST when something else stands
+/// there (or nothing), the errno of a look at it that failed.
+int heldEmptyFileAt(const Text& name, int held) {
+  if (held < 0) return EEXIST;
   files::Status named;
+  const files::Outcome found = lookAt(name, named);
+  if (found.failed() && found.error != ENOENT) return found.error;
   files::Status status;
-  return held >= 0 && !lookAt(name, named).failed() && named.regular &&
-         !files::statusOf(held, status).failed() && emptyWithOneName(status) &&
-         names(named, FileIdentity{status.device, status.inode});
+  const files::Outcome looked = files::statusOf(held, status);
+  if (looked.failed()) return looked.error;
+  const bool same = !found.failed() && named.regular && emptyWithOneName(status) &&
+                    names(named, FileIdentity{status.device, status.inode});
+  return same ? 0 : EEXIST;
 }
 
 /// The file of that number, which must be open for writing.
@@ -356,7 +380,8 @@ GatheredItems gathered;
 /// and reported no failure; the failure's own error when it took not a byte
 /// of the item. A request that fails without taking a byte is made again one
 /// item at a time, so the items before the failing one reach the file as
-/// their own requests would have. Bytes that reached the file stay there.
+/// their own requests would have; when they all fit, the failure is the
+/// last item's, which is not made again. Bytes that reached the file stay.
 void writeItems(OpenFile& file, std::string_view bytes, std::span<const GatheredItem> items) {
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -373,13 +398,12 @@ void writeItems(OpenFile& file, std::string_view bytes, std::span<const Gathered
     std::size_t start = 0;
     while (items[first].end <= written) start = items[first++].end;
     if (written > start || !outcome.failed()) raiseRunTimeError(mediumFull, items[first].where);
-    if (items.size() - first == 1) raiseFileError(outcome.error, items[first].where);
-    for (const GatheredItem& item : items.subspan(first)) {
+    for (const GatheredItem& item : items.subspan(first, items.size() - first - 1)) {
       const GatheredItem alone{item.end - start, item.where};
       writeItems(file, bytes.substr(start, item.end - start), std::span(&alone, 1));
       start = item.end;
     }
-    break;
+    raiseFileError(outcome.error, items.back().where);
   }
   handToDisk(file);
 }
@@ -500,7 +524,7 @@ void openForWriting(Integer number, std::string_view name, std::source_location 
     raiseFileError(emptied.error, where);
   }
   // The probe's empty file, held from now until the rename.
-  const int replaceable = holdEmptyFile(prepared);
+  const int replaceable = holdEmptyFile(prepared, opened.descriptor, where);
   enterFile(OpenFile{number, FileMode::writing, opened.descriptor, opened.identity(),
                      std::move(prepared), std::move(temporary), replaceable, 0, 0});
 }
@@ -546,19 +570,23 @@ void renameFile(Integer number, std::source_location where) {
   // its renames is taken back first.
   const Text aside = asideNameOf(file.name);
   files::Outcome taken = renameToFreeName(file.name, aside);
-  if (taken.error == EEXIST && takeBackLeftProbe(aside)) taken = renameToFreeName(file.name, aside);
+  if (taken.error == EEXIST && takeBackLeftProbe(aside, where))
+    taken = renameToFreeName(file.name, aside);
   if (taken.failed() && taken.error != ENOENT) raiseRenameError(taken.error, where);
   const bool tookAside = !taken.failed();
-  if (tookAside && !holdsEmptyFile(aside, file.replaceable)) {
-    static_cast<void>(renameToFreeName(aside, file.name));
-    raiseRunTimeError(accessRefused, where);
+  if (tookAside) {
+    const int standing = heldEmptyFileAt(aside, file.replaceable);
+    if (standing != 0) {
+      static_cast<void>(renameToFreeName(aside, file.name));
+      raiseRenameError(standing, where);
+    }
   }
   // The results take the name only while it is free: a file saved there
   // since the empty one was moved aside stays. The empty file then goes,
   // unless the results could not take the name and it can go back there.
   const files::Outcome given = renameToFreeName(file.temporaryName, file.name);
   if (tookAside && (!given.failed() || renameToFreeName(aside, file.name).failed()))
-    static_cast<void>(files::removeFile(aside.c_str()));
+    removeName(aside, where);
   if (given.failed()) raiseRenameError(given.error, where);
   // The new name is brought to disk. A folder the user may write in but not
   // read cannot be opened to be synced: that is no failure, the rename has
@@ -567,7 +595,7 @@ void renameFile(Integer number, std::source_location where) {
   if (synced.failed() && synced.error != EACCES) raiseFileError(synced.error, where);
 }
 
-void closeAll() {
+void closeAll(std::source_location where) {
   // The items of a failure raised already go with the files.
   unshownFailure.reset();
   std::optional<RunTimeError> failure;
@@ -580,8 +608,11 @@ void closeAll() {
     OpenFile file = std::move(openFiles.front());
     openFiles.erase(openFiles.begin());
     // A file open for writing ends at its position: nothing lies beyond it.
-    if (file.mode == FileMode::writing)
-      static_cast<void>(files::truncateFile(file.descriptor, file.position));
+    if (file.mode == FileMode::writing) {
+      const files::Outcome ended = files::truncateFile(file.descriptor, file.position);
+      if (ended.failed() && !failure)
+        failure = RunTimeError{fileErrorNumber(ended.error), errorPosition(where)};
+    }
     files::closeFile(file.descriptor);
     if (file.replaceable >= 0) files::closeFile(file.replaceable);
   }

@@ -88,9 +88,10 @@ void renameFile(Integer number, std::source_location where = std::source_locatio
 void handOverFileItems();
 
 /// Closes every open file, earliest opened first, once the items written
-/// are handed over. Failures of the close are ignored; the table is always
-/// left empty; a failure of the hand-over is raised after that.
-void closeAll();
+/// are handed over. Failures of the close itself are ignored; the table is
+/// always left empty; a failure of the hand-over, or else the first failure
+/// to end a file at its position, is raised after that.
+void closeAll(std::source_location where = std::source_location::current());
 
 /// The run-time error number of a failure the file system reports by errno.
 int fileErrorNumber(int error);
