@@ -285,15 +285,14 @@ void lockForThisRun(const OpenedFile& file, const Text& name, std::source_locati
 }
 
 /// The empty regular file with one name at `name` now, held open so that
-/// its identity stays what it is until the rename; -1 when something else
-/// stands there (data, a link, a folder, a FIFO, a file this user may not
-/// write: the rename refuses it). It is never written. Any other failure,
-/// the probe's file gone among them, is raised, and `writing`, open
-/// already, is closed.
+/// its identity stays what it is until the rename; -1 when nothing, or
+/// something else, stands there (data, a link, a folder, a FIFO, a file
+/// this user may not write: the rename refuses it). It is never written.
+/// Any other failure is raised, and `writing`, open already, is closed.
 int holdEmptyFile(const Text& name, int writing, std::source_location where) {
   const files::Outcome opened =
       retriedOnSignal([&] { return files::openFile(name.c_str(), files::OpenMode::readWrite); });
-  for (int nothingToHold : {ELOOP, EISDIR, ENXIO, EACCES, EPERM})
+  for (int nothingToHold : {ENOENT, ELOOP, EISDIR, ENXIO, EACCES, EPERM})
     if (opened.error == nothingToHold) return -1;
   files::Status status;
   const files::Outcome found =

@@ -132,12 +132,17 @@ TEST_F(FileCallSweep, EveryFileCallFailedInTurnEndsTheRunWithItsReport) {
             EXPECT_EQ(folderFiles(), complete);
             continue;
           }
-          // The run ends with the report of the error errno maps to.
+          // The run ends with the report of the error errno maps to. "No
+          // such file" at the open that holds the probe's file for the
+          // rename says the name is free: the file the rename then finds
+          // there is someone else's (75).
           EXPECT_EQ(status, 1);
+          const std::string number = kind.call == Call::open && error == ENOENT
+                                         ? "(76|75)"
+                                         : std::to_string(fileErrorNumber(error));
           const std::string report = support::rowText(scripted::screen().cursorRow);
-          EXPECT_TRUE(std::regex_match(
-              report, std::regex("Error " + std::to_string(fileErrorNumber(error)) +
-                                 "  at pgm-ctr: [0-9]+ +")))
+          EXPECT_TRUE(
+              std::regex_match(report, std::regex("Error " + number + "  at pgm-ctr: [0-9]+ +")))
               << report;
           // The radixes before the failing one are complete; its final name
           // is complete or empty; none after it was begun.
