@@ -607,8 +607,13 @@ void closeAll(std::source_location where) {
     OpenFile file = std::move(openFiles.front());
     openFiles.erase(openFiles.begin());
     // A file open for writing ends at its position: nothing lies beyond it.
+    // Only a file that someone else made longer is cut: some file systems
+    // (FAT through FUSE) refuse to cut a file that has just been renamed.
     if (file.mode == FileMode::writing) {
-      const files::Outcome ended = files::truncateFile(file.descriptor, file.position);
+      files::Status status;
+      files::Outcome ended = files::statusOf(file.descriptor, status);
+      if (!ended.failed() && status.size > file.position)
+        ended = files::truncateFile(file.descriptor, file.position);
       if (ended.failed() && !failure)
         failure = RunTimeError{fileErrorNumber(ended.error), errorPosition(where)};
     }

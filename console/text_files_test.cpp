@@ -432,16 +432,32 @@ TEST_F(TextFiles, OneRunAtATimeWritesAFile) {
 }
 
 TEST_F(TextFiles, OnlyTheFileUnderItsTemporaryNameIsRenamed) {
-  openForWriting(2, "moved.txt");
-  fileWriteText(2, "mine");
-  // Someone puts another file at the temporary name while it is written.
-  fs::rename("MOVED.TXT.PART", "ASIDE");
-  support::writeFile("MOVED.TXT.PART", "planted");
-  EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 75);
-  closeAll();
-  EXPECT_FALSE(fs::exists("MOVED.TXT"));
-  EXPECT_EQ(fileBytes("MOVED.TXT.PART"), "planted");
-  EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 52);
+  // While the file is written, someone moves it aside and puts something
+  // else at its temporary name.
+  struct Case {
+    const char* what;
+    void (*plant)();
+    const char* left;  ///< what the temporary name then holds
+  };
+  const Case cases[] = {
+      {"another file", [] { support::writeFile("MOVED.TXT.PART", "planted"); }, "planted"},
+      {"a link to the moved file", [] { fs::create_symlink("ASIDE", "MOVED.TXT.PART"); }, "mine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    openForWriting(2, "moved.txt");
+    fileWriteText(2, "mine");
+    handOverFileItems();
+    fs::rename("MOVED.TXT.PART", "ASIDE");
+    c.plant();
+    EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 75);
+    closeAll();
+    EXPECT_FALSE(fs::exists("MOVED.TXT"));
+    EXPECT_EQ(fileBytes("MOVED.TXT.PART"), c.left);
+    EXPECT_EQ(fileBytes("ASIDE"), "mine");
+    EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 52);
+  }
 }
 
 /// How folderState shows a regular file with these bytes, and a link.
