@@ -83,7 +83,6 @@ done
 # row of its own (right below the entry line when no frame of the listing
 # was shown) and no fraction on the screen lacks its heading in the file
 # (the screen line of a fraction follows its heading).
-heading=$(printf '\x89\x8a\x80\x91\x8b\x80')
 for way in at-full-speed paced; do
   case=tmpfs-512k-$way
   disk=$work/$case.disk
@@ -97,16 +96,12 @@ for way in at-full-speed paced; do
   type_ahead "$case" 941
   status=$(wait_end "$case" 120)
   [ "$status" = 1 ] || fail "$case: exit status $status, not 1"
-  screen "$case" | grep -E "^Error 61  at pgm-ctr: [0-9]+ *$" >/dev/null ||
-    fail "$case: no report of error 61 on a row of its own"
-  shown=$(screen "$case" | sed -n 's|^ *\([0-9][0-9]*\) / 941 =\.\.\..*|\1|p' | sort -n | tail -1)
-  headings=$(LC_ALL=C grep -a -c -E "^$heading = +[0-9]+/ 941"$'\r'"?$" "$disk/0941_02.TXT.PART" || true)
+  expect_report_row "$case" 61
+  read -r shown headings < <(shown_within_file "$case" 941 "$disk/0941_02.TXT.PART")
   terminal_restored "$case"
   release "$case"
-  [ "${shown:-0}" -le "$headings" ] ||
-    fail "$case: the screen shows fraction $shown while the file holds $headings headings"
-  [ "$way" = at-full-speed ] || [ -n "$shown" ] || fail "$case: no frame of the listing was shown"
-  echo "$case: error 61; the last fraction on the screen ${shown:-none}, headings in the file $headings"
+  [ "$way" = at-full-speed ] || [ "$shown" != none ] || fail "$case: no frame of the listing was shown"
+  echo "$case: error 61; the last fraction on the screen $shown, headings in the file $headings"
 done
 
 # --- FUSE volumes from images on loop devices. -------------------------------
