@@ -24,6 +24,8 @@
 source "$(dirname "$0")/support/harness.sh" "$1"
 
 skipped=()
+# passed SINCE MESSAGE: the message, when no check failed since SINCE.
+passed() { [ "$failures" != "$1" ] || echo "$2"; }
 denominator=97
 reference=$work/reference
 reference_run "$denominator" "$reference"
@@ -47,8 +49,9 @@ run=$work/killed-between-renames.run
 mkdir -p "$run"
 cp "$reference/0097_02.TXT" "$run/0097_02.TXT.PART"
 : >"$run/0097_02.TXT.PROBE"
+since=$failures
 complete_run taken-back "$run"
-echo "taken-back: the empty 0097_02.TXT.PROBE was taken back, the nine files are whole"
+passed "$since" "taken-back: the empty 0097_02.TXT.PROBE was taken back, the nine files are whole"
 
 # What is someone else's at the aside name stays, and radix 2 ends with 75.
 others_probe_cases=(
@@ -63,6 +66,7 @@ for row in "${others_probe_cases[@]}"; do
   mkdir -p "$run"
   echo "the user's own file" >"$base/target"
   (cd "$run" && eval "$plant")
+  since=$failures
   before=$(cd "$run" && ls -l --time-style=+ 0097_02.TXT.PROBE && md5sum 0097_02.TXT.PROBE 2>/dev/null || true)
   launch "$case" "$run"
   type_ahead "$case" "$denominator"
@@ -74,7 +78,7 @@ for row in "${others_probe_cases[@]}"; do
   [ "$after" = "$before" ] || fail "$case: the .PROBE changed: [$before] -> [$after]"
   cmp -s "$run/0097_02.TXT.PART" "$reference/0097_02.TXT" || fail "$case: the results are not whole under .PART"
   [ "$(size_of "$run/0097_02.TXT")" = 0 ] || fail "$case: the final name holds $(size_of "$run/0097_02.TXT") bytes"
-  echo "$case: error 75, the .PROBE untouched, the results whole under .PART"
+  passed "$since" "$case: error 75, the .PROBE untouched, the results whole under .PART"
 done
 
 # --- A tmpfs of 512 KiB that fills in radix 2 of 941. -----------------------
@@ -92,6 +96,7 @@ for way in at-full-speed paced; do
     continue
   fi
   cleanup_commands+=("umount '$disk'")
+  since=$failures
   if [ "$way" = paced ]; then launch_paced "$case" "$disk" 1000; else launch "$case" "$disk"; fi
   type_ahead "$case" 941
   status=$(wait_end "$case" 120)
@@ -101,7 +106,7 @@ for way in at-full-speed paced; do
   terminal_restored "$case"
   release "$case"
   [ "$way" = at-full-speed ] || [ "$shown" != none ] || fail "$case: no frame of the listing was shown"
-  echo "$case: error 61; the last fraction on the screen $shown, headings in the file $headings"
+  passed "$since" "$case: error 61; the last fraction on the screen $shown, headings in the file $headings"
 done
 
 # --- FUSE volumes from images on loop devices. -------------------------------
@@ -141,12 +146,13 @@ else
     chmod 755 "$work/bin" "$work/bin/klasmata" "$work/bin/as-user"
     saved_program=$program
     program=$work/bin/as-user
+    since=$failures
     complete_run "$case" "$stick"
     program=$saved_program
     owner=$(stat -c %u "$stick/0097_02.TXT")
     [ "$owner" != "$(id -u "$user")" ] ||
       fail "$case: the volume gives the files their real owner: the case shows nothing"
-    echo "$case: the nine files written by $user, shown as uid $owner's"
+    passed "$since" "$case: the nine files written by $user, shown as uid $owner's"
   else
     skipped+=("$case: no loop device")
   fi
@@ -160,6 +166,7 @@ else
   mkdir -p "$fat"
   fusefat -o rw+ "$image" "$fat" >"$work/fusefat.log" 2>&1
   cleanup_commands=("fusermount -u '$fat'" "${cleanup_commands[@]}")
+  since=$failures
   launch_paced "$case" "$fat" 2000
   type_ahead "$case" "$denominator"
   wait_file "$fat/0097_02.TXT.PART" 60 $(($(stat -c %s "$reference/0097_02.TXT") / 3))
@@ -172,7 +179,7 @@ else
   }
   release "$case"
   same_files "$fat" "$reference" "$case"
-  echo "$case: caches dropped with 0097_02.TXT at inode $probe_inode, the nine files whole"
+  passed "$since" "$case: caches dropped with 0097_02.TXT at inode $probe_inode, the nine files whole"
 fi
 
 if [ "${#skipped[@]}" -gt 0 ]; then
