@@ -27,7 +27,7 @@ constexpr NumberedSource numberedSources[] = {
     {9, "dialogue/opening_screens.cpp"}, {10, "dialogue/run_driver.cpp"},
     {11, "expansion/period_finder.cpp"}, {12, "expansion/results_file.cpp"},
     {13, "console/run_errors.cpp"},      {14, "expansion/summary.cpp"},
-    {15, "dialogue/page_summary.cpp"},
+    {15, "dialogue/page_summary.cpp"},   {16, "console/file_names.cpp"},
 };
 
 constexpr unsigned linesPerSource = 1000;

@@ -1,5 +1,6 @@
 #include "console/text_files.h"
 
+#include "console/file_names.h"
 #include "console/number_forms.h"
 #include "console/run_errors.h"
 #include "platform/files.h"
@@ -16,15 +17,10 @@
 
 namespace {
 
-enum class FileMode { probe, writing };
+using namespace error_number;
+using namespace file_names;
 
-/// Which file a name stood for: its device and inode. A file's identity is
-/// only compared while the file is held open: a file system may give a file
-/// no one holds another inode number the next time it is looked up.
-struct FileIdentity {
-  std::uint64_t device;
-  std::uint64_t inode;
-};
+enum class FileMode { probe, writing };
 
 /// One open file: its number in the program, its descriptor, the name it
 /// was opened under and, for one open for writing, the temporary name its
@@ -48,38 +44,6 @@ struct OpenFile {
 };
 /// The open files, earliest opened first.
 std::vector<OpenFile> openFiles;
-
-/// How the file system's failures map onto the run-time errors.
-struct ErrnoMapping {
-  int error;
-  int number;
-};
-
-using namespace error_number;
-
-constexpr ErrnoMapping errnoMappings[] = {
-    {ENOSPC, mediumFull},    {EFBIG, mediumFull},     {EDQUOT, mediumFull},
-    {EACCES, accessRefused}, {EPERM, accessRefused},  {EISDIR, accessRefused},
-    {ELOOP, accessRefused},  {EROFS, writeProtected}, {ENOENT, pathNotFound},
-    {ENOTDIR, pathNotFound}, {EMFILE, tooManyFiles},  {ENFILE, tooManyFiles},
-    {ENOMEM, outOfMemory},   {EIO, mediumError},      {ENXIO, deviceFailure},
-    {ENODEV, deviceFailure},
-};
-
-[[noreturn]] void raiseFileError(int error, std::source_location where) {
-  raiseRunTimeError(fileErrorNumber(error), where);
-}
-
-/// The outcome of a file call, made again while a signal cuts it off before
-/// it has done anything.
-template <typename Call>
-files::Outcome retriedOnSignal(Call call) {
-  files::Outcome outcome;
-  do {
-    outcome = call();
-  } while (outcome.error == EINTR);
-  return outcome;
-}
 
 OpenFile* findFile(Integer number) {
   for (OpenFile& file : openFiles)
@@ -107,221 +71,9 @@ Text prepareOpen(Integer number, std::string_view name, std::source_location whe
   return prepared;
 }
 
-/// The name a file opened for writing has until renameFile gives it its own.
-Text temporaryNameOf(const Text& prepared) {
-  return prepared + ".PART";
-}
-
-/// The name the probe's empty file is moved to while renameFile checks it.
-Text asideNameOf(const Text& prepared) {
-  return prepared + ".PROBE";
-}
-
 /// Enters an open file in the table, in the room prepareOpen made.
 void enterFile(OpenFile file) {
   openFiles.push_back(std::move(file));
-}
-
-/// A file opened by name: the errno of a failed open, or its descriptor and
-/// what the file system said of it just after the open.
-struct OpenedFile {
-  int error = 0;
-  int descriptor = -1;
-  files::Status status;
-  bool failed() const { return error != 0; }
-  FileIdentity identity() const { return FileIdentity{status.device, status.inode}; }
-};
-
-/// Opens `name` (never through a symbolic link, never waiting: a FIFO would
-/// block an open for writing). Only a regular file is kept: anything else is
-/// closed again and refused (75); a failure to learn what was opened is the
-/// failure's own error.
-OpenedFile openRegularFile(const Text& name, files::OpenMode mode, std::source_location where) {
-  const files::Outcome opened =
-      retriedOnSignal([&] { return files::openFile(name.c_str(), mode); });
-  if (opened.failed()) {
-    // A FIFO with no reader, or a socket, cannot even be opened.
-    if (opened.error == ENXIO) raiseRunTimeError(accessRefused, where);
-    return OpenedFile{opened.error, -1, {}};
-  }
-  OpenedFile file{0, static_cast<int>(opened.value), {}};
-  const files::Outcome found = files::statusOf(file.descriptor, file.status);
-  if (found.failed() || !file.status.regular) {
-    files::closeFile(file.descriptor);
-    if (found.failed()) raiseFileError(found.error, where);
-    raiseRunTimeError(accessRefused, where);
-  }
-  return file;
-}
-
-/// What `name` itself stands for now (a link is not followed): the status,
-/// or the errno of the look-up.
-files::Outcome lookAt(const Text& name, files::Status& status) {
-  return files::statusOfName(name.c_str(), status);
-}
-
-/// True when what stands at `name` now is the file of that identity.
-bool names(const files::Status& named, const FileIdentity& identity) {
-  return named.device == identity.device && named.inode == identity.inode;
-}
-
-/// True when the current folder has been removed (with this run in it).
-bool folderRemoved() {
-  files::Status folder;
-  return !lookAt(".", folder).failed() && folder.links == 0;
-}
-
-/// Raises the error for a name that no longer names the file this run holds:
-/// the folder's removal is a missing folder (76), as it is before an open;
-/// a look-up that fails otherwise is its own failure; a name someone else
-/// has taken or moved is refused (75).
-[[noreturn]] void raiseNameLost(const files::Outcome& found, std::source_location where) {
-  if (folderRemoved()) raiseRunTimeError(pathNotFound, where);
-  if (found.failed() && found.error != ENOENT) raiseFileError(found.error, where);
-  raiseRunTimeError(accessRefused, where);
-}
-
-/// An empty regular file with no other name: the only kind a results file
-/// may take the place of, or that this run may take back.
-bool emptyWithOneName(const files::Status& status) {
-  return status.regular && status.size == 0 && status.links == 1;
-}
-
-/// Removes `name`, which must go; a failure other than its being gone
-/// already is raised.
-void removeName(const Text& name, std::source_location where) {
-  const files::Outcome removed = files::removeFile(name.c_str());
-  if (removed.failed() && removed.error != ENOENT) raiseFileError(removed.error, where);
-}
-
-/// Removes what stands at `aside` when it is an empty regular file with one
-/// name: the probe's empty file left there by a run that ended between its
-/// two renames. Anything else there (data, a link, a folder) is someone
-/// else's and stays. True when the name is free now.
-bool takeBackLeftProbe(const Text& aside, std::source_location where) {
-  files::Status status;
-  if (lookAt(aside, status).failed() || !emptyWithOneName(status)) return false;
-  removeName(aside, where);
-  return true;
-}
-
-/// The owner a file this run creates in the current folder gets there: this
-/// user where files have real owners, the volume's one owner where the
-/// file system gives every file the same (a USB stick mounted with uid=). It
-/// is learnt from a new empty file made, and removed, at `scratch` (one of
-/// this run's own names); nothing when none can be made there.
-std::optional<std::uint32_t> ownerOfNewFiles(const Text& scratch, std::source_location where) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const files::Outcome made = retriedOnSignal(
-        [&] { return files::openFile(scratch.c_str(), files::OpenMode::createNew); });
-    if (made.failed()) {
-      if (made.error == EEXIST && takeBackLeftProbe(scratch, where)) continue;
-      return std::nullopt;
-    }
-    const int descriptor = static_cast<int>(made.value);
-    files::Status status;
-    const files::Outcome found = files::statusOf(descriptor, status);
-    files::closeFile(descriptor);
-    removeName(scratch, where);
-    if (found.failed()) return std::nullopt;
-    return status.owner;
-  }
-  return std::nullopt;
-}
-
-/// Refuses, closing it untouched, a temporary file that is not this run's
-/// alone to write: one with another name besides this one (a hard link,
-/// which writing would change too), or, unless this run has just made it,
-/// one whose owner is not the owner this run's new files get here (another
-/// user's). The probe's name lends its aside name to learn that owner.
-void refuseOthersFile(const OpenedFile& file, bool madeNow, const Text& prepared,
-                      std::source_location where) {
-  const std::uint32_t owner = file.status.owner;
-  if (file.status.links <= 1 && (madeNow || owner == files::thisUser() ||
-                                 owner == ownerOfNewFiles(asideNameOf(prepared), where)))
-    return;
-  files::closeFile(file.descriptor);
-  raiseRunTimeError(accessRefused, where);
-}
-
-/// Renames `from` to `to` only while no file stands at `to` (EEXIST then).
-/// Where the file system cannot do that in one step, it looks at `to` and
-/// then renames: a file made at `to` between the two would be replaced.
-files::Outcome renameToFreeName(const Text& from, const Text& to) {
-  files::Outcome renamed = retriedOnSignal(
-      [&] { return files::renameFile(from.c_str(), to.c_str(), files::RenameMode::noReplace); });
-  if (renamed.error != EINVAL && renamed.error != ENOSYS) return renamed;
-  files::Status status;
-  const files::Outcome found = lookAt(to, status);
-  if (!found.failed()) return files::Outcome{-1, EEXIST};
-  if (found.error != ENOENT) return found;
-  return retriedOnSignal(
-      [&] { return files::renameFile(from.c_str(), to.c_str(), files::RenameMode::replace); });
-}
-
-/// The error for a rename that failed: a name taken by someone else is
-/// refused access.
-[[noreturn]] void raiseRenameError(int error, std::source_location where) {
-  if (error == EEXIST) raiseRunTimeError(accessRefused, where);
-  raiseFileError(error, where);
-}
-
-/// Takes the file opened from `name` for this run alone. A file another run
-/// holds, or one that has left its name while it was being taken (a run
-/// that has just finished it), is refused, closed, and touched no further.
-void lockForThisRun(const OpenedFile& file, const Text& name, std::source_location where) {
-  const files::Outcome locked = retriedOnSignal([&] { return files::lockFile(file.descriptor); });
-  if (locked.failed()) {
-    files::closeFile(file.descriptor);
-    if (locked.error == EWOULDBLOCK) raiseRunTimeError(accessRefused, where);
-    raiseFileError(locked.error, where);
-  }
-  files::Status named;
-  const files::Outcome found = lookAt(name, named);
-  if (found.failed() || !names(named, file.identity())) {
-    files::closeFile(file.descriptor);
-    raiseNameLost(found, where);
-  }
-}
-
-/// The empty regular file with one name at `name` now, held open so that
-/// its identity stays what it is until the rename; -1 when nothing, or
-/// something else, stands there (data, a link, a folder, a FIFO, a file
-/// this user may not write: the rename refuses it). It is never written.
-/// Any other failure is raised, and `writing`, open already, is closed.
-int holdEmptyFile(const Text& name, int writing, std::source_location where) {
-  const files::Outcome opened =
-      retriedOnSignal([&] { return files::openFile(name.c_str(), files::OpenMode::readWrite); });
-  for (int nothingToHold : {ENOENT, ELOOP, EISDIR, ENXIO, EACCES, EPERM})
-    if (opened.error == nothingToHold) return -1;
-  files::Status status;
-  const files::Outcome found =
-      opened.failed() ? opened : files::statusOf(static_cast<int>(opened.value), status);
-  if (found.failed()) {
-    if (!opened.failed()) files::closeFile(static_cast<int>(opened.value));
-    files::closeFile(writing);
-    raiseFileError(found.error, where);
-  }
-  const int descriptor = static_cast<int>(opened.value);
-  if (emptyWithOneName(status)) return descriptor;
-  files::closeFile(descriptor);
-  return -1;
-}
-
-/// Whether what stands at `name` now is the file held open as `held`, still
-/// empty with one name: 0 when it is, EEXIST when something else stands
-/// there (or nothing), the errno of a look at it that failed.
-int heldEmptyFileAt(const Text& name, int held) {
-  if (held < 0) return EEXIST;
-  files::Status named;
-  const files::Outcome found = lookAt(name, named);
-  if (found.failed() && found.error != ENOENT) return found.error;
-  files::Status status;
-  const files::Outcome looked = files::statusOf(held, status);
-  if (looked.failed()) return looked.error;
-  const bool same = !found.failed() && named.regular && emptyWithOneName(status) &&
-                    names(named, FileIdentity{status.device, status.inode});
-  return same ? 0 : EEXIST;
 }
 
 /// The file of that number, which must be open for writing.
@@ -465,12 +217,6 @@ void handOverFileItems() {
   handOver();
 }
 
-int fileErrorNumber(int error) {
-  for (const ErrnoMapping& mapping : errnoMappings)
-    if (mapping.error == error) return mapping.number;
-  return fileFailure;
-}
-
 Text preparedFileName(std::string_view name) {
   Text prepared(name.substr(0, 255));
   for (char& byte : prepared)
@@ -515,7 +261,7 @@ void openForWriting(Integer number, std::string_view name, std::source_location 
   if (opened.error == EEXIST)
     opened = openRegularFile(temporary, files::OpenMode::writeOrCreate, where);
   if (opened.failed()) raiseFileError(opened.error, where);
-  refuseOthersFile(opened, madeNow, prepared, where);
+  refuseOthersFile(opened, madeNow, asideNameOf(prepared), where);
   lockForThisRun(opened, temporary, where);
   const files::Outcome emptied = files::truncateFile(opened.descriptor, 0);
   if (emptied.failed()) {
@@ -556,42 +302,7 @@ void fileSync(Integer number, std::source_location where) {
 void renameFile(Integer number, std::source_location where) {
   handOverOnItsOwn();
   const OpenFile& file = writableFile(number, where);
-  // Only the run that holds the file renames it, and only while its
-  // temporary name still names it.
-  files::Status named;
-  const files::Outcome found = lookAt(file.temporaryName, named);
-  if (found.failed() || !names(named, file.identity)) raiseNameLost(found, where);
-  // What stands at the name is moved aside and looked at there, where no one
-  // else changes it: only the empty file held since writing began may go.
-  // Anything else (a file saved there since, the same file with data now, a
-  // link) is put back, untouched, and the results stay under the temporary
-  // name. An empty file left at the aside name by a run that ended between
-  // its renames is taken back first.
-  const Text aside = asideNameOf(file.name);
-  files::Outcome taken = renameToFreeName(file.name, aside);
-  if (taken.error == EEXIST && takeBackLeftProbe(aside, where))
-    taken = renameToFreeName(file.name, aside);
-  if (taken.failed() && taken.error != ENOENT) raiseRenameError(taken.error, where);
-  const bool tookAside = !taken.failed();
-  if (tookAside) {
-    const int standing = heldEmptyFileAt(aside, file.replaceable);
-    if (standing != 0) {
-      static_cast<void>(renameToFreeName(aside, file.name));
-      raiseRenameError(standing, where);
-    }
-  }
-  // The results take the name only while it is free: a file saved there
-  // since the empty one was moved aside stays. The empty file then goes,
-  // unless the results could not take the name and it can go back there.
-  const files::Outcome given = renameToFreeName(file.temporaryName, file.name);
-  if (tookAside && (!given.failed() || renameToFreeName(aside, file.name).failed()))
-    removeName(aside, where);
-  if (given.failed()) raiseRenameError(given.error, where);
-  // The new name is brought to disk. A folder the user may write in but not
-  // read cannot be opened to be synced: that is no failure, the rename has
-  // been made and the file's bytes are on disk already.
-  const files::Outcome synced = retriedOnSignal([] { return files::syncFolder(); });
-  if (synced.failed() && synced.error != EACCES) raiseFileError(synced.error, where);
+  file_names::giveName(file.temporaryName, file.identity, file.name, file.replaceable, where);
 }
 
 void closeAll(std::source_location where) {

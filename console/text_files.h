@@ -7,7 +7,7 @@
 // with the bytes that did kept in the file. The file system is reached
 // through platform/files.h alone.
 //
-// Names are opened safely, as in a folder others may write to: a symbolic
+// Names are opened safely (console/file_names.h), as in a folder others may write to: a symbolic
 // link is never followed and only a regular file is taken (anything else is
 // error 75). A file opened for writing is written under a temporary name
 // (the prepared name and ".PART"), owned as this run's new files are there
@@ -92,6 +92,3 @@ void handOverFileItems();
 /// always left empty; a failure of the hand-over, or else the first failure
 /// to end a file at its position, is raised after that.
 void closeAll(std::source_location where = std::source_location::current());
-
-/// The run-time error number of a failure the file system reports by errno.
-int fileErrorNumber(int error);

@@ -703,6 +703,9 @@ TEST_F(TextFiles, AVolumeThatGivesEveryFileOneOwnerIsWrittenAsThisUsersOwn) {
     openProbe(2, "u.txt");
     closeAll();
     openForWriting(2, "u.txt");
+    // Learning the owner touched nothing but the run's own aside name.
+    EXPECT_EQ(folderState(), (std::map<std::string, std::string>{{"U.TXT", regularFile("")},
+                                                                 {"U.TXT.PART", regularFile("")}}));
     fileWriteText(2, "results");
     renameFile(2);
     closeAll();

@@ -4,6 +4,7 @@
 // the run must end with the report of the error that errno maps to, every
 // final name complete and byte-exact or empty, every radix before the
 // failing one complete, nothing but the run's own names touched.
+#include "console/file_names.h"
 #include "console/text_files.h"
 #include "platform/files_fake.h"
 #include "platform/scripted.h"
