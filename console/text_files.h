@@ -7,9 +7,9 @@
 // with the bytes that did kept in the file. The file system is reached
 // through platform/files.h alone.
 //
-// Names are opened safely (console/file_names.h), as in a folder others may write to: a symbolic
-// link is never followed and only a regular file is taken (anything else is
-// error 75). A file opened for writing is written under a temporary name
+// Names are opened safely (the rules are console/file_names.h), as in a
+// folder others may write to: a symbolic link is never followed and only a
+// regular file is taken (anything else is error 75). A file opened for writing is written under a temporary name
 // (the prepared name and ".PART"), owned as this run's new files are there
 // and with no other name, held by this run alone while it is open, and
 // takes its own name at renameFile, where it never replaces anything but
