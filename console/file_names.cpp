@@ -192,8 +192,8 @@ OpenedFile openRegularFile(const Text& name, files::OpenMode mode, std::source_l
 void refuseOthersFile(const OpenedFile& file, bool madeNow, const Text& scratch,
                       std::source_location where) {
   const std::uint32_t owner = file.status.owner;
-  if (file.status.links <= 1 && (madeNow || owner == files::thisUser() ||
-                                 owner == ownerOfNewFiles(scratch, where)))
+  if (file.status.links <= 1 &&
+      (madeNow || owner == files::thisUser() || owner == ownerOfNewFiles(scratch, where)))
     return;
   files::closeFile(file.descriptor);
   raiseRunTimeError(accessRefused, where);

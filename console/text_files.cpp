@@ -51,12 +51,6 @@ OpenFile* findFile(Integer number) {
   return nullptr;
 }
 
-OpenFile& lookUp(Integer number, std::source_location where) {
-  OpenFile* file = findFile(number);
-  if (file == nullptr) raiseRunTimeError(badFileNumber, where);
-  return *file;
-}
-
 /// The checks before an open, and room for its entry; hands back the
 /// prepared name.
 Text prepareOpen(Integer number, std::string_view name, std::source_location where) {
@@ -76,11 +70,18 @@ void enterFile(OpenFile file) {
   openFiles.push_back(std::move(file));
 }
 
-/// The file of that number, which must be open for writing.
-OpenFile& writableFile(Integer number, std::source_location where) {
-  OpenFile& file = lookUp(number, where);
-  if (file.mode == FileMode::probe) raiseRunTimeError(probeWritten, where);
-  return file;
+/// What an operation asks of the file it names.
+enum class Use {
+  any,     ///< open, whichever way (52 when not)
+  writing  ///< open for writing (52 when not open, 54 when only probed)
+};
+
+/// The open file of that number, the one look-up of the operations.
+OpenFile& fileOf(Integer number, Use use, std::source_location where) {
+  OpenFile* file = findFile(number);
+  if (file == nullptr) raiseRunTimeError(badFileNumber, where);
+  if (use == Use::writing && file->mode == FileMode::probe) raiseRunTimeError(probeWritten, where);
+  return *file;
 }
 
 /// How many written bytes gather before they are handed to the disk, and the
@@ -243,7 +244,7 @@ void openProbe(Integer number, std::string_view name, std::source_location where
 
 std::int64_t fileLength(Integer number, std::source_location where) {
   handOverOnItsOwn();
-  const OpenFile& file = lookUp(number, where);
+  const OpenFile& file = fileOf(number, Use::any, where);
   files::Status status;
   const files::Outcome found = files::statusOf(file.descriptor, status);
   if (found.failed()) raiseFileError(found.error, where);
@@ -275,33 +276,33 @@ void openForWriting(Integer number, std::string_view name, std::source_location 
 }
 
 void fileWriteText(Integer number, std::string_view text, std::source_location where) {
-  writeItem(writableFile(number, where), text, where);
+  writeItem(fileOf(number, Use::writing, where), text, where);
 }
 
 void fileWriteNumber(Integer number, Working value, std::source_location where) {
-  OpenFile& file = writableFile(number, where);
+  OpenFile& file = fileOf(number, Use::writing, where);
   writeItem(file, printForm(value, where), where);
 }
 
 void fileWriteField4(Integer number, Working value, std::source_location where) {
-  OpenFile& file = writableFile(number, where);
+  OpenFile& file = fileOf(number, Use::writing, where);
   writeItem(file, fieldForm4(value, where), where);
 }
 
 void fileEndLine(Integer number, std::source_location where) {
-  writeItem(writableFile(number, where), "\r\n", where);
+  writeItem(fileOf(number, Use::writing, where), "\r\n", where);
 }
 
 void fileSync(Integer number, std::source_location where) {
   handOverOnItsOwn();
-  const OpenFile& file = lookUp(number, where);
+  const OpenFile& file = fileOf(number, Use::any, where);
   const files::Outcome synced = retriedOnSignal([&] { return files::syncFile(file.descriptor); });
   if (synced.failed()) raiseFileError(synced.error, where);
 }
 
 void renameFile(Integer number, std::source_location where) {
   handOverOnItsOwn();
-  const OpenFile& file = writableFile(number, where);
+  const OpenFile& file = fileOf(number, Use::writing, where);
   file_names::giveName(file.temporaryName, file.identity, file.name, file.replaceable, where);
 }
 

@@ -9,11 +9,10 @@
 //
 // Names are opened safely (the rules are console/file_names.h), as in a
 // folder others may write to: a symbolic link is never followed and only a
-// regular file is taken (anything else is error 75). A file opened for writing is written under a temporary name
-// (the prepared name and ".PART"), owned as this run's new files are there
-// and with no other name, held by this run alone while it is open, and
-// takes its own name at renameFile, where it never replaces anything but
-// the probe's empty file, held open since the writing began.
+// regular file is taken (anything else is error 75). A file opened for writing is written under a
+// temporary name (the prepared name and ".PART"), owned as this run's new files are there and with
+// no other name, held by this run alone while it is open, and takes its own name at renameFile,
+// where it never replaces anything but the probe's empty file, held open since the writing began.
 //
 // Every failure ends the run with a run-time error.
 #pragma once
