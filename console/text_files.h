@@ -2,16 +2,19 @@
 // end in CR LF. Items are gathered and handed to the file system together,
 // but the file is never behind what can be seen: the console hands them over
 // (handOverFileItems) before the host shows a frame, waits, sounds a tone or
-// acts on a break, and every other file operation does so first. A failure is raised for the exact
-// item that did not fit, with the bytes that did kept in the file. The file system is reached
-// through platform/files.h alone.
+// acts on a break, and every other file operation does so first. A failure
+// is raised for the exact item that did not fit, with the bytes that did
+// kept in the file. The file system is reached through platform/files.h
+// alone.
 //
-// Names are opened safely, as in a folder others may write to: a symbolic
-// link is never followed and only a regular file is taken (anything else is
-// error 75). A file opened for writing is written under a temporary name
-// (the prepared name and ".PART"), this user's with no other name, held by
+// Names are opened safely (the rules are console/file_names.h), as in a
+// folder others may write to: a symbolic link is never followed and only a
+// regular file is taken (anything else is error 75). A file opened for
+// writing is written under a temporary name (the prepared name and ".PART"),
+// owned as this run's new files are there and with no other name, held by
 // this run alone while it is open, and takes its own name at renameFile,
-// where it never replaces anything but the probe's empty file.
+// where it never replaces anything but the probe's empty file, held open
+// since the writing began.
 //
 // Every failure ends the run with a run-time error.
 #pragma once
@@ -38,8 +41,10 @@ std::int64_t fileLength(Integer number,
 /// Creates the file's temporary name, or empties the file there, for
 /// sequential writing. A temporary file another run is writing, another
 /// user's, or one with a second name (a hard link) is error 75, and neither
-/// it nor anything else is touched; one of this user's, left by a run that
-/// ended early, is taken over.
+/// it nor anything else is touched; one left by a run of this user that
+/// ended early is taken over. Where the file system gives every file one
+/// owner (a USB stick mounted with uid=), a file of that owner counts as
+/// this user's: it is the owner this run's own new files get there.
 void openForWriting(Integer number, std::string_view name,
                     std::source_location where = std::source_location::current());
 
@@ -64,20 +69,27 @@ void fileSync(Integer number, std::source_location where = std::source_location:
 /// Gives the file open for writing as `number` the name it was opened
 /// under, and brings the folder's change to the disk; the file stays open.
 /// The name is taken only when it is free or still holds the empty file
-/// that stood there when writing began (the probe's): anything else there
-/// is error 75, and it stays untouched, the file under its temporary name.
-/// A failed sync of the folder is the failure's error, the name given.
+/// that stood there when writing began (the probe's), still empty, with one
+/// name: anything else there is error 75, and it stays untouched, the file
+/// under its temporary name. An empty file with one name left at the
+/// probe's aside name (the name and ".PROBE") by a run that ended between
+/// its two renames is removed; anything else there is error 75. A folder
+/// removed while the file was written is error 76, as before an open. A
+/// failed sync of the folder is the failure's error, the name given.
 void renameFile(Integer number, std::source_location where = std::source_location::current());
 
 /// Hands every item written so far to the file system; a failure is raised
 /// for the item that did not fit, at the place that wrote it. The console
-/// calls it before anything becomes visible (text_console.h).
+/// calls it before anything becomes visible (text_console.h). A failure of
+/// a hand-over the file operations made on their own (the gathered items
+/// filling, a sync, a rename, an open) is raised by them and once more by the
+/// next call of this, so that the console, which sets its screen back to what
+/// was last seen when the hand-over fails, shows the report below nothing
+/// whose items did not reach the file.
 void handOverFileItems();
 
 /// Closes every open file, earliest opened first, once the items written
-/// are handed over. Failures of the close are ignored; the table is always
-/// left empty; a failure of the hand-over is raised after that.
-void closeAll();
-
-/// The run-time error number of a failure the file system reports by errno.
-int fileErrorNumber(int error);
+/// are handed over. Failures of the close itself are ignored; the table is
+/// always left empty; a failure of the hand-over, or else the first failure
+/// to end a file at its position, is raised after that.
+void closeAll(std::source_location where = std::source_location::current());

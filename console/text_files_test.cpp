@@ -280,21 +280,31 @@ TEST_F(TextFiles, FailuresOfOpensAreToldApartByKind) {
   // planted in the file system.
   support::writeFile("PLAIN", "");
   EXPECT_EQ(runTimeErrorOf([] { openForWriting(2, "plain/a.txt"); }), 76);
+  using fake_files::Call;
   struct Case {
     const char* what;
+    Call call;  ///< the open, or the status call just after it
     int error;
     int number;
   };
   const Case cases[] = {
-      {"no descriptor left", EMFILE, 67},
-      {"no memory", ENOMEM, 7},
-      {"a device failure", EIO, 72},
-      {"a failure of no known kind", EOVERFLOW, 51},
+      {"no descriptor left", Call::open, EMFILE, 67},
+      {"no memory", Call::open, ENOMEM, 7},
+      {"a device failure", Call::open, EIO, 72},
+      {"a read-only file system", Call::open, EROFS, 70},
+      {"a failure of no known kind", Call::open, EOVERFLOW, 51},
+      {"the opened file's status: a device failure", Call::status, EIO, 72},
+      {"the opened file's status: no memory", Call::status, ENOMEM, 7},
   };
   for (const Case& c : cases) {
-    fake_files::failCall(fake_files::Call::open, 1, c.error);
+    fake_files::failCall(c.call, 1, c.error);
     EXPECT_EQ(runTimeErrorOf([] { openForWriting(2, "many.txt"); }), c.number) << c.what;
-    EXPECT_FALSE(fs::exists("MANY.TXT.PART")) << c.what;
+    // A file the open made stays empty; nothing else is made.
+    if (c.call == Call::open) {
+      EXPECT_FALSE(fs::exists("MANY.TXT.PART")) << c.what;
+    } else {
+      EXPECT_EQ(fs::file_size("MANY.TXT.PART"), 0u) << c.what;
+    }
     // The failed open left the number closed.
     EXPECT_EQ(runTimeErrorOf([] { fileEndLine(2); }), 52) << c.what;
   }
@@ -330,6 +340,7 @@ TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKe
     int number;  ///< 0: no failure
     int item;
     std::string kept;
+    int items = 3;  ///< how many of the three items are written
   };
   std::vector<Case> cases;
   struct Kind {
@@ -366,8 +377,13 @@ TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKe
   }
   cases.push_back({"a signal cuts the write off: it is made again",
                    [] { fake_files::failCall(fake_files::Call::write, 1, EINTR); }, 0, 0, items});
+  cases.push_back({"a signal cuts the write of one item off: it is made again",
+                   [] { fake_files::failCall(fake_files::Call::write, 1, EINTR); }, 0, 0,
+                   items.substr(0, 8), 1});
   cases.push_back({"the file takes part of the write: the rest follows",
                    [] { fake_files::shortWrite(1, 5); }, 0, 0, items});
+  cases.push_back({"the file takes nothing and reports no failure: it is full",
+                   [] { fake_files::shortWrite(1, 0); }, 61, 1, ""});
   for (const Case& c : cases) {
     fake_files::reset();
     openForWriting(2, "full.txt");
@@ -375,8 +391,10 @@ TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKe
     std::optional<RunTimeError> raised;
     try {
       fileWriteText(2, "12345678", itemPlaces[0]);
-      fileWriteNumber(2, 7, itemPlaces[1]);
-      fileEndLine(2, itemPlaces[2]);
+      if (c.items == 3) {
+        fileWriteNumber(2, 7, itemPlaces[1]);
+        fileEndLine(2, itemPlaces[2]);
+      }
       closeAll();
     } catch (const RunTimeError& error) {
       raised = error;
@@ -414,16 +432,32 @@ TEST_F(TextFiles, OneRunAtATimeWritesAFile) {
 }
 
 TEST_F(TextFiles, OnlyTheFileUnderItsTemporaryNameIsRenamed) {
-  openForWriting(2, "moved.txt");
-  fileWriteText(2, "mine");
-  // Someone puts another file at the temporary name while it is written.
-  fs::rename("MOVED.TXT.PART", "ASIDE");
-  support::writeFile("MOVED.TXT.PART", "planted");
-  EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 75);
-  closeAll();
-  EXPECT_FALSE(fs::exists("MOVED.TXT"));
-  EXPECT_EQ(fileBytes("MOVED.TXT.PART"), "planted");
-  EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 52);
+  // While the file is written, someone moves it aside and puts something
+  // else at its temporary name.
+  struct Case {
+    const char* what;
+    void (*plant)();
+    const char* left;  ///< what the temporary name then holds
+  };
+  const Case cases[] = {
+      {"another file", [] { support::writeFile("MOVED.TXT.PART", "planted"); }, "planted"},
+      {"a link to the moved file", [] { fs::create_symlink("ASIDE", "MOVED.TXT.PART"); }, "mine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    openForWriting(2, "moved.txt");
+    fileWriteText(2, "mine");
+    handOverFileItems();
+    fs::rename("MOVED.TXT.PART", "ASIDE");
+    c.plant();
+    EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 75);
+    closeAll();
+    EXPECT_FALSE(fs::exists("MOVED.TXT"));
+    EXPECT_EQ(fileBytes("MOVED.TXT.PART"), c.left);
+    EXPECT_EQ(fileBytes("ASIDE"), "mine");
+    EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 52);
+  }
 }
 
 /// How folderState shows a regular file with these bytes, and a link.
@@ -432,6 +466,9 @@ std::string regularFile(const std::string& bytes) {
 }
 std::string symbolicLink() {
   return std::to_string(static_cast<int>(fs::file_type::symlink)) + ":";
+}
+std::string folder() {
+  return std::to_string(static_cast<int>(fs::file_type::directory)) + ":";
 }
 
 /// Writes `bytes` into the file at `name`, as a shell's > does: the same
@@ -525,6 +562,52 @@ TEST_F(TextFiles, TheResultsTakeTheNameOnlyFromTheProbesEmptyFile) {
        {{"R.TXT", regularFile("")},
         {"R.TXT.PROBE", regularFile("someone's")},
         {"R.TXT.PART", results}}},
+      {"an empty file left at the aside name by a run that ended between its renames",
+       [] { support::writeFile("R.TXT.PROBE", ""); },
+       0,
+       {{"R.TXT", results}}},
+      {"a link left at the aside name",
+       [] { fs::create_symlink("ELSEWHERE", "R.TXT.PROBE"); },
+       75,
+       {{"R.TXT", regularFile("")}, {"R.TXT.PROBE", symbolicLink()}, {"R.TXT.PART", results}}},
+      {"a folder at the aside name",
+       [] { fs::create_directory("R.TXT.PROBE"); },
+       75,
+       {{"R.TXT", regularFile("")}, {"R.TXT.PROBE", folder()}, {"R.TXT.PART", results}}},
+      {"an empty file with a second name at the aside name",
+       [] {
+         support::writeFile("R.TXT.PROBE", "");
+         fs::create_hard_link("R.TXT.PROBE", "KEPT");
+       },
+       75,
+       {{"R.TXT", regularFile("")},
+        {"R.TXT.PROBE", regularFile("")},
+        {"KEPT", regularFile("")},
+        {"R.TXT.PART", results}}},
+      {"the probe's file gets another inode number while no one holds it",
+       [] { fake_files::forgetUnheldInodes(); },
+       0,
+       {{"R.TXT", results}}},
+      {"a link to the probe's file in its place",
+       [] {
+         fake_files::beforeCall(Call::rename, 1, [] {
+           fs::rename("R.TXT", "MOVED");
+           fs::create_symlink("MOVED", "R.TXT");
+         });
+       },
+       75,
+       {{"R.TXT", symbolicLink()}, {"MOVED", regularFile("")}, {"R.TXT.PART", results}}},
+      {"a file system that renames only replacing",
+       [] { fake_files::renameOnlyReplacing(); },
+       0,
+       {{"R.TXT", results}}},
+      {"... where a file saved while the name is free stays",
+       [] {
+         fake_files::renameOnlyReplacing();
+         fake_files::beforeCall(Call::rename, 3, [] { saveAsNewFile("R.TXT", "teacher's"); });
+       },
+       75,
+       {{"R.TXT", regularFile("teacher's")}, {"R.TXT.PART", results}}},
       {"the name cannot be given: the probe's file is put back",
        [] { fake_files::failCall(Call::rename, 2, EIO); },
        72,
@@ -565,6 +648,84 @@ TEST_F(TextFiles, TheResultsTakeTheNameOnlyFromTheProbesEmptyFile) {
     EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }).value_or(0), c.error);
     closeAll();
     EXPECT_EQ(folderState(), c.after);
+  }
+}
+
+TEST_F(TextFiles, AFolderRemovedIsError76BeforeTheProbeAndDuringTheRadix) {
+  // The run's folder is removed with the run in it.
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  };
+  const fs::path classFolder = folder_ / "class";
+  const Case cases[] = {
+      {"before the probe",
+       [&] {
+         fs::remove_all(classFolder);
+         openProbe(2, "r.txt");
+       }},
+      {"during the radix",
+       [&] {
+         openProbe(2, "r.txt");
+         closeAll();
+         openForWriting(2, "r.txt");
+         fileWriteText(2, "results");
+         fs::remove_all(classFolder);
+         renameFile(2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directory(classFolder);
+    fs::current_path(classFolder);
+    EXPECT_EQ(runTimeErrorOf(c.run), 76);
+    closeAll();
+    fs::current_path(folder_);
+  }
+}
+
+TEST_F(TextFiles, AVolumeThatGivesEveryFileOneOwnerIsWrittenAsThisUsersOwn) {
+  struct Case {
+    const char* what;
+    const char* left;  ///< a temporary file left by an earlier run, or nullptr
+  };
+  const Case cases[] = {
+      {"a new temporary file", nullptr},
+      {"one left by a run that ended early", "the earlier run's part"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fake_files::reset();
+    // A stick mounted by root with uid=0: every file root's, this run another user's.
+    fake_files::giveEveryFileTo(geteuid() + 1);
+    if (c.left != nullptr) support::writeFile("U.TXT.PART", c.left);
+    openProbe(2, "u.txt");
+    closeAll();
+    openForWriting(2, "u.txt");
+    // Learning the owner touched nothing but the run's own aside name.
+    EXPECT_EQ(folderState(), (std::map<std::string, std::string>{{"U.TXT", regularFile("")},
+                                                                 {"U.TXT.PART", regularFile("")}}));
+    fileWriteText(2, "results");
+    renameFile(2);
+    closeAll();
+    EXPECT_EQ(folderState(),
+              (std::map<std::string, std::string>{{"U.TXT", regularFile("results")}}));
+  }
+}
+
+TEST_F(TextFiles, AFileMadeBetweenTheProbesTwoOpensIsOpenedAsItIs) {
+  for (const std::string bytes : {"", "another run's results"}) {
+    SCOPED_TRACE(bytes);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fake_files::reset();
+    // Another run makes the file after this one found none, before it creates one.
+    fake_files::beforeCall(fake_files::Call::open, 2,
+                           [bytes] { support::writeFile("P.TXT", bytes); });
+    openProbe(2, "p.txt");
+    EXPECT_EQ(fileLength(2), std::int64_t(bytes.size()));
+    closeAll();
+    EXPECT_EQ(fileBytes("P.TXT"), bytes);
   }
 }
 

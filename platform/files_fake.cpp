@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -49,12 +51,34 @@ struct FailingByte {
   bool partial;
 };
 
+/// A file by its device and inode.
+struct Identity {
+  std::uint64_t device;
+  std::uint64_t inode;
+  bool operator==(const Identity&) const = default;
+};
+
+/// An open descriptor and the file it holds.
+struct HeldFile {
+  int descriptor;
+  Identity file;
+};
+
 std::array<std::size_t, callKinds> calls{};
 std::vector<PlantedFailure> failures;
 std::vector<PlantedAction> actions;
 std::optional<std::uint32_t> user;
 std::vector<PlantedShortWrite> shortWrites;
 std::optional<FailingByte> failingByte;
+/// The files the program made since runAs.
+std::vector<Identity> madeByProgram;
+std::optional<std::uint32_t> everyFilesOwner;
+bool noReplaceFails = false;
+bool unheldInodesForgotten = false;
+/// The descriptors the program holds open, and how many look-ups by name
+/// have handed out a new inode number.
+std::vector<HeldFile> held;
+std::uint64_t lookUps = 0;
 
 std::size_t& callCount(Call call) {
   return calls[static_cast<std::size_t>(call)];
@@ -102,6 +126,26 @@ std::optional<Outcome> limitWrite(int descriptor, std::size_t& count) {
   return std::nullopt;
 }
 
+Identity identityOf(const files::Status& status) {
+  return Identity{status.device, status.inode};
+}
+
+bool contains(const std::vector<Identity>& list, const Identity& file) {
+  for (const Identity& listed : list)
+    if (listed == file) return true;
+  return false;
+}
+
+/// The status as the test's file system shows it: the owner of every file,
+/// or the program's user for the program's own files.
+void showOwner(files::Status& status) {
+  if (everyFilesOwner) {
+    status.owner = *everyFilesOwner;
+  } else if (user && contains(madeByProgram, identityOf(status))) {
+    status.owner = *user;
+  }
+}
+
 }  // namespace
 
 namespace fake_files {
@@ -113,6 +157,22 @@ void reset() {
   user.reset();
   shortWrites.clear();
   failingByte.reset();
+  madeByProgram.clear();
+  everyFilesOwner.reset();
+  noReplaceFails = false;
+  unheldInodesForgotten = false;
+}
+
+void giveEveryFileTo(std::uint32_t owner) {
+  everyFilesOwner = owner;
+}
+
+void renameOnlyReplacing() {
+  noReplaceFails = true;
+}
+
+void forgetUnheldInodes() {
+  unheldInodesForgotten = true;
 }
 
 void failCall(Call call, int nth, int error) {
@@ -147,9 +207,18 @@ namespace files {
 
 Outcome openFile(const char* name, OpenMode mode) {
   if (auto failure = planned(Call::open)) return *failure;
-  return posix_files::openFile(name, mode);
+  Status before;
+  const bool existed = !posix_files::statusOfName(name, before).failed();
+  const Outcome opened = posix_files::openFile(name, mode);
+  Status status;
+  if (opened.failed() || posix_files::statusOf(static_cast<int>(opened.value), status).failed())
+    return opened;
+  held.push_back(HeldFile{static_cast<int>(opened.value), identityOf(status)});
+  if (user && !existed) madeByProgram.push_back(identityOf(status));
+  return opened;
 }
 Outcome closeFile(int descriptor) {
+  std::erase_if(held, [descriptor](const HeldFile& file) { return file.descriptor == descriptor; });
   if (auto failure = planned(Call::close)) {
     // A failed close still frees the descriptor, as the system's does.
     posix_files::closeFile(descriptor);
@@ -159,11 +228,22 @@ Outcome closeFile(int descriptor) {
 }
 Outcome statusOf(int descriptor, Status& status) {
   if (auto failure = planned(Call::status)) return *failure;
-  return posix_files::statusOf(descriptor, status);
+  const Outcome found = posix_files::statusOf(descriptor, status);
+  showOwner(status);
+  return found;
 }
 Outcome statusOfName(const char* name, Status& status) {
   if (auto failure = planned(Call::statusOfName)) return *failure;
-  return posix_files::statusOfName(name, status);
+  const Outcome found = posix_files::statusOfName(name, status);
+  if (found.failed()) return found;
+  const Identity file = identityOf(status);
+  showOwner(status);
+  const bool isHeld =
+      std::any_of(held.begin(), held.end(), [&](const HeldFile& h) { return h.file == file; });
+  // A number far above any real one, new at each look-up.
+  if (unheldInodesForgotten && status.regular && !isHeld)
+    status.inode = (++lookUps << 40) | status.inode;
+  return found;
 }
 Outcome lockFile(int descriptor) {
   if (auto failure = planned(Call::lock)) return *failure;
@@ -188,6 +268,7 @@ Outcome startWriteBack(int descriptor, std::int64_t offset, std::int64_t length)
 }
 Outcome renameFile(const char* from, const char* to, RenameMode mode) {
   if (auto failure = planned(Call::rename)) return *failure;
+  if (noReplaceFails && mode != RenameMode::replace) return Outcome{-1, EINVAL};
   return posix_files::renameFile(from, to, mode);
 }
 Outcome syncFolder() {

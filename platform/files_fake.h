@@ -40,9 +40,20 @@ void failWritesAt(std::int64_t offset, int error, bool partial);
 /// Just before the `nth` call of that kind from now (1: the next), `action`
 /// runs: what someone else does in the folder at that moment.
 void beforeCall(Call call, int nth, std::function<void()> action);
-/// From now on the program runs as `user`: thisUser() reports it, so every
-/// file the test made is another user's to the program.
+/// From now on the program runs as `user`: thisUser() reports it, and the
+/// files the program creates from now on are `user`'s, so every file the
+/// test made is another user's to the program.
 void runAs(std::uint32_t user);
+/// From now on every file is `owner`'s, whoever made it, as on a volume
+/// mounted with uid= (FAT, exFAT, a share).
+void giveEveryFileTo(std::uint32_t owner);
+/// From now on a rename that may not replace fails with EINVAL, as on a
+/// file system that cannot rename without replacing (FAT through FUSE).
+void renameOnlyReplacing();
+/// From now on a file no one holds open gets a new inode number each time
+/// it is looked up by name, as the inodes of FAT through FUSE do once the
+/// kernel has dropped them.
+void forgetUnheldInodes();
 /// The calls of that kind made since reset.
 std::size_t callsMade(Call call);
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The disk fills while a radix is written: run-time error 61 is reported on
-# the screen ("Error 61  at pgm-ctr: N " on a row of its own, below an empty
-# one), the process ends with status 1 and gives the terminal back, the
-# temporary file keeps every byte that fitted (a prefix of what an
+# the screen ("Error 61  at pgm-ctr: N " on a row of its own, below no
+# fraction whose heading did not reach the file), the process ends with
+# status 1 and gives the terminal back, the temporary file keeps every byte that fitted (a prefix of what an
 # uninterrupted run writes), the final name stays empty and the radixes
 # before it are complete.
 #
@@ -20,11 +20,13 @@ denominator=97
 reference=$work/reference
 reference_run "$denominator" "$reference"
 
-# full_run CASE RUN [PREFIX...]: a run that meets the full disk; checks the
-# report, the status and the terminal.
+# full_run PARTIAL CASE RUN [PREFIX...]: a run that meets the full disk
+# while it writes the temporary file PARTIAL; checks the report, the status,
+# the terminal, and that the screen shows no fraction whose heading did not
+# reach the file.
 full_run() {
-  local case=$1 run=$2
-  shift 2
+  local partial=$1 case=$2 run=$3
+  shift 3
   launch "$case" "$run" "$@"
   wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
   to_listing "$case" "$denominator"
@@ -32,7 +34,8 @@ full_run() {
   local status
   status=$(wait_end "$case")
   [ "$status" = 1 ] || fail "$case: exit status $status, not 1"
-  expect_report "$case" 61
+  expect_report_row "$case" 61
+  shown_within_file "$case" "$denominator" "$run/$partial" >/dev/null
   terminal_restored "$case"
   release "$case"
 }
@@ -40,7 +43,7 @@ full_run() {
 # --- A file size limit of 8 KiB: radix 2 fills it. ----------------------------
 case=size-limit
 run=$work/$case.run
-full_run "$case" "$run" bash -c 'ulimit -f 8 && exec "$@"' limit
+full_run 0097_02.TXT.PART "$case" "$run" bash -c 'ulimit -f 8 && exec "$@"' limit
 expect_files "$run" "0097_02.TXT 0097_02.TXT.PART" "$case"
 [ "$(size_of "$run/0097_02.TXT")" = 0 ] || fail "$case: the final name holds bytes"
 [ "$(size_of "$run/0097_02.TXT.PART")" = 8192 ] ||
@@ -56,7 +59,7 @@ mkdir -p "$disk"
 if mount -t tmpfs -o size=32k,mode=0755 "klasmata-test" "$disk" 2>/dev/null; then
   cleanup_commands+=("umount '$disk'")
   block=$(stat -f -c %S "$disk")
-  full_run "$case" "$disk"
+  full_run 0097_03.TXT.PART "$case" "$disk"
   expect_files "$disk" "0097_02.TXT 0097_03.TXT 0097_03.TXT.PART" "$case"
   cmp -s "$disk/0097_02.TXT" "$reference/0097_02.TXT" || fail "$case: radix 2 is not complete"
   [ "$(size_of "$disk/0097_03.TXT")" = 0 ] || fail "$case: the final name of radix 3 holds bytes"

@@ -470,3 +470,28 @@ expect_files() {
 
 # size_of FILE: its size in bytes, or "absent".
 size_of() { [ -e "$1" ] && stat -c %s "$1" || echo absent; }
+
+# expect_report_row CASE ERROR: the pane shows "Error ERROR  at pgm-ctr: N"
+# on a row of its own. After a hand-over of the file items fails, the screen
+# is set back to what was last shown, so the row above may be the entry line.
+expect_report_row() {
+  screen "$1" | grep -E "^Error $2  at pgm-ctr: [0-9]+ *$" >/dev/null || {
+    fail "$1: no report of error $2 on a row of its own:"
+    screen "$1" >&2
+  }
+}
+
+# shown_within_file CASE DENOMINATOR FILE: every fraction line of the radix
+# being listed (below the last pause) has its heading in FILE (a fraction's
+# screen line follows its heading); prints the last fraction shown ("none"
+# when no line is shown) and the headings in FILE.
+shown_within_file() {
+  local shown headings field
+  field=$(printf '%4d' "$2")
+  shown=$(screen "$1" | awk '/για συνέχιση/ { rows = ""; next } { rows = rows $0 "\n" } END { printf "%s", rows }' |
+    sed -n "s|^ *\([0-9][0-9]*\) / $2 =\.\.\..*|\1|p" | sort -n | tail -1)
+  headings=$(LC_ALL=C grep -a -c -E "^$(printf '\x89\x8a\x80\x91\x8b\x80') = +[0-9]+/$field"$'\r'"?$" "$3" || true)
+  [ "${shown:-0}" -le "$headings" ] ||
+    fail "$1: the screen shows fraction $shown while $3 holds $headings headings"
+  echo "${shown:-none} $headings"
+}
