@@ -202,7 +202,7 @@ class PageStore {
 
   statusInto(node, at) {
     const heap = this.module.HEAPF64;
-    heap[at >> 3] = 1;
+    heap[at >> 3] = node.regular === false ? 0 : 1;
     heap[(at >> 3) + 1] = node.id;
     heap[(at >> 3) + 2] = node.size;
     return 0;

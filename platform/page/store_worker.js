@@ -141,7 +141,9 @@ class FolderStore {
   }
 
   async truncate(id, length) {
-    (await this.access(id)).truncate(length);
+    const access = await this.access(id);
+    access.truncate(length);
+    this.file(id).size = access.getSize();
   }
 
   async flush(id) {
@@ -597,10 +599,8 @@ async function work() {
       answer.buffer = request.buffer;
       transfer.push(request.buffer);
     }
-    if (request.op === 'flush' || request.op === 'syncFolder' || request.op === 'remove' ||
-        request.op === 'rename' || request.op === 'create') {
-      answer.files = store.list();
-    }
+    // What the store holds for good now, after any request but a write.
+    if (request.op !== 'write' && request.op !== 'read' && store) answer.files = store.list();
     postMessage(answer, transfer);
   }
   working = false;
