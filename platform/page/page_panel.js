@@ -417,13 +417,10 @@ function pageLeastBytes(denominator) {
   /// Opens the folder (moving in an earlier page's files), then runs.
   async function openAndRun(lease) {
     stateLine.textContent = 'Φόρτωση / Loading';
+    let opened;
     try {
-      const opened = await store.openFolder(lease);
+      opened = await store.openFolder(lease);
       document.body.dataset.store = opened.kind;
-      if (opened.moved) {
-        storeLine.textContent = `Μεταφέρθηκαν ${opened.moved} αρχεία της προηγούμενης σελίδας / ` +
-          `${opened.moved} files of the earlier page moved in`;
-      }
     } catch (error) {
       stateLine.textContent = 'Σφάλμα της σελίδας / Page error';
       detailLine.textContent = `Δεν ανοίγει ο χώρος αποθήκευσης / The storage does not open: ${error}`;
@@ -432,6 +429,10 @@ function pageLeastBytes(denominator) {
     }
     showFiles();
     run();
+    if (opened.moved) {
+      storeLine.textContent = `Μεταφέρθηκαν ${opened.moved} αρχεία της προηγούμενης σελίδας / ` +
+        `${opened.moved} files of the earlier page moved in`;
+    }
   }
 
   // One page at a time keeps the folder: a second tab waits for the first,

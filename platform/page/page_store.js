@@ -46,6 +46,8 @@ class PageStore {
     this.failure = 0;
     this.failureText = '';
     this.opened = null;
+    /// Set by the benchmark alone: the bytes written are dropped.
+    this.discard = false;
     /// Called with the new name at each rename the program makes.
     this.onRenamed = null;
   }
@@ -238,6 +240,11 @@ class PageStore {
     if (!open) return -pageLayout.badDescriptor;
     if (this.failure) return -this.failure;
     const node = open.node;
+    if (this.discard) {
+      // The benchmark's page without storage: the bytes go nowhere.
+      node.size += bytes.length;
+      return bytes.length;
+    }
     let from = 0;
     while (from < bytes.length) {
       let buffer = node.buffer;

@@ -821,21 +821,32 @@ test('reloads at several moments of B = 9907: every file shown as finished is st
 
 test('Stop clicked during a listing of B = 9907: it stops inside the radix, which is left incomplete', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await page.evaluate(() => document.getElementById('stop').addEventListener('click', () => {
+    window.noteAtClick = window.klasmataHost.progress();
+  }));
   await typeAhead(page, '9907');
   await page.waitForFunction(() => {
     const note = window.klasmataHost.progress();
     return note.radix === 3 && note.fraction >= 500;
   }, { timeout: 120000, polling: 20 });
-  await page.click('#stop');
+  // One click of the mouse where the button is now (not page.click, whose
+  // several steps each wait for the page); the progress when it arrives.
+  const box = await (await page.$('#stop')).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  const clicked = await page.evaluate(() => window.noteAtClick);
   const note = await page.evaluate(() => window.klasmataHost.progress());
-  expect(note.radix === 3 && note.fraction < note.fractions, `the run stopped at ${JSON.stringify(note)}`);
+  // The radix listed when the click arrived, or, at its very end, the next.
+  expect(clicked && note.fraction < note.fractions &&
+    (note.radix === clicked.radix || (note.radix === clicked.radix + 1 && clicked.fraction === clicked.fractions)),
+  `clicked at ${JSON.stringify(clicked)}, stopped at ${JSON.stringify(note)}`);
+  const name = `9907_${String(note.radix).padStart(2, '0')}.TXT`;
   const files = await folder(page);
-  const part = files.find((file) => file.name === '9907_03.TXT.PART');
-  const final = files.find((file) => file.name === '9907_03.TXT');
-  expect(part && part.size > 0 && final && final.size === 0, `radix 3's files: ${JSON.stringify(files)}`);
-  const shown = await page.$eval('#files li[data-name="9907_03.TXT"]', (item) => item.textContent);
-  expect(shown.includes('incomplete, not finished'), `radix 3 is shown as "${shown}"`);
+  const part = files.find((file) => file.name === `${name}.PART`);
+  const final = files.find((file) => file.name === name);
+  expect(part && part.size > 0 && final && final.size === 0, `radix ${note.radix}'s files: ${JSON.stringify(files)}`);
+  const shown = await page.$eval(`#files li[data-name="${name}"]`, (item) => item.textContent);
+  expect(shown.includes('incomplete, not finished'), `radix ${note.radix} is shown as "${shown}"`);
 }, true, 120);
 
 test('a folder saved by the earlier page (IndexedDB /klasmata, one Blob a file) is moved in whole', async ({ browser, server, downloads }) => {
