@@ -143,19 +143,20 @@ class KlasmataHost {
   /// takes the buffers filled, and the program waits while too many are out.
   async turn() {
     this.store.sendAllBuffers();
-    if (this.store.tooManyOut()) await this.store.waitForBuffers();
     const now = performance.now();
     if (now - this.lastYield >= 50) {
       // A task of the timer's now and then: Firefox takes input events
       // only between such tasks, not between messages.
       this.lastYield = now;
       await new Promise((wake) => setTimeout(wake, 0));
-    } else {
+    } else if (!this.store.tooManyOut()) {
       await new Promise((wake) => {
         this.turnWaiters.push(wake);
         this.channel.port2.postMessage(0);
       });
     }
+    // (Waiting for the worker gives the page its turn as well.)
+    if (this.store.tooManyOut()) await this.store.waitForBuffers();
     this.lastTurn = performance.now();
   }
 

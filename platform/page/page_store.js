@@ -3,8 +3,9 @@
 // here, which answers each call at once; every change goes on, in order, to
 // the storage worker (store_worker.js), which keeps the folder in the
 // browser's storage. A file's bytes leave the program's memory in buffers of
-// bufferBytes, handed to the worker and back; while more than buffersOut are
-// out the program waits at its next turn (tooManyOut).
+// bufferBytes, handed to the worker and back; once more than buffersOut are
+// out the program waits at its next turn (tooManyOut) until half of them
+// are back, so it and the worker each work on while the other does.
 //
 // Stored: what the worker has said is kept for good, name and size, after
 // each sync of a file or of the folder. The panel shows a file as finished
@@ -15,7 +16,7 @@
 'use strict';
 
 const bufferBytes = 1 << 20;
-const buffersOut = 4;
+const buffersOut = 16;
 
 class PageStore {
   /// `events`: onStored() when the stored files change, onFailure(code,
@@ -96,7 +97,7 @@ class PageStore {
     if (message.buffer) {
       this.out -= 1;
       if (this.pool.length < buffersOut * 2) this.pool.push(message.buffer);
-      if (this.out <= buffersOut) this.wakeAll('outWaiters');
+      if (this.out <= buffersOut / 2) this.wakeAll('outWaiters');
     }
     if (message.error) this.fail(message.error, message.message);
     if (message.files) this.setStored(message.files);
@@ -149,10 +150,10 @@ class PageStore {
     return this.out > buffersOut;
   }
 
-  /// Waits until no more than buffersOut buffers are out.
+  /// Waits until no more than half of buffersOut buffers are out.
   async waitForBuffers() {
     this.sendAllBuffers();
-    while (this.out > buffersOut) await new Promise((wake) => this.outWaiters.push(wake));
+    while (this.out > buffersOut / 2) await new Promise((wake) => this.outWaiters.push(wake));
   }
 
   /// Waits until the worker has carried out every request sent.
