@@ -291,7 +291,7 @@ function pageLeastBytes(denominator) {
       const files = [];
       for (const entry of complete) {
         const blob = await store.fileBlob(entry.name);
-        files.push({ name: entry.name, blob, time: new Date(blob.lastModified || Date.now()) });
+        files.push({ name: entry.name, blob, time: new Date(blob.lastModified) });
       }
       offer(await klasmataZip(files), 'klasmata.zip');
     } finally {

@@ -218,7 +218,8 @@ class ChunkStore {
     const store = new ChunkStore(db);
     const records = await requested(db.transaction('files').objectStore('files').getAll());
     for (const record of records) {
-      store.files.set(record.id, { name: record.name, size: record.size, stored: record.size, tail: null });
+      store.files.set(record.id, { name: record.name, size: record.size, stored: record.size, tail: null,
+        time: record.time || Date.now() });
       store.nextId = Math.max(store.nextId, record.id + 1);
     }
     return store;
@@ -258,9 +259,10 @@ class ChunkStore {
     this.nextId = Math.max(this.nextId, id + 1);
     const transaction = this.db.transaction(['files', 'chunks'], 'readwrite');
     transaction.objectStore('chunks').delete(ChunkStore.range(id));
-    transaction.objectStore('files').put({ name, id, size: 0 });
+    const time = Date.now();
+    transaction.objectStore('files').put({ name, id, size: 0, time });
     await finished(transaction);
-    this.files.set(id, { name, size: 0, stored: 0, tail: null });
+    this.files.set(id, { name, size: 0, stored: 0, tail: null, time });
   }
 
   /// The file's last chunk, held to be filled: loaded from the store when
@@ -314,7 +316,8 @@ class ChunkStore {
     if (file.tail && file.tailUsed > 0) {
       transaction.objectStore('chunks').put(file.tail.slice(0, file.tailUsed).buffer, [id, file.tailIndex]);
     }
-    transaction.objectStore('files').put({ name: file.name, id, size: file.size });
+    file.time = Date.now();
+    transaction.objectStore('files').put({ name: file.name, id, size: file.size, time: file.time });
     await this.settle();
     await finished(transaction);
     file.stored = file.size;
@@ -351,7 +354,8 @@ class ChunkStore {
     const chunks = transaction.objectStore('chunks');
     chunks.delete(IDBKeyRange.bound([id, kept > 0 ? last + 1 : last], [id, Infinity]));
     if (kept > 0) chunks.put(tail.slice(0, kept).buffer, [id, last]);
-    transaction.objectStore('files').put({ name: file.name, id, size: length });
+    file.time = Date.now();
+    transaction.objectStore('files').put({ name: file.name, id, size: length, time: file.time });
     await finished(transaction);
     Object.assign(file, { size: length, stored: length, tail, tailIndex: last, tailUsed: kept });
     if (!tail) file.tail = null;
@@ -369,7 +373,7 @@ class ChunkStore {
       }
     }
     records.delete(file.name);
-    records.put({ name: to, id, size: file.size });
+    records.put({ name: to, id, size: file.size, time: file.time });
     await finished(transaction);
     file.name = to;
   }
@@ -394,7 +398,8 @@ class ChunkStore {
       if (file.name !== name) continue;
       if (file.tail && file.tailUsed > 0 && file.stored !== file.size) await this.flush(id);
       const chunks = await requested(this.db.transaction('chunks').objectStore('chunks').getAll(ChunkStore.range(id)));
-      return new Blob(chunks).slice(0, file.stored);
+      // A File, so that it carries when it was last written.
+      return new File([new Blob(chunks).slice(0, file.stored)], name, { lastModified: file.time });
     }
     throw new StoreFailure(pageLayout.noSuchFile, name);
   }

@@ -284,6 +284,27 @@ async function downloadAllAndCompare(page, downloads, denominator) {
     await new Promise((wake) => setTimeout(wake, 50));
   }
   expect(listed.trim().split('\n').join(' ') === names.join(' '), `the zip holds ${listed}`);
+  // The archive's own records read back: each file's MS-DOS time and date
+  // those of the file as the store keeps it, in the local header and in the
+  // central directory alike, and the end record's counts of entries.
+  const archive = fs.readFileSync(zip);
+  const end = archive.length - 22;
+  expect(archive.readUInt32LE(end) === 0x06054b50, 'the zip has no end record where it should');
+  expect(archive.readUInt16LE(end + 8) === names.length && archive.readUInt16LE(end + 10) === names.length,
+    `the zip's end record counts ${archive.readUInt16LE(end + 8)} and ${archive.readUInt16LE(end + 10)} entries`);
+  let central = archive.readUInt32LE(end + 16);
+  for (const name of names) {
+    const modified = new Date(await page.evaluate(async (wanted) => (await window.klasmataStore.fileBlob(wanted)).lastModified, name));
+    const time = (modified.getHours() << 11) | (modified.getMinutes() << 5) | (modified.getSeconds() >> 1);
+    const date = ((modified.getFullYear() - 1980) << 9) | ((modified.getMonth() + 1) << 5) | modified.getDate();
+    expect(archive.readUInt32LE(central) === 0x02014b50, `no central record for ${name}`);
+    const local = archive.readUInt32LE(central + 42);
+    const recorded = [archive.readUInt16LE(central + 12), archive.readUInt16LE(central + 14),
+      archive.readUInt16LE(local + 10), archive.readUInt16LE(local + 12)];
+    expect(JSON.stringify(recorded) === JSON.stringify([time, date, time, date]),
+      `${name}: the zip's times and dates ${recorded}, the file's ${modified.toString()} (${time}, ${date})`);
+    central += 46 + archive.readUInt16LE(central + 28) + archive.readUInt16LE(central + 30) + archive.readUInt16LE(central + 32);
+  }
   const unpacked = path.join(downloads, 'unpacked');
   execFileSync('unzip', ['-q', zip, '-d', unpacked]);
   for (const name of names) {
@@ -568,6 +589,8 @@ test('B = 941 a pause at a time: the states, the progress rising, Delete only at
     const number = Number(radix);
     expect(progress.startsWith(`Βάση ${number} (${index + 1} από 9) · κλάσμα 940 από 940 / Radix ${number} (${index + 1} of 9) · fraction 940 of 940`),
       `at the pause after radix ${radix} the progress reads "${progress}"`);
+    const bar = await page.$eval('#progress-bar', (element) => element.value);
+    expect(Math.abs(bar - (index + 1) / 9) < 1e-9, `at the pause after radix ${radix} the progress bar stands at ${bar}`);
     await press(page, 'Enter');
   }
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
@@ -588,8 +611,67 @@ test('B = 941 a pause at a time: the states, the progress rising, Delete only at
     before = now;
   }
   expect(seen.length >= 9 && before[0] === 10 && before[1] === 940, `the progress rows: ${JSON.stringify(seen)}`);
+  // Sizes of seven digits, their thousands grouped in each language.
+  const size = await page.$eval('#files li[data-name="0941_02.TXT"] .note', (note) => note.textContent);
+  expect(size === '1.058.265 byte / 1,058,265 bytes', `0941_02.TXT's size reads "${size}"`);
   await downloadAllAndCompare(page, downloads, 941);
 }, true);
+
+test('results met at radix 4 of B = 97: back at the title, no progress row left over, Delete offered there', async ({ page }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  // A file with data where radix 4's results go, saved before the run.
+  await page.evaluate(async () => {
+    const store = window.klasmataStore;
+    const descriptor = store.open('0097_04.TXT', 1);
+    store.write(descriptor, new TextEncoder().encode('kept\r\n'));
+    await store.sync(descriptor);
+    store.close(descriptor);
+    await store.syncFolder();
+  });
+  await press(page, 'Enter', 2);
+  await answer(page, '97');
+  for (const radix of ['02', '03']) {
+    await waitForPrompt(page, `στο αρχείο με όνομα 0097_${radix}.txt`);
+    await press(page, 'Enter');
+  }
+  await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ?');
+  expect(await page.$eval('#progress-row', (row) => row.hidden), 'a progress row shows at the results-exist prompt');
+  await press(page, 'Enter');
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  expect(await page.$eval('#progress-row', (row) => row.hidden), 'a progress row shows at the title');
+  expect(!(await page.$eval('#delete', (button) => button.disabled)), 'Delete is not offered at the title');
+});
+
+test('the device\'s own keyboard, through the hidden field: text, Backspace, a composition, an unidentified key; Ctrl+C', async ({ page }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  const title = `${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση `;
+  await page.evaluate(() => {
+    const typing = document.getElementById('typing');
+    const input = (inputType, data, isComposing = false) => {
+      typing.value = data === null ? '' : typing.value + data;
+      typing.dispatchEvent(new InputEvent('input', { inputType, data, isComposing, bubbles: true }));
+    };
+    input('insertText', '12');
+    input('insertText', '3');
+    input('deleteContentBackward', null);
+    // An input method composing "α", then "αβ": each a step of the
+    // composition, the text arriving once, when it ends.
+    typing.dispatchEvent(new CompositionEvent('compositionstart', { data: '' }));
+    input('insertCompositionText', 'α', true);
+    typing.value = 'αβ';
+    typing.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: 'αβ', isComposing: true }));
+    typing.dispatchEvent(new CompositionEvent('compositionend', { data: 'αβ' }));
+    // A keydown the device cannot name types nothing.
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Unidentified', bubbles: true }));
+  });
+  await waitForRow(page, 21, `${title}12αβ`, '21 58');
+  // Ctrl+C is the program's code 3, drawn as code page 737's glyph for it.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Control');
+  const glyph = await page.evaluate(() => window.klasmataHost.screen.glyphs[3]);
+  await waitForRow(page, 21, `${title}12αβ${glyph}`, '21 59');
+});
 
 test('touch only, on a phone: B = 7 tapped on the keypad, nine downloads as the native ones', async ({ downloads }) => {
   const { browser, page, errors } = await launch(downloads, pageUrl,
@@ -821,13 +903,25 @@ test('reloads at several moments of B = 9907: every file shown as finished is st
 
 test('Stop clicked during a listing of B = 9907: it stops inside the radix, which is left incomplete', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
-  await page.evaluate(() => document.getElementById('stop').addEventListener('click', () => {
-    window.noteAtClick = window.klasmataHost.progress();
-  }));
+  await page.evaluate(() => {
+    document.getElementById('stop').addEventListener('click', () => {
+      window.noteAtClick = window.klasmataHost.progress();
+    });
+    // Each screen change made half a millisecond longer: a radix's listing
+    // then lasts seconds, far longer than a click takes to arrive on a busy
+    // machine, unless the page takes no input until the radix's pause.
+    const host = window.klasmataHost;
+    const changed = host.changed.bind(host);
+    host.changed = () => {
+      const until = performance.now() + 0.5;
+      while (performance.now() < until);
+      return changed();
+    };
+  });
   await typeAhead(page, '9907');
   await page.waitForFunction(() => {
     const note = window.klasmataHost.progress();
-    return note.radix === 3 && note.fraction >= 500;
+    return note.radix === 2 && note.fraction >= 200;
   }, { timeout: 120000, polling: 20 });
   // One click of the mouse where the button is now (not page.click, whose
   // several steps each wait for the page); the progress when it arrives.
@@ -836,10 +930,9 @@ test('Stop clicked during a listing of B = 9907: it stops inside the radix, whic
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
   const clicked = await page.evaluate(() => window.noteAtClick);
   const note = await page.evaluate(() => window.klasmataHost.progress());
-  // The radix listed when the click arrived, or, at its very end, the next.
-  expect(clicked && note.fraction < note.fractions &&
-    (note.radix === clicked.radix || (note.radix === clicked.radix + 1 && clicked.fraction === clicked.fractions)),
-  `clicked at ${JSON.stringify(clicked)}, stopped at ${JSON.stringify(note)}`);
+  // Inside the radix listed when the click arrived.
+  expect(clicked && note.radix === 2 && clicked.radix === 2 && note.fraction < note.fractions,
+    `clicked at ${JSON.stringify(clicked)}, stopped at ${JSON.stringify(note)}`);
   const name = `9907_${String(note.radix).padStart(2, '0')}.TXT`;
   const files = await folder(page);
   const part = files.find((file) => file.name === `${name}.PART`);
