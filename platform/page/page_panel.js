@@ -91,6 +91,9 @@ function pageLeastBytes(denominator) {
   });
   const summary = new KlasmataSummary($('summary'), $('summary-download'), () => focusScreen());
   window.klasmataSummary = summary;
+  // Until a run begins (or while another tab holds the folder), no key or
+  // button of the run's is offered.
+  showState();
 
   function sizeText(size) {
     return `${pageGrouped(size, '.')} byte / ${pageGrouped(size, ',')} ${size === 1 ? 'byte' : 'bytes'}`;
