@@ -34,7 +34,7 @@ EM_JS(int, storeTruncate, (int descriptor, double length),
       { return Module.host.store.truncate(descriptor, length); });
 EM_ASYNC_JS(int, storeSync, (int descriptor), { return await Module.host.store.sync(descriptor); });
 EM_JS(int, storeRename, (const char* from, const char* to, int replace),
-      { return Module.host.store.rename(UTF8ToString(from), UTF8ToString(to), replace != = 0); });
+      { return Module.host.store.rename(UTF8ToString(from), UTF8ToString(to), replace != 0); });
 EM_ASYNC_JS(int, storeSyncFolder, (), { return await Module.host.store.syncFolder(); });
 EM_JS(int, storeRemove, (const char* name),
       { return Module.host.store.remove(UTF8ToString(name)); });

@@ -154,6 +154,13 @@ function pageLeastBytes(denominator) {
       `${megabytes(room)} MB: they will not fit.`;
   }
 
+  /// Delete is offered once the run has ended, or while it waits with no
+  /// results file being written, and only when there is something to delete.
+  function deleteOffered() {
+    const state = host.state;
+    return (state === 'ended' || (state === 'waiting' && !writing)) && store.listFolder().length > 0;
+  }
+
   function showState() {
     follow();
     const state = host.state;
@@ -161,7 +168,7 @@ function pageLeastBytes(denominator) {
     if (state === 'running' && document.body.dataset.state === 'waiting') noteAtResume = lastNote;
     stopButton.disabled = !active;
     for (const key of document.querySelectorAll('#keypad button')) key.disabled = !active;
-    deleteButton.disabled = !(state === 'ended' || (state === 'waiting' && !writing));
+    deleteButton.disabled = !deleteOffered();
     againButton.hidden = state !== 'ended';
     document.body.dataset.state = state;
     if (state === 'running') {
@@ -169,7 +176,7 @@ function pageLeastBytes(denominator) {
     } else if (state === 'waiting') {
       stateLine.textContent = entryRow().startsWith(denominatorPrompt)
         ? 'Περιμένει τον παρονομαστή / Waiting for the denominator'
-        : 'Περιμένει το ENTER σου / Waiting for your Enter';
+        : 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter';
     } else if (state === 'ended' && ending) {
       stateLine.textContent = {
         finished: 'Τελείωσε / Finished',
@@ -269,6 +276,7 @@ function pageLeastBytes(denominator) {
       fileList.append(item);
     }
     downloadAllButton.disabled = !entries.some((entry) => entry.complete);
+    deleteButton.disabled = !deleteOffered();
   }
 
   function offer(blob, name) {
@@ -296,7 +304,10 @@ function pageLeastBytes(denominator) {
         const blob = await store.fileBlob(entry.name);
         files.push({ name: entry.name, blob, time: new Date(blob.lastModified) });
       }
-      offer(await klasmataZip(files), 'klasmata.zip');
+      // Named after B when it holds one B's files.
+      const denominators = new Set(files.map((file) => file.name.slice(0, 4)));
+      const single = denominators.size === 1 && /^\d{4}$/.test([...denominators][0]);
+      offer(await klasmataZip(files), single ? `klasmata-${[...denominators][0]}.zip` : 'klasmata.zip');
     } finally {
       downloadAllButton.disabled = false;
       focusScreen();

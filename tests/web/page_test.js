@@ -269,7 +269,7 @@ async function downloadAllAndCompare(page, downloads, denominator) {
   const prefix = String(denominator).padStart(4, '0');
   const names = radixes.map((radix) => `${prefix}_${radix}.TXT`);
   const deadline = Date.now() + 60000;
-  const zip = path.join(downloads, 'klasmata.zip');
+  const zip = path.join(downloads, `klasmata-${prefix}.zip`);
   let listed = '';
   for (;;) {
     try {
@@ -280,7 +280,7 @@ async function downloadAllAndCompare(page, downloads, denominator) {
     } catch (error) {
       // not there, or not whole yet
     }
-    if (Date.now() > deadline) throw new Error('klasmata.zip was not downloaded');
+    if (Date.now() > deadline) throw new Error(`${path.basename(zip)} was not downloaded`);
     await new Promise((wake) => setTimeout(wake, 50));
   }
   expect(listed.trim().split('\n').join(' ') === names.join(' '), `the zip holds ${listed}`);
@@ -324,6 +324,7 @@ test('the three opening screens, row for row', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   expectRows(await rows(page), titleScreen(), 1, 'title screen');
   expect((await cursor(page)) === '21 54', `title prompt: cursor at ${await cursor(page)}`);
+  expect(await page.$eval('#delete', (button) => button.disabled), 'Delete is offered with nothing stored');
   await press(page, 'Enter');
   await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για συνέχιση ?');
   expectRows(await rows(page), theoryScreen(), 1, 'theory screen');
@@ -566,7 +567,7 @@ test('Stop during a listing: the radix being written is told incomplete in words
 
 test('B = 941 a pause at a time: the states, the progress rising, Delete only at the end, Download all', async ({ page, downloads }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
-  const enter = 'Περιμένει το ENTER σου / Waiting for your Enter';
+  const enter = 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter';
   expect((await stateText(page)) === enter, `at the title the state reads ${await stateText(page)}`);
   await press(page, 'Enter', 2);
   await waitForPrompt(page, denominatorPrompt);
