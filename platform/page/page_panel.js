@@ -382,6 +382,16 @@ function pageLeastBytes(denominator) {
 
   // ---- A run -------------------------------------------------------------------
 
+  /// The summary of the files stored before this run (after a reload), when
+  /// they are one denominator's: a row for each radix finished, in order.
+  function showStoredSummary(module) {
+    const finished = resultsEntries().filter((entry) => entry.complete)
+      .map((entry) => /^(\d{4})_(\d{2})\.TXT$/.exec(entry.name)).filter(Boolean);
+    if (!finished.length || new Set(finished.map((match) => match[1])).size !== 1) return;
+    for (const match of finished) summary.radixFinished(module, Number(match[1]), Number(match[2]));
+    summary.showSoon();
+  }
+
   async function run() {
     againButton.hidden = true;
     ending = null;
@@ -407,6 +417,7 @@ function pageLeastBytes(denominator) {
       host.reset(module);
       store.beginRun(module);
       summary.watch(module, store);
+      showStoredSummary(module);
       showFiles();
       focusScreen();
       status = await module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });

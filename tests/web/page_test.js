@@ -783,6 +783,15 @@ test('B = 7: the summary grows a row a radix; the cycle of 1/7 round a circle; i
     await new Promise((wake) => setTimeout(wake, 50));
   }
   expect(fs.readFileSync(file).equals(expected), `the summary's CSV: ${fs.readFileSync(file)}`);
+
+  // After a reload the table is made again from the files stored.
+  const table = () => page.$$eval('#summary tbody tr', (lines) => lines.map((line) => line.textContent));
+  const before = await table();
+  await page.reload();
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await page.waitForSelector('#summary tr[data-radix="10"]', { timeout: 10000 });
+  const after = await table();
+  expect(JSON.stringify(after) === JSON.stringify(before), `after a reload the summary reads ${JSON.stringify(after)}`);
 });
 
 // ---- The store: full, shared, reloaded, stopped, moved in ------------------------
