@@ -72,11 +72,42 @@ function pageWireKeys(host, { screen, typing, keypad, viewer, closeViewer }) {
   });
 
   // The keypad's keys go the keyboard's way; a tap keeps the focus where it
-  // was, so no device keyboard opens for it.
+  // was, so no device keyboard opens for it. Stop asks for a second tap
+  // within stopArmedMilliseconds: one tap beside Enter stops nothing.
   for (const key of keypad.querySelectorAll('button')) {
     key.addEventListener('pointerdown', (event) => event.preventDefault());
     key.addEventListener('mousedown', (event) => event.preventDefault());
-    key.addEventListener('click', () => host.pressKey({ key: key.dataset.key }));
+    if (key.dataset.key === 'Cancel') {
+      key.addEventListener('click', () => pageStopTapped(host, key));
+    } else {
+      key.addEventListener('click', () => host.pressKey({ key: key.dataset.key }));
+    }
   }
   return focusScreen;
+}
+
+const stopArmedMilliseconds = 3000;
+
+/// A tap on the keypad's Stop button `button`: the first arms it (it then
+/// asks for a second tap), a second within stopArmedMilliseconds stops.
+function pageStopTapped(host, button) {
+  if (button.dataset.armed) {
+    clearTimeout(Number(button.dataset.armed));
+    pageDisarmStop(button);
+    host.pressKey({ key: 'Cancel' });
+    return;
+  }
+  button.dataset.label = button.textContent;
+  // The same place and size, so that the second tap finds it where the first
+  // did; its question shorter than its name.
+  button.style.minWidth = `${button.offsetWidth}px`;
+  button.textContent = 'Ξανά; / Again?';
+  button.dataset.armed = String(setTimeout(() => pageDisarmStop(button), stopArmedMilliseconds));
+}
+
+function pageDisarmStop(button) {
+  if (!button.dataset.armed) return;
+  delete button.dataset.armed;
+  button.textContent = button.dataset.label;
+  button.style.minWidth = '';
 }

@@ -167,6 +167,7 @@ function pageLeastBytes(denominator) {
     const active = state === 'running' || state === 'waiting';
     if (state === 'running' && document.body.dataset.state === 'waiting') noteAtResume = lastNote;
     stopButton.disabled = !active;
+    if (!active) pageDisarmStop(stopButton);
     for (const key of document.querySelectorAll('#keypad button')) key.disabled = !active;
     deleteButton.disabled = !deleteOffered();
     againButton.hidden = state !== 'ended';

@@ -490,10 +490,17 @@ test('a results file that cannot be opened: the error report, exit status 1', as
     `the screen ends with ${JSON.stringify(tail)}`);
 });
 
-test('Stop at a prompt: no message, exit status 0; Ctrl+\\ too; Run again starts anew', async ({ page }) => {
+test('Stop at a prompt: one tap stops nothing, a second does; no message, exit status 0; Ctrl+\\ too; Run again starts anew', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
-  await page.keyboard.type('12');
+  await page.keyboard.type('1');
+  await waitForRow(page, 21, `${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση 1`, '21 55');
+  // One tap: the button asks for another, and the program goes on taking keys.
+  await page.click('#stop');
+  const asked = await page.$eval('#stop', (button) => button.textContent);
+  expect(asked === 'Ξανά; / Again?', `after one tap Stop reads "${asked}"`);
+  await page.keyboard.type('2');
   await waitForRow(page, 21, `${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση 12`, '21 56');
+  expect((await exitStatus(page)) === undefined, 'one tap on Stop stopped the run');
   await page.click('#stop');
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} after Stop`);
   expect((await stateText(page)) === 'Σταμάτησε / Stopped', `after Stop the state reads ${await stateText(page)}`);
@@ -528,6 +535,7 @@ test('Stop during a listing: the radix being written is told incomplete in words
           files.includes(`βάση ${note.radix}: γράφεται`) && !document.getElementById('screen').dataset.cursor) {
         window.stopSeen = { state: document.getElementById('state').textContent,
           deleteDisabled: document.getElementById('delete').disabled, files };
+        document.getElementById('stop').click();
         document.getElementById('stop').click();
       }
       return changed();
@@ -850,6 +858,7 @@ test('a full store (3 MiB) during B = 941: error 61, a sentence, the finished fi
   await page.click('#again');
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   await page.click('#stop');
+  await page.click('#stop');
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} after Stop`);
 }, false, 120);
 
@@ -936,7 +945,8 @@ test('Stop clicked during a listing of B = 9907: it stops inside the radix, whic
   // One click of the mouse where the button is now (not page.click, whose
   // several steps each wait for the page); the progress when it arrives.
   const box = await (await page.$('#stop')).boundingBox();
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { count: 1 });
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { count: 1 });
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
   const clicked = await page.evaluate(() => window.noteAtClick);
   const note = await page.evaluate(() => window.klasmataHost.progress());
