@@ -251,7 +251,7 @@ function pageLeastBytes(denominator) {
       name.className = 'name';
       name.textContent = entry.name;
       line.append(name);
-      const note = document.createElement('div');
+      const note = document.createElement(entry.complete ? 'span' : 'div');
       note.className = 'note';
       if (entry.complete) {
         note.textContent = sizeText(entry.size);
@@ -265,14 +265,26 @@ function pageLeastBytes(denominator) {
         view.className = 'view';
         view.textContent = 'Προβολή / View';
         view.onclick = () => viewFile(entry.name);
-        line.append(download, view);
-      } else {
-        item.className = 'unfinished';
-        const radix = radixOf(entry.name);
-        note.textContent = host.state === 'ended' || !writing
-          ? `βάση ${radix}: ατελές, δεν ολοκληρώθηκε / radix ${radix}: incomplete, not finished`
-          : `βάση ${radix}: γράφεται / radix ${radix}: being written`;
+        const readable = document.createElement('button');
+        readable.type = 'button';
+        readable.className = 'readable';
+        readable.textContent = 'UTF-8';
+        readable.title = 'Αντίγραφο σε UTF-8, για tablet και κινητό / A UTF-8 copy, for tablets and phones';
+        readable.onclick = () => downloadReadable(entry.name);
+        const buttons = document.createElement('span');
+        buttons.className = 'buttons';
+        buttons.append(download, readable, view);
+        // The size beside the name, the buttons together below them.
+        line.append(note, buttons);
+        item.append(line);
+        fileList.append(item);
+        continue;
       }
+      item.className = 'unfinished';
+      const radix = radixOf(entry.name);
+      note.textContent = host.state === 'ended' || !writing
+        ? `βάση ${radix}: ατελές, δεν ολοκληρώθηκε / radix ${radix}: incomplete, not finished`
+        : `βάση ${radix}: γράφεται / radix ${radix}: being written`;
       item.append(line, note);
       fileList.append(item);
     }
@@ -293,6 +305,17 @@ function pageLeastBytes(denominator) {
   async function downloadFile(name) {
     const blob = await store.fileBlob(name);
     offer(new Blob([blob], { type: 'application/octet-stream' }), name);
+    focusScreen();
+  }
+
+  /// The name of a file's UTF-8 copy: 0007_02.TXT gives 0007_02-utf8.txt.
+  function readableName(name) {
+    return name.replace(/\.TXT$/i, '') + '-utf8.txt';
+  }
+
+  async function downloadReadable(name) {
+    const bytes = new Uint8Array(await (await store.fileBlob(name)).arrayBuffer());
+    offer(new Blob([screen.readableText(bytes)], { type: 'text/plain;charset=utf-8' }), readableName(name));
     focusScreen();
   }
 

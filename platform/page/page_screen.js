@@ -130,6 +130,14 @@ class PageScreen {
     return this.rowElements.map((line) => line.textContent);
   }
 
+  /// The text of code-page-737 bytes as any reader shows it: each byte its
+  /// character, the control bytes (line ends among them) kept as they are.
+  readableText(bytes) {
+    let text = '';
+    for (const byte of bytes) text += byte < 32 || byte === 127 ? String.fromCharCode(byte) : this.glyphs[byte];
+    return text;
+  }
+
   /// The UTF-8 text of code-page-737 bytes, CR LF as a line break.
   textOf(bytes) {
     let text = '';

@@ -413,6 +413,12 @@ test('B = 7, each pause answered: the end, exit status 0, nine files as the nati
     `the folder holds ${names}`);
   await downloadAndCompare(page, downloads, 7);
 
+  // The readable copy: the same text in UTF-8, its line ends kept.
+  await page.click('#files li[data-name="0007_10.TXT"] button.readable');
+  const utf8 = execFileSync('iconv', ['-f', 'CP737', '-t', 'UTF-8', path.join(reference, '0007_10.TXT')]);
+  const copy = await downloaded(downloads, '0007_10-utf8.txt', utf8.length);
+  expect(copy.equals(utf8), `the UTF-8 copy of 0007_10.TXT differs from iconv's: ${copy.slice(0, 80)}`);
+
   await page.click('#files li[data-name="0007_10.TXT"] button.view');
   await page.waitForFunction(() => !document.getElementById('viewer').hidden, { timeout: 10000 });
   const text = await page.$eval('#viewer-text', (element) => element.textContent);
