@@ -290,6 +290,7 @@ function pageLeastBytes(denominator) {
     }
     downloadAllButton.disabled = !entries.some((entry) => entry.complete);
     deleteButton.disabled = !deleteOffered();
+    showDeleteOne(entries);
   }
 
   function offer(blob, name) {
@@ -360,11 +361,41 @@ function pageLeastBytes(denominator) {
 
   $('viewer-close').onclick = closeViewer;
 
+  /// A button for each denominator whose files are stored: deletes those
+  /// alone, so that B can be run again while the others stay.
+  function showDeleteOne(entries) {
+    const box = $('delete-one');
+    box.textContent = '';
+    const denominators = [...new Set(entries.map((entry) => entry.name.slice(0, 4)).filter((b) => /^\d{4}$/.test(b)))];
+    for (const denominator of denominators) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.denominator = denominator;
+      button.textContent = `Σβήσιμο ${denominator}_* / Delete ${denominator}_*`;
+      button.disabled = !deleteOffered();
+      button.onclick = () => deleteDenominator(denominator);
+      box.append(button);
+    }
+  }
+
+  async function deleteDenominator(denominator) {
+    if (!deleteOffered()) return;
+    const names = store.listFolder().map((file) => file.name).filter((name) => name.startsWith(`${denominator}_`));
+    if (!confirm(`Να σβηστούν τα αρχεία ${names.join(', ')}; / Delete the files ${names.join(', ')}?`)) return;
+    if (!deleteOffered()) return;
+    store.forgetFailure();
+    storeLine.textContent = '';
+    for (const name of names) store.remove(name);
+    await store.syncFolder();
+    showFiles();
+    focusScreen();
+  }
+
   deleteButton.onclick = async () => {
     if (deleteButton.disabled) return;
     if (!confirm('Να σβηστούν όλα τα αρχεία αποτελεσμάτων; / Delete all results files?')) return;
     if (deleteButton.disabled) return;
-    store.beginRun(host.module);
+    store.forgetFailure();
     storeLine.textContent = '';
     await store.removeAll();
     showFiles();

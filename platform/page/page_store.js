@@ -141,6 +141,12 @@ class PageStore {
   /// A new run of the program, in `module`: earlier failures are forgotten.
   beginRun(module) {
     this.module = module;
+    this.forgetFailure();
+  }
+
+  /// Earlier failures are forgotten: before a run, and before files are
+  /// deleted to make room.
+  forgetFailure() {
     this.failure = 0;
     this.failureText = '';
   }

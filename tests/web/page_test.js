@@ -688,6 +688,30 @@ test('the device\'s own keyboard, through the hidden field: text, Backspace, a c
   await waitForRow(page, 21, `${title}12αβ${glyph}`, '21 59');
 });
 
+test('one B deleted (B = 7) while another (B = 97) stays byte for byte; B = 7 can then run again', async ({ page, downloads }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await typeAhead(page, '7');
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  await page.click('#again');
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await typeAhead(page, '97');
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  const asked = [];
+  page.on('dialog', (dialog) => asked.push(dialog.message()));
+  await page.click('#delete-one button[data-denominator="0007"]');
+  await page.waitForFunction(() => !document.querySelector('#files li[data-name^="0007_"]'), { timeout: 10000 });
+  expect(asked.some((message) => radixes.every((radix) => message.includes(`0007_${radix}.TXT`)) && !message.includes('0097')),
+    `the confirmation read ${JSON.stringify(asked)}`);
+  const names = (await folder(page)).map((file) => file.name);
+  expect(JSON.stringify(names) === JSON.stringify(radixes.map((radix) => `0097_${radix}.TXT`)), `the folder holds ${names}`);
+  await downloadAndCompare(page, downloads, 97);
+  await page.click('#again');
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await typeAhead(page, '7');
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} of B = 7 run again`);
+  expect((await shownFinished(page)).filter((name) => name.startsWith('0007_')).length === 9, 'B = 7 did not run again');
+});
+
 test('touch only, on a phone: B = 7 tapped on the keypad, nine downloads as the native ones', async ({ downloads }) => {
   const { browser, page, errors } = await launch(downloads, pageUrl,
     { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
