@@ -77,7 +77,14 @@ function pageWireKeys(host, { screen, typing, keypad, viewer, closeViewer }) {
   for (const key of keypad.querySelectorAll('button')) {
     key.addEventListener('pointerdown', (event) => event.preventDefault());
     key.addEventListener('mousedown', (event) => event.preventDefault());
-    if (key.dataset.key === 'Cancel') {
+    if (key.id === 'more-keys') {
+      // The keys pupils seldom need (. - + E), shown at one key's asking.
+      key.addEventListener('click', () => {
+        const rare = keypad.querySelector('#rare-keys');
+        rare.hidden = !rare.hidden;
+        key.setAttribute('aria-expanded', String(!rare.hidden));
+      });
+    } else if (key.dataset.key === 'Cancel') {
       key.addEventListener('click', () => pageStopTapped(host, key));
     } else {
       key.addEventListener('click', () => host.pressKey({ key: key.dataset.key }));

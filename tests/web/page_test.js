@@ -728,7 +728,10 @@ test('touch only, on a phone: B = 7 tapped on the keypad, nine downloads as the 
     await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για συνέχιση ?');
     await tap('Enter');
     await waitForPrompt(page, denominatorPrompt);
-    // 7.4E → Backspace → 7.4 → Esc → (empty) → 7
+    // 7.4E → Backspace → 7.4 → Esc → (empty) → 7; the keys . and E are
+    // behind the keypad's "…".
+    expect(await page.$eval('#rare-keys', (keys) => keys.hidden), 'the keys . - + E show before they are asked for');
+    await page.tap('#more-keys');
     await tap('7');
     await tap('.');
     await tap('4');
