@@ -109,7 +109,7 @@ let profiles = 0;
 /// A fresh browser with an empty profile (so an empty IndexedDB), downloads
 /// going to `downloads`; `viewport` the page's size and whether it is a
 /// touch screen.
-async function launch(downloads, url = pageUrl, viewport = { width: 1280, height: 720 }) {
+async function launch(downloads, url = pageUrl, viewport = { width: 1280, height: 720 }, extraArgs = [], prefs = {}) {
   if (downloads) fs.mkdirSync(downloads, { recursive: true });
   let browser;
   if (firefox) {
@@ -119,13 +119,14 @@ async function launch(downloads, url = pageUrl, viewport = { width: 1280, height
         'browser.download.folderList': 2, 'browser.download.dir': downloads,
         'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
         'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/zip',
-      } : {},
+        ...prefs,
+      } : prefs,
     });
   } else {
     const profile = path.join(work, `profile-${++profiles}`);
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      `--user-data-dir=${profile}`];
+      `--user-data-dir=${profile}`, ...extraArgs];
     if (process.getuid?.() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
     if (downloads) {
@@ -141,7 +142,11 @@ async function launch(downloads, url = pageUrl, viewport = { width: 1280, height
   // The page asks for nothing beyond itself.
   page.on('request', (request) => {
     const asked = request.url();
-    if (asked !== url && !/^(data|blob):/.test(asked)) errors.push(`the page asked for ${asked}`);
+    // (The page itself, where a case opens it from the test's web server.)
+    const opened = asked.endsWith(`/${path.basename(process.env.PAGE)}`) || asked.endsWith('/seed.html');
+    if (asked !== url && !/^(data|blob):/.test(asked) && !opened) {
+      errors.push(`the page asked for ${asked}`);
+    }
   });
   await page.goto(url);
   return { browser, page, errors };
@@ -150,7 +155,7 @@ async function launch(downloads, url = pageUrl, viewport = { width: 1280, height
 const rows = (page) => page.evaluate(() => window.klasmataHost.rowTexts());
 const cursor = (page) => page.evaluate(() => document.getElementById('screen').dataset.cursor);
 const exitStatus = (page) => page.evaluate(() => document.getElementById('screen').dataset.exitStatus);
-const folder = (page) => page.evaluate(() => window.klasmataHost.listFolder());
+const folder = (page) => page.evaluate(() => window.klasmataStore.listFolder());
 const stateText = (page) => page.$eval('#state', (element) => element.textContent);
 
 /// Waits until the program waits for a key at an entry (its cursor shown)
@@ -264,7 +269,7 @@ async function downloadAllAndCompare(page, downloads, denominator) {
   const prefix = String(denominator).padStart(4, '0');
   const names = radixes.map((radix) => `${prefix}_${radix}.TXT`);
   const deadline = Date.now() + 60000;
-  const zip = path.join(downloads, 'klasmata.zip');
+  const zip = path.join(downloads, `klasmata-${prefix}.zip`);
   let listed = '';
   for (;;) {
     try {
@@ -275,10 +280,31 @@ async function downloadAllAndCompare(page, downloads, denominator) {
     } catch (error) {
       // not there, or not whole yet
     }
-    if (Date.now() > deadline) throw new Error('klasmata.zip was not downloaded');
+    if (Date.now() > deadline) throw new Error(`${path.basename(zip)} was not downloaded`);
     await new Promise((wake) => setTimeout(wake, 50));
   }
   expect(listed.trim().split('\n').join(' ') === names.join(' '), `the zip holds ${listed}`);
+  // The archive's own records read back: each file's MS-DOS time and date
+  // those of the file as the store keeps it, in the local header and in the
+  // central directory alike, and the end record's counts of entries.
+  const archive = fs.readFileSync(zip);
+  const end = archive.length - 22;
+  expect(archive.readUInt32LE(end) === 0x06054b50, 'the zip has no end record where it should');
+  expect(archive.readUInt16LE(end + 8) === names.length && archive.readUInt16LE(end + 10) === names.length,
+    `the zip's end record counts ${archive.readUInt16LE(end + 8)} and ${archive.readUInt16LE(end + 10)} entries`);
+  let central = archive.readUInt32LE(end + 16);
+  for (const name of names) {
+    const modified = new Date(await page.evaluate(async (wanted) => (await window.klasmataStore.fileBlob(wanted)).lastModified, name));
+    const time = (modified.getHours() << 11) | (modified.getMinutes() << 5) | (modified.getSeconds() >> 1);
+    const date = ((modified.getFullYear() - 1980) << 9) | ((modified.getMonth() + 1) << 5) | modified.getDate();
+    expect(archive.readUInt32LE(central) === 0x02014b50, `no central record for ${name}`);
+    const local = archive.readUInt32LE(central + 42);
+    const recorded = [archive.readUInt16LE(central + 12), archive.readUInt16LE(central + 14),
+      archive.readUInt16LE(local + 10), archive.readUInt16LE(local + 12)];
+    expect(JSON.stringify(recorded) === JSON.stringify([time, date, time, date]),
+      `${name}: the zip's times and dates ${recorded}, the file's ${modified.toString()} (${time}, ${date})`);
+    central += 46 + archive.readUInt16LE(central + 28) + archive.readUInt16LE(central + 30) + archive.readUInt16LE(central + 32);
+  }
   const unpacked = path.join(downloads, 'unpacked');
   execFileSync('unzip', ['-q', zip, '-d', unpacked]);
   for (const name of names) {
@@ -290,13 +316,15 @@ async function downloadAllAndCompare(page, downloads, denominator) {
 // ---- The cases -----------------------------------------------------------------
 
 const cases = [];
-/// A case; `both` when Firefox runs it too.
-const test = (name, run, both = false) => cases.push({ name, run, both });
+/// A case; `both` when Firefox runs it too; `limit` its time limit in
+/// seconds, past which it fails.
+const test = (name, run, both = false, limit = 90) => cases.push({ name, run, both, limit });
 
 test('the three opening screens, row for row', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   expectRows(await rows(page), titleScreen(), 1, 'title screen');
   expect((await cursor(page)) === '21 54', `title prompt: cursor at ${await cursor(page)}`);
+  expect(await page.$eval('#delete', (button) => button.disabled), 'Delete is offered with nothing stored');
   await press(page, 'Enter');
   await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για συνέχιση ?');
   expectRows(await rows(page), theoryScreen(), 1, 'theory screen');
@@ -385,6 +413,12 @@ test('B = 7, each pause answered: the end, exit status 0, nine files as the nati
     `the folder holds ${names}`);
   await downloadAndCompare(page, downloads, 7);
 
+  // The readable copy: the same text in UTF-8, its line ends kept.
+  await page.click('#files li[data-name="0007_10.TXT"] button.readable');
+  const utf8 = execFileSync('iconv', ['-f', 'CP737', '-t', 'UTF-8', path.join(reference, '0007_10.TXT')]);
+  const copy = await downloaded(downloads, '0007_10-utf8.txt', utf8.length);
+  expect(copy.equals(utf8), `the UTF-8 copy of 0007_10.TXT differs from iconv's: ${copy.slice(0, 80)}`);
+
   await page.click('#files li[data-name="0007_10.TXT"] button.view');
   await page.waitForFunction(() => !document.getElementById('viewer').hidden, { timeout: 10000 });
   const text = await page.$eval('#viewer-text', (element) => element.textContent);
@@ -408,10 +442,11 @@ test('B = 97 with every key typed ahead: nine files as the native ones, the same
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
   expect(lastRows(await rows(page), 1)[0] === 'Τέλος', 'no "Τέλος" at the end');
   await downloadAndCompare(page, downloads, 97);
-  // Saved, a file takes no room in the page's memory: IndexedDB holds it.
+  // Every file stored whole, and no buffer of the page's left out.
   const before = await folder(page);
-  expect(before.length === 9 && before.every((file) => file.held === 0 && file.size > 0),
-    `after the run the page holds ${JSON.stringify(before)}`);
+  expect(before.length === 9 && before.every((file) => file.stored === file.size && file.size > 0),
+    `after the run the store holds ${JSON.stringify(before)}`);
+  expect((await page.evaluate(() => window.klasmataStore.out)) === 0, 'buffers are still out after the end');
   // Kept in the browser: after a reload the same nine files, byte for byte.
   await page.reload();
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
@@ -449,7 +484,10 @@ test('a reload after radix 3 of B = 97, then B = 97 again: results exist, the ti
 
 test('a results file that cannot be opened: the error report, exit status 1', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
-  await page.evaluate(() => window.klasmataHost.module.FS.mkdir('0007_02.TXT'));
+  // Something that is no regular file at the name (as a folder would be).
+  await page.evaluate(() => {
+    window.klasmataStore.names.set('0007_02.TXT', { id: 9999, name: '0007_02.TXT', size: 0, regular: false });
+  });
   await press(page, 'Enter', 2);
   await answer(page, '7');
   expect((await waitForEnd(page)) === '1', `exit status ${await exitStatus(page)}`);
@@ -458,10 +496,17 @@ test('a results file that cannot be opened: the error report, exit status 1', as
     `the screen ends with ${JSON.stringify(tail)}`);
 });
 
-test('Stop at a prompt: no message, exit status 0; Ctrl+\\ too; Run again starts anew', async ({ page }) => {
+test('Stop at a prompt: one tap stops nothing, a second does; no message, exit status 0; Ctrl+\\ too; Run again starts anew', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
-  await page.keyboard.type('12');
+  await page.keyboard.type('1');
+  await waitForRow(page, 21, `${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση 1`, '21 55');
+  // One tap: the button asks for another, and the program goes on taking keys.
+  await page.click('#stop');
+  const asked = await page.$eval('#stop', (button) => button.textContent);
+  expect(asked === 'Ξανά; / Again?', `after one tap Stop reads "${asked}"`);
+  await page.keyboard.type('2');
   await waitForRow(page, 21, `${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση 12`, '21 56');
+  expect((await exitStatus(page)) === undefined, 'one tap on Stop stopped the run');
   await page.click('#stop');
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} after Stop`);
   expect((await stateText(page)) === 'Σταμάτησε / Stopped', `after Stop the state reads ${await stateText(page)}`);
@@ -496,6 +541,7 @@ test('Stop during a listing: the radix being written is told incomplete in words
           files.includes(`βάση ${note.radix}: γράφεται`) && !document.getElementById('screen').dataset.cursor) {
         window.stopSeen = { state: document.getElementById('state').textContent,
           deleteDisabled: document.getElementById('delete').disabled, files };
+        document.getElementById('stop').click();
         document.getElementById('stop').click();
       }
       return changed();
@@ -535,7 +581,7 @@ test('Stop during a listing: the radix being written is told incomplete in words
 
 test('B = 941 a pause at a time: the states, the progress rising, Delete only at the end, Download all', async ({ page, downloads }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
-  const enter = 'Περιμένει το ENTER σου / Waiting for your Enter';
+  const enter = 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter';
   expect((await stateText(page)) === enter, `at the title the state reads ${await stateText(page)}`);
   await press(page, 'Enter', 2);
   await waitForPrompt(page, denominatorPrompt);
@@ -558,6 +604,8 @@ test('B = 941 a pause at a time: the states, the progress rising, Delete only at
     const number = Number(radix);
     expect(progress.startsWith(`Βάση ${number} (${index + 1} από 9) · κλάσμα 940 από 940 / Radix ${number} (${index + 1} of 9) · fraction 940 of 940`),
       `at the pause after radix ${radix} the progress reads "${progress}"`);
+    const bar = await page.$eval('#progress-bar', (element) => element.value);
+    expect(Math.abs(bar - (index + 1) / 9) < 1e-9, `at the pause after radix ${radix} the progress bar stands at ${bar}`);
     await press(page, 'Enter');
   }
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
@@ -578,8 +626,91 @@ test('B = 941 a pause at a time: the states, the progress rising, Delete only at
     before = now;
   }
   expect(seen.length >= 9 && before[0] === 10 && before[1] === 940, `the progress rows: ${JSON.stringify(seen)}`);
+  // Sizes of seven digits, their thousands grouped in each language.
+  const size = await page.$eval('#files li[data-name="0941_02.TXT"] .note', (note) => note.textContent);
+  expect(size === '1.058.265 byte / 1,058,265 bytes', `0941_02.TXT's size reads "${size}"`);
   await downloadAllAndCompare(page, downloads, 941);
 }, true);
+
+test('results met at radix 4 of B = 97: back at the title, no progress row left over, Delete offered there', async ({ page }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  // A file with data where radix 4's results go, saved before the run.
+  await page.evaluate(async () => {
+    const store = window.klasmataStore;
+    const descriptor = store.open('0097_04.TXT', 1);
+    store.write(descriptor, new TextEncoder().encode('kept\r\n'));
+    await store.sync(descriptor);
+    store.close(descriptor);
+    await store.syncFolder();
+  });
+  await press(page, 'Enter', 2);
+  await answer(page, '97');
+  for (const radix of ['02', '03']) {
+    await waitForPrompt(page, `στο αρχείο με όνομα 0097_${radix}.txt`);
+    await press(page, 'Enter');
+  }
+  await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ?');
+  expect(await page.$eval('#progress-row', (row) => row.hidden), 'a progress row shows at the results-exist prompt');
+  await press(page, 'Enter');
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  expect(await page.$eval('#progress-row', (row) => row.hidden), 'a progress row shows at the title');
+  expect(!(await page.$eval('#delete', (button) => button.disabled)), 'Delete is not offered at the title');
+});
+
+test('the device\'s own keyboard, through the hidden field: text, Backspace, a composition, an unidentified key; Ctrl+C', async ({ page }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  const title = `${spaces(24)}Πατήστε <ΕΝΤΕΡ> για συνέχιση `;
+  await page.evaluate(() => {
+    const typing = document.getElementById('typing');
+    const input = (inputType, data, isComposing = false) => {
+      typing.value = data === null ? '' : typing.value + data;
+      typing.dispatchEvent(new InputEvent('input', { inputType, data, isComposing, bubbles: true }));
+    };
+    input('insertText', '12');
+    input('insertText', '3');
+    input('deleteContentBackward', null);
+    // An input method composing "α", then "αβ": each a step of the
+    // composition, the text arriving once, when it ends.
+    typing.dispatchEvent(new CompositionEvent('compositionstart', { data: '' }));
+    input('insertCompositionText', 'α', true);
+    typing.value = 'αβ';
+    typing.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: 'αβ', isComposing: true }));
+    typing.dispatchEvent(new CompositionEvent('compositionend', { data: 'αβ' }));
+    // A keydown the device cannot name types nothing.
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Unidentified', bubbles: true }));
+  });
+  await waitForRow(page, 21, `${title}12αβ`, '21 58');
+  // Ctrl+C is the program's code 3, drawn as code page 737's glyph for it.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyC');
+  await page.keyboard.up('Control');
+  const glyph = await page.evaluate(() => window.klasmataHost.screen.glyphs[3]);
+  await waitForRow(page, 21, `${title}12αβ${glyph}`, '21 59');
+});
+
+test('one B deleted (B = 7) while another (B = 97) stays byte for byte; B = 7 can then run again', async ({ page, downloads }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await typeAhead(page, '7');
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  await page.click('#again');
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await typeAhead(page, '97');
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  const asked = [];
+  page.on('dialog', (dialog) => asked.push(dialog.message()));
+  await page.click('#delete-one button[data-denominator="0007"]');
+  await page.waitForFunction(() => !document.querySelector('#files li[data-name^="0007_"]'), { timeout: 10000 });
+  expect(asked.some((message) => radixes.every((radix) => message.includes(`0007_${radix}.TXT`)) && !message.includes('0097')),
+    `the confirmation read ${JSON.stringify(asked)}`);
+  const names = (await folder(page)).map((file) => file.name);
+  expect(JSON.stringify(names) === JSON.stringify(radixes.map((radix) => `0097_${radix}.TXT`)), `the folder holds ${names}`);
+  await downloadAndCompare(page, downloads, 97);
+  await page.click('#again');
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await typeAhead(page, '7');
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} of B = 7 run again`);
+  expect((await shownFinished(page)).filter((name) => name.startsWith('0007_')).length === 9, 'B = 7 did not run again');
+});
 
 test('touch only, on a phone: B = 7 tapped on the keypad, nine downloads as the native ones', async ({ downloads }) => {
   const { browser, page, errors } = await launch(downloads, pageUrl,
@@ -597,7 +728,10 @@ test('touch only, on a phone: B = 7 tapped on the keypad, nine downloads as the 
     await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για συνέχιση ?');
     await tap('Enter');
     await waitForPrompt(page, denominatorPrompt);
-    // 7.4E → Backspace → 7.4 → Esc → (empty) → 7
+    // 7.4E → Backspace → 7.4 → Esc → (empty) → 7; the keys . and E are
+    // behind the keypad's "…".
+    expect(await page.$eval('#rare-keys', (keys) => keys.hidden), 'the keys . - + E show before they are asked for');
+    await page.tap('#more-keys');
     await tap('7');
     await tap('.');
     await tap('4');
@@ -690,13 +824,238 @@ test('B = 7: the summary grows a row a radix; the cycle of 1/7 round a circle; i
     await new Promise((wake) => setTimeout(wake, 50));
   }
   expect(fs.readFileSync(file).equals(expected), `the summary's CSV: ${fs.readFileSync(file)}`);
+
+  // After a reload the table is made again from the files stored.
+  const table = () => page.$$eval('#summary tbody tr', (lines) => lines.map((line) => line.textContent));
+  const before = await table();
+  await page.reload();
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await page.waitForSelector('#summary tr[data-radix="10"]', { timeout: 10000 });
+  const after = await table();
+  expect(JSON.stringify(after) === JSON.stringify(before), `after a reload the summary reads ${JSON.stringify(after)}`);
 });
+
+// ---- The store: full, shared, reloaded, stopped, moved in ------------------------
+
+/// The names the panel shows as finished (with their Download button).
+const shownFinished = (page) => page.$$eval('#files li', (items) =>
+  items.filter((item) => item.querySelector('button.download')).map((item) => item.dataset.name));
+
+/// The SHA-256 of a stored file, as the store gives it back.
+const storedSha = (page, name) => page.evaluate(async (wanted) => {
+  const blob = await window.klasmataStore.fileBlob(wanted);
+  const digest = await crypto.subtle.digest('SHA-256', await blob.arrayBuffer());
+  return [...new Uint8Array(digest)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
+}, name);
+
+/// The native program's files of B = 9907: name → { size, sha } (the files
+/// themselves are too large to keep).
+function sums9907() {
+  const sums = new Map();
+  for (const line of fs.readFileSync(path.join(work, 'sums-9907'), 'utf8').trim().split('\n')) {
+    const [sha, size, name] = line.split(' ');
+    sums.set(name, { sha, size: Number(size) });
+  }
+  return sums;
+}
+
+/// From the title prompt: B typed ahead, every pause answered.
+async function typeAhead(page, denominator) {
+  await page.keyboard.type(`\n\n${denominator}\n${'\n'.repeat(9)}`);
+}
+
+test('a full store (3 MiB) during B = 941: error 61, a sentence, the finished files whole; Stop and Run again work', async ({ page, downloads, server }) => {
+  const session = await page.createCDPSession();
+  await session.send('Storage.overrideQuotaForOrigin', { origin: new URL(server).origin, quotaSize: 3 << 20 });
+  await page.goto(server);
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await typeAhead(page, '941');
+  expect((await waitForEnd(page)) === '1', `exit status ${await exitStatus(page)}`);
+  const tail = lastRows(await rows(page), 1)[0];
+  expect(/^Error 61  at pgm-ctr: \d+$/.test(tail), `the screen ends with "${tail}"`);
+  const note = await page.$eval('#store-note', (element) => element.textContent);
+  expect(note.includes('The browser\'s storage is full'), `the store's sentence reads "${note}"`);
+  expect((await stateText(page)) === 'Σταμάτησε από σφάλμα / Stopped by an error', `the state reads ${await stateText(page)}`);
+  // Nothing short under a final name: each file there is empty or whole.
+  const files = await folder(page);
+  for (const file of files.filter((entry) => !entry.partial && entry.size > 0)) {
+    expect(file.size === fs.statSync(path.join(reference, file.name)).size, `${file.name} stands short: ${file.size}`);
+  }
+  const finished = await shownFinished(page);
+  expect(finished.length >= 1 && finished.length < 9, `finished: ${finished}`);
+  for (const name of finished) {
+    await page.click(`#files li[data-name="${name}"] button.download`);
+    const expected = fs.readFileSync(path.join(reference, name));
+    expect((await downloaded(downloads, name, expected.length)).equals(expected), `${name} differs from the native program's`);
+  }
+  await page.click('#again');
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await page.click('#stop');
+  await page.click('#stop');
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} after Stop`);
+}, false, 120);
+
+test('two tabs over plain http (no navigator.locks): the second waits and leaves the first one\'s files alone', async ({ port }) => {
+  const url = `http://klasmata.test:${port}/${path.basename(process.env.PAGE)}`;
+  const { browser, page, errors } = await launch(null, url, undefined,
+    ['--host-resolver-rules=MAP klasmata.test 127.0.0.1'], { 'network.dns.localDomains': 'klasmata.test' });
+  try {
+    await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+    expect(!(await page.evaluate(() => window.isSecureContext || 'locks' in navigator)),
+      'the page over plain http is a secure context');
+    await typeAhead(page, '7');
+    const second = await browser.newPage();
+    second.on('dialog', (dialog) => dialog.accept());
+    await second.goto(url);
+    await second.waitForFunction(() => document.getElementById('state').textContent.includes('another tab'),
+      { timeout: 20000 });
+    expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} in the first tab`);
+    expect(!(await second.evaluate(() => window.klasmataHost.module)), 'the second tab started the program');
+    await page.close();
+    // The first tab's lease runs out a few seconds after it closed.
+    await waitForPrompt(second, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+    const files = await folder(second);
+    expect(files.length === 9 && files.every((file) => file.stored === fs.statSync(path.join(reference, file.name)).size),
+      `the second tab finds ${JSON.stringify(files)}`);
+    await press(second, 'Enter', 2);
+    await answer(second, '7');
+    await waitForPrompt(second, 'Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ?');
+    const kept = await folder(second);
+    expect(JSON.stringify(kept) === JSON.stringify(files), `after the second tab's run of 7: ${JSON.stringify(kept)}`);
+    expect(errors.length === 0, errors.join('; '));
+  } finally {
+    await browser.close();
+  }
+}, true, 120);
+
+test('reloads at several moments of B = 9907: every file shown as finished is still there, byte for byte', async ({ page }) => {
+  const sums = sums9907();
+  // After the keys, with 0, 1 and 4 files finished.
+  for (const finishedBefore of [0, 1, 4]) {
+    await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+    await typeAhead(page, '9907');
+    await page.waitForFunction((count) => document.querySelectorAll('#files button.download').length >= count &&
+      window.klasmataHost.progress().fraction > 0, { timeout: 120000, polling: 20 }, finishedBefore);
+    const shown = await shownFinished(page);
+    await page.reload();
+    await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+    const files = await folder(page);
+    for (const name of shown) {
+      const file = files.find((entry) => entry.name === name);
+      expect(file && file.stored === sums.get(name).size, `after a reload with ${shown} shown, ${name} is ${JSON.stringify(file)}`);
+      expect((await storedSha(page, name)) === sums.get(name).sha, `${name} differs from the native program's after a reload`);
+    }
+    for (const file of files.filter((entry) => !entry.partial && entry.size > 0)) {
+      expect(file.size === sums.get(file.name).size, `${file.name} stands short after a reload: ${file.size}`);
+    }
+    await page.click('#delete');
+    await page.waitForFunction(() => document.querySelectorAll('#files li').length === 0, { timeout: 30000 });
+  }
+}, true, 240);
+
+test('Stop clicked during a listing of B = 9907: it stops inside the radix, which is left incomplete', async ({ page }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await page.evaluate(() => {
+    document.getElementById('stop').addEventListener('click', () => {
+      window.noteAtClick = window.klasmataHost.progress();
+    });
+    // Each screen change made half a millisecond longer: a radix's listing
+    // then lasts seconds, far longer than a click takes to arrive on a busy
+    // machine, unless the page takes no input until the radix's pause.
+    const host = window.klasmataHost;
+    const changed = host.changed.bind(host);
+    host.changed = () => {
+      const until = performance.now() + 0.5;
+      while (performance.now() < until);
+      return changed();
+    };
+  });
+  await typeAhead(page, '9907');
+  await page.waitForFunction(() => {
+    const note = window.klasmataHost.progress();
+    return note.radix === 2 && note.fraction >= 200;
+  }, { timeout: 120000, polling: 20 });
+  // One click of the mouse where the button is now (not page.click, whose
+  // several steps each wait for the page); the progress when it arrives.
+  const box = await (await page.$('#stop')).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { count: 1 });
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { count: 1 });
+  expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+  const clicked = await page.evaluate(() => window.noteAtClick);
+  const note = await page.evaluate(() => window.klasmataHost.progress());
+  // Inside the radix listed when the click arrived.
+  expect(clicked && note.radix === 2 && clicked.radix === 2 && note.fraction < note.fractions,
+    `clicked at ${JSON.stringify(clicked)}, stopped at ${JSON.stringify(note)}`);
+  const name = `9907_${String(note.radix).padStart(2, '0')}.TXT`;
+  const files = await folder(page);
+  const part = files.find((file) => file.name === `${name}.PART`);
+  const final = files.find((file) => file.name === name);
+  expect(part && part.size > 0 && final && final.size === 0, `radix ${note.radix}'s files: ${JSON.stringify(files)}`);
+  const shown = await page.$eval(`#files li[data-name="${name}"]`, (item) => item.textContent);
+  expect(shown.includes('incomplete, not finished'), `radix ${note.radix} is shown as "${shown}"`);
+}, true, 120);
+
+test('a folder saved by the earlier page (IndexedDB /klasmata, one Blob a file) is moved in whole', async ({ browser, server, downloads }) => {
+  const page = await browser.newPage();
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.goto(new URL('/seed.html', server).href);
+  const names = radixes.map((radix) => `0007_${radix}.TXT`);
+  const contents = names.map((name) => [...fs.readFileSync(path.join(reference, name))]);
+  // As the earlier page kept it: emscripten's IDBFS database, a folder
+  // entry and one entry a file, its bytes a Blob.
+  await page.evaluate((fileNames, fileBytes) => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/klasmata', 21);
+    request.onupgradeneeded = () => {
+      request.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const transaction = request.result.transaction('FILE_DATA', 'readwrite');
+      const store = transaction.objectStore('FILE_DATA');
+      store.put({ timestamp: new Date(), mode: 16895 }, '/klasmata');
+      fileNames.forEach((name, index) => {
+        store.put({ timestamp: new Date(), mode: 33206, contents: new Blob([new Uint8Array(fileBytes[index])]) },
+          `/klasmata/${name}`);
+      });
+      transaction.oncomplete = () => {
+        request.result.close();
+        resolve();
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  }), names, contents);
+  await page.goto(server);
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  const note = await page.$eval('#store-note', (element) => element.textContent);
+  expect(note.includes('9 files of the earlier page moved in'), `the store's note reads "${note}"`);
+  expect(JSON.stringify(await shownFinished(page)) === JSON.stringify(names), `finished: ${await shownFinished(page)}`);
+  const left = await page.evaluate(() => indexedDB.databases().then((all) => all.map((db) => db.name)));
+  expect(!left.includes('/klasmata'), `the earlier database is still there: ${left}`);
+  await page.reload();
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  const session = await page.createCDPSession?.().catch(() => null);
+  if (session && !firefox) {
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  }
+  if (!firefox) await downloadAndCompare(page, downloads, 7);
+  for (const name of names) {
+    const sha = require('crypto').createHash('sha256').update(fs.readFileSync(path.join(reference, name))).digest('hex');
+    expect((await storedSha(page, name)) === sha, `${name} moved in differs from the native program's`);
+  }
+}, true, 90);
 
 // ---- Running them --------------------------------------------------------------
 
 /// A static web server of the page's folder; its address of the page.
 function serve() {
   const server = http.createServer((request, response) => {
+    if (request.url === '/seed.html') {
+      // A page of the same origin with nothing in it, where a test makes
+      // what an earlier page left in the browser's storage.
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      response.end('<!doctype html><title>seed</title>');
+      return;
+    }
     const file = path.join(path.dirname(path.resolve(process.env.PAGE)), path.basename(request.url));
     if (request.url !== `/${path.basename(process.env.PAGE)}` || !fs.existsSync(file)) {
       response.writeHead(404);
@@ -708,7 +1067,8 @@ function serve() {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ server, url: `http://127.0.0.1:${server.address().port}/${path.basename(process.env.PAGE)}` });
+      const port = server.address().port;
+      resolve({ server, port, url: `http://127.0.0.1:${port}/${path.basename(process.env.PAGE)}` });
     });
   });
 }
@@ -728,7 +1088,16 @@ async function main() {
     let detail = '';
     try {
       session = await launch(downloads);
-      await testCase.run({ page: session.page, browser: session.browser, downloads, server: web.url });
+      let timer;
+      const limit = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`over its time limit of ${testCase.limit} s`)), testCase.limit * 1000);
+      });
+      try {
+        await Promise.race([limit,
+          testCase.run({ page: session.page, browser: session.browser, downloads, server: web.url, port: web.port })]);
+      } finally {
+        clearTimeout(timer);
+      }
       if (session.errors.length) throw new Error(`page errors: ${session.errors.join('; ')}`);
     } catch (error) {
       outcome = 'FAIL';

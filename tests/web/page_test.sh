@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The web page in headless Chromium or Firefox (page_test.js), against the
 # native program's results files of B = 7, 97 and 941 made here in a real
-# terminal. Skipped (77) where emscripten, the browser, node, npm or unzip is
+# terminal (and those of B = 9907 by their sums). Skipped (77) where emscripten, the browser, node, npm or unzip is
 # missing.
 # Usage: [BROWSER=firefox] page_test.sh BUILD_FOLDER [CASE]
 #   (the native build, with its klasmata; CASE a part of a case's name)
-# Time limit: 300 s
+# Time limit: 900 s
 # (The page is built first, when its sources have changed.)
 set -euo pipefail
 
@@ -42,6 +42,17 @@ for denominator in 7 97 941; do
   cp "$run"/*.TXT "$reference/"
 done
 [ "$(files_in "$reference" | wc -w)" = 27 ] || { fail "the native runs left $(files_in "$reference")"; exit 1; }
+# The native program's files of B = 9907, by size and SHA-256 (636 MB: not
+# kept), for the cases that reload the page during its run.
+run="$work/native-9907"
+status=$(run_typed_ahead native-9907 "$run" 9907 120)
+[ "$status" = 0 ] || { fail "the native run of B = 9907 ended with status $status"; exit 1; }
+release native-9907
+(cd "$run" && for file in 9907_*.TXT; do
+  echo "$(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
+done) >"$work/sums-9907"
+rm -f "$run"/*.TXT
+[ "$(wc -l <"$work/sums-9907")" = 9 ] || { fail "the native run of B = 9907 left $(cat "$work/sums-9907")"; exit 1; }
 # The native program's summary of B = 7, which the page's CSV must equal.
 "$program" --summary 7 --csv >"$work/summary-7.csv"
 

@@ -31,14 +31,12 @@ class KlasmataSummary {
     return 60;
   }
 
-  /// Serves a new instance of the program: a rename that gives a results
-  /// file BBBB_RR.TXT its final name adds the row of radix RR of B.
-  watch(module) {
-    const FS = module.FS;
-    const rename = FS.rename;
-    FS.rename = (from, to) => {
-      rename(from, to);
-      const name = /(?:^|\/)(\d{4})_(\d{2})\.TXT$/i.exec(to);
+  /// Serves a new instance of the program, whose files `store` keeps: a
+  /// rename that gives a results file BBBB_RR.TXT its final name adds the
+  /// row of radix RR of B.
+  watch(module, store) {
+    store.onRenamed = (to) => {
+      const name = /^(\d{4})_(\d{2})\.TXT$/i.exec(to);
       if (name) {
         // The row is asked here, in the program's own call: the program's
         // stack is in use while it waits, so it is asked for nothing then.

@@ -1,13 +1,16 @@
 // The host in a web page, built with emscripten: the C++ half. The page's
-// half, platform/browser.js, draws the cells, gathers the keys, plays the
-// tones and keeps the current folder in the browser's storage; the two meet
-// through the few calls below.
+// half, platform/page/page_host.js and the modules beside it, draws the
+// cells, gathers the keys and plays the tones; the two meet through the few
+// calls below. The program's files go to the page's store through
+// page_files.cpp.
 //
 // A wait (a key, a clock tick, a full tone queue) suspends the program with
 // Asyncify and gives the page its turn, so the program's code stays the
 // plain calls it is on the terminal. While output streams the program hands
 // the page a turn once per frame interval (about 60 a second), so the page
-// draws, takes keys and clicks, and the Stop button works during a listing.
+// draws, takes keys and clicks, and the Stop button works during a listing;
+// the page's store takes the file buffers filled, and the program waits
+// there while the store's worker has too many of them still to write.
 //
 // The break request: Ctrl+\ (and Ctrl+Break) typed in the page, or the page's
 // Stop button; the page keeps the flag.
@@ -16,7 +19,7 @@
 #include "platform/platform.h"
 
 #include "platform/cp737.h"
-#include "platform/page_layout.h"
+#include "platform/page/page_layout.h"
 #include "platform/tick_clock.h"
 #include "platform/tone_queue.h"
 

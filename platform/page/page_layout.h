@@ -1,7 +1,9 @@
-// What the page's half of the browser host (browser.js) reads of the
-// program: the screen's layout in memory and the key codes it hands over.
-// Named here once: the build makes the page's `pageLayout` object from the
-// lines `constexpr int name = value;` below (platform/page_layout.cmake),
+// What the page's half of the browser host (page_host.js and the modules
+// beside it) reads of the program: the screen's layout in memory, the key
+// codes it hands over, the store's failures and the results files' temporary
+// suffix. Named here once: the build makes the page's `pageLayout` object
+// from the lines `constexpr int name = value;` and
+// `constexpr char name[] = "text";` below (platform/page/page_layout.cmake),
 // and the static_asserts hold the C++ side to them.
 #pragma once
 
@@ -27,6 +29,20 @@ constexpr int attributeOffset = 1;
 /// The keys the page hands over besides the character codes 0 .. 255.
 constexpr int leftArrowKey = 256;
 constexpr int noCharacterKey = 257;
+
+/// The page's store answers a file call that failed with one of these,
+/// negated; page_files.cpp makes each the file system's errno.
+constexpr int noSuchFile = 1;     ///< ENOENT
+constexpr int nameTaken = 2;      ///< EEXIST
+constexpr int heldByAnother = 3;  ///< EWOULDBLOCK
+constexpr int storeFull = 4;      ///< ENOSPC: the browser's quota is used up
+constexpr int storeFailed = 5;    ///< EIO: the store refused for another reason
+constexpr int badDescriptor = 6;  ///< EBADF
+constexpr int notSupported = 7;   ///< EINVAL: a kind of rename the store has not
+
+/// The suffix of a results file's name while it is being written: the page
+/// shows such a file as its radix being written, or as incomplete.
+constexpr char partSuffix[] = ".PART";
 
 }  // namespace page_layout
 

@@ -1,0 +1,622 @@
+// The page's storage worker: keeps the results folder in the browser's own
+// storage, apart from the page's thread. The page (page_store.js) makes it
+// from a blob: URL of this text, with `pageLayout` put before it, and sends
+// it the folder's changes in the order the program made them; the worker
+// carries them out one after another and answers each.
+//
+// The store: the Origin Private File System's folder "klasmata", each file a
+// plain file under its own name written through a sync access handle,
+// wherever the browser grants that; elsewhere (Chromium on file://) the
+// IndexedDB database "klasmata-files": a record per file (name, identity,
+// size) and its bytes in chunks of chunkBytes, the record written after the
+// chunks it counts. A file's bytes arrive in the page's buffers (about
+// 1 MiB), which go back to the page once written or copied.
+//
+// Before it opens the store the worker holds the folder for its page alone
+// (when the page has no navigator.locks: a lease in IndexedDB, renewed while
+// the page lives), and moves in the files an earlier page kept (the
+// IndexedDB database "/klasmata", store FILE_DATA, one Blob per file keyed
+// "/klasmata/NAME"): each copied, checked by size, then removed there.
+'use strict';
+
+const chunkBytes = 8 << 20;
+const leaseMilliseconds = 5000;
+const renewMilliseconds = 1000;
+
+/// A failure of the store, with the page's code for it (page_layout.h).
+class StoreFailure extends Error {
+  constructor(code, message) {
+    super(message);
+    this.code = code;
+  }
+}
+
+/// The page's code for an error of the browser's storage.
+function codeOf(error) {
+  if (error instanceof StoreFailure) return error.code;
+  const name = error && error.name;
+  if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' ||
+      (error && /quota/i.test(String(error.message)))) {
+    return pageLayout.storeFull;
+  }
+  if (name === 'NotFoundError') return pageLayout.noSuchFile;
+  return pageLayout.storeFailed;
+}
+
+function requested(request) {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+function finished(transaction) {
+  return new Promise((resolve, reject) => {
+    transaction.oncomplete = () => resolve();
+    transaction.onerror = () => reject(transaction.error);
+    transaction.onabort = () => reject(transaction.error || new DOMException('aborted', 'AbortError'));
+  });
+}
+
+function openDatabase(name, version, upgrade) {
+  const request = indexedDB.open(name, version);
+  request.onupgradeneeded = () => upgrade(request.result, request);
+  return requested(request);
+}
+
+// ---- The Origin Private File System ------------------------------------------
+
+class FolderStore {
+  static async open() {
+    const root = await navigator.storage.getDirectory();
+    const folder = await root.getDirectoryHandle('klasmata', { create: true });
+    // A sync access handle is what this store writes with: try one.
+    const probe = await folder.getFileHandle('.klasmata-probe', { create: true });
+    const access = await probe.createSyncAccessHandle();
+    access.close();
+    await folder.removeEntry('.klasmata-probe');
+    const store = new FolderStore(folder);
+    for await (const [name, handle] of folder.entries()) {
+      if (handle.kind !== 'file' || name === '.klasmata-probe') continue;
+      store.add(name, handle, (await handle.getFile()).size);
+    }
+    return store;
+  }
+
+  constructor(folder) {
+    this.kind = 'opfs';
+    this.folder = folder;
+    this.files = new Map();  // identity → { name, handle, access, size }
+    this.nextId = 1;
+  }
+
+  add(name, handle, size) {
+    const id = this.nextId++;
+    this.files.set(id, { name, handle, access: null, size });
+    return id;
+  }
+
+  list() {
+    return [...this.files].map(([id, file]) => ({ name: file.name, id, size: file.size }));
+  }
+
+  file(id) {
+    const file = this.files.get(id);
+    if (!file) throw new StoreFailure(pageLayout.noSuchFile, `no file ${id}`);
+    return file;
+  }
+
+  async access(id) {
+    const file = this.file(id);
+    if (!file.handle) file.handle = await this.folder.getFileHandle(file.name, { create: true });
+    if (!file.access) file.access = await file.handle.createSyncAccessHandle();
+    return file.access;
+  }
+
+  release(file) {
+    if (file.access) {
+      file.access.flush();
+      file.access.close();
+      file.access = null;
+    }
+  }
+
+  async create(id, name) {
+    const handle = await this.folder.getFileHandle(name, { create: true });
+    this.files.set(id, { name, handle, access: null, size: 0 });
+    this.nextId = Math.max(this.nextId, id + 1);
+    const file = this.files.get(id);
+    if ((await handle.getFile()).size !== 0) (await this.access(id)).truncate(0);
+    return file;
+  }
+
+  async write(id, offset, bytes) {
+    const access = await this.access(id);
+    // Firefox takes nothing, and says so only in the count, when the quota
+    // is used up.
+    const count = access.write(bytes, { at: offset });
+    if (count !== bytes.length) {
+      throw new StoreFailure(pageLayout.storeFull, `${count} of ${bytes.length} bytes taken`);
+    }
+  }
+
+  async truncate(id, length) {
+    const access = await this.access(id);
+    access.truncate(length);
+    this.file(id).size = access.getSize();
+  }
+
+  async flush(id) {
+    const file = this.file(id);
+    if (file.access) {
+      file.access.flush();
+      file.size = file.access.getSize();
+    }
+  }
+
+  async close(id) {
+    const file = this.files.get(id);
+    if (!file) return;
+    if (file.access) file.size = file.access.getSize();
+    this.release(file);
+  }
+
+  async rename(id, to) {
+    const file = this.file(id);
+    if (file.access) file.size = file.access.getSize();
+    this.release(file);
+    for (const [other, held] of this.files) {
+      if (other !== id && held.name === to) {
+        this.release(held);
+        this.files.delete(other);
+      }
+    }
+    try {
+      await this.folder.removeEntry(to);
+    } catch (error) {
+      if (error.name !== 'NotFoundError') throw error;
+    }
+    await file.handle.move(to);
+    file.name = to;
+  }
+
+  async remove(id) {
+    const file = this.files.get(id);
+    if (!file) return;
+    this.release(file);
+    this.files.delete(id);
+    try {
+      await this.folder.removeEntry(file.name);
+    } catch (error) {
+      if (error.name !== 'NotFoundError') throw error;
+    }
+  }
+
+  async syncFolder() {
+    // The folder's changes are made for good by the calls that make them.
+  }
+
+  async read(name) {
+    for (const file of this.files.values()) {
+      if (file.name === name) {
+        this.release(file);
+        return file.handle.getFile();
+      }
+    }
+    throw new StoreFailure(pageLayout.noSuchFile, name);
+  }
+}
+
+// ---- IndexedDB in chunks -------------------------------------------------------
+
+class ChunkStore {
+  static async open() {
+    const db = await openDatabase('klasmata-files', 1, (made) => {
+      made.createObjectStore('files', { keyPath: 'name' });
+      made.createObjectStore('chunks');
+    });
+    const store = new ChunkStore(db);
+    const records = await requested(db.transaction('files').objectStore('files').getAll());
+    for (const record of records) {
+      store.files.set(record.id, { name: record.name, size: record.size, stored: record.size, tail: null,
+        time: record.time || Date.now() });
+      store.nextId = Math.max(store.nextId, record.id + 1);
+    }
+    return store;
+  }
+
+  constructor(db) {
+    this.kind = 'idb';
+    this.db = db;
+    this.files = new Map();  // identity → { name, size, stored, tail, tailIndex, tailUsed }
+    this.nextId = 1;
+    this.puts = [];  // the chunk transactions not yet complete
+  }
+
+  list() {
+    return [...this.files].map(([id, file]) => ({ name: file.name, id, size: file.stored }));
+  }
+
+  file(id) {
+    const file = this.files.get(id);
+    if (!file) throw new StoreFailure(pageLayout.noSuchFile, `no file ${id}`);
+    return file;
+  }
+
+  static range(id) {
+    return IDBKeyRange.bound([id, 0], [id, Infinity]);
+  }
+
+  /// Waits for the chunk transactions begun.
+  async settle() {
+    const puts = this.puts;
+    this.puts = [];
+    await Promise.all(puts);
+  }
+
+  async create(id, name) {
+    await this.settle();
+    this.nextId = Math.max(this.nextId, id + 1);
+    const transaction = this.db.transaction(['files', 'chunks'], 'readwrite');
+    transaction.objectStore('chunks').delete(ChunkStore.range(id));
+    const time = Date.now();
+    transaction.objectStore('files').put({ name, id, size: 0, time });
+    await finished(transaction);
+    this.files.set(id, { name, size: 0, stored: 0, tail: null, time });
+  }
+
+  /// The file's last chunk, held to be filled: loaded from the store when
+  /// it holds part of it already.
+  async tailOf(file, id) {
+    if (file.tail) return;
+    file.tail = new Uint8Array(chunkBytes);
+    file.tailIndex = Math.floor(file.size / chunkBytes);
+    file.tailUsed = file.size - file.tailIndex * chunkBytes;
+    if (file.tailUsed > 0) {
+      await this.settle();
+      const stored = await requested(this.db.transaction('chunks').objectStore('chunks').get([id, file.tailIndex]));
+      file.tail.set(new Uint8Array(stored).subarray(0, file.tailUsed));
+    }
+  }
+
+  putChunk(id, index, bytes) {
+    const transaction = this.db.transaction('chunks', 'readwrite');
+    // put() copies the bytes at once: the tail can be filled again.
+    transaction.objectStore('chunks').put(bytes, [id, index]);
+    this.puts.push(finished(transaction));
+  }
+
+  async write(id, offset, bytes) {
+    const file = this.file(id);
+    if (offset !== file.size) {
+      if (offset < file.size) throw new StoreFailure(pageLayout.storeFailed, 'a write before the end of a file');
+      await this.write(id, file.size, new Uint8Array(offset - file.size));
+    }
+    await this.tailOf(file, id);
+    let from = 0;
+    while (from < bytes.length) {
+      const count = Math.min(chunkBytes - file.tailUsed, bytes.length - from);
+      file.tail.set(bytes.subarray(from, from + count), file.tailUsed);
+      file.tailUsed += count;
+      file.size += count;
+      from += count;
+      if (file.tailUsed === chunkBytes) {
+        this.putChunk(id, file.tailIndex, file.tail.buffer);
+        file.tailIndex += 1;
+        file.tailUsed = 0;
+      }
+    }
+    // At most two chunks on their way: the worker holds no more.
+    while (this.puts.length > 2) await this.puts.shift();
+  }
+
+  async flush(id) {
+    const file = this.file(id);
+    const transaction = this.db.transaction(['files', 'chunks'], 'readwrite', { durability: 'strict' });
+    if (file.tail && file.tailUsed > 0) {
+      transaction.objectStore('chunks').put(file.tail.slice(0, file.tailUsed).buffer, [id, file.tailIndex]);
+    }
+    file.time = Date.now();
+    transaction.objectStore('files').put({ name: file.name, id, size: file.size, time: file.time });
+    await this.settle();
+    await finished(transaction);
+    file.stored = file.size;
+  }
+
+  async close(id) {
+    const file = this.files.get(id);
+    if (!file) return;
+    if (file.stored !== file.size || (file.tail && file.tailUsed > 0)) await this.flush(id);
+    file.tail = null;
+  }
+
+  async truncate(id, length) {
+    const file = this.file(id);
+    if (length === file.size) return;
+    if (length > file.size) {
+      await this.write(id, file.size, new Uint8Array(length - file.size));
+      return;
+    }
+    await this.settle();
+    const last = Math.floor(length / chunkBytes);
+    const kept = length - last * chunkBytes;
+    let tail = null;
+    if (kept > 0) {
+      tail = new Uint8Array(chunkBytes);
+      if (file.tail && file.tailIndex === last) {
+        tail.set(file.tail.subarray(0, kept));
+      } else {
+        const stored = await requested(this.db.transaction('chunks').objectStore('chunks').get([id, last]));
+        tail.set(new Uint8Array(stored).subarray(0, kept));
+      }
+    }
+    const transaction = this.db.transaction(['files', 'chunks'], 'readwrite');
+    const chunks = transaction.objectStore('chunks');
+    chunks.delete(IDBKeyRange.bound([id, kept > 0 ? last + 1 : last], [id, Infinity]));
+    if (kept > 0) chunks.put(tail.slice(0, kept).buffer, [id, last]);
+    file.time = Date.now();
+    transaction.objectStore('files').put({ name: file.name, id, size: length, time: file.time });
+    await finished(transaction);
+    Object.assign(file, { size: length, stored: length, tail, tailIndex: last, tailUsed: kept });
+    if (!tail) file.tail = null;
+  }
+
+  async rename(id, to) {
+    const file = this.file(id);
+    await this.flush(id);
+    const transaction = this.db.transaction(['files', 'chunks'], 'readwrite', { durability: 'strict' });
+    const records = transaction.objectStore('files');
+    for (const [other, held] of this.files) {
+      if (other !== id && held.name === to) {
+        transaction.objectStore('chunks').delete(ChunkStore.range(other));
+        this.files.delete(other);
+      }
+    }
+    records.delete(file.name);
+    records.put({ name: to, id, size: file.size, time: file.time });
+    await finished(transaction);
+    file.name = to;
+  }
+
+  async remove(id) {
+    const file = this.files.get(id);
+    if (!file) return;
+    await this.settle();
+    const transaction = this.db.transaction(['files', 'chunks'], 'readwrite', { durability: 'strict' });
+    transaction.objectStore('files').delete(file.name);
+    transaction.objectStore('chunks').delete(ChunkStore.range(id));
+    await finished(transaction);
+    this.files.delete(id);
+  }
+
+  async syncFolder() {
+    await this.settle();
+  }
+
+  async read(name) {
+    for (const [id, file] of this.files) {
+      if (file.name !== name) continue;
+      if (file.tail && file.tailUsed > 0 && file.stored !== file.size) await this.flush(id);
+      const chunks = await requested(this.db.transaction('chunks').objectStore('chunks').getAll(ChunkStore.range(id)));
+      // A File, so that it carries when it was last written.
+      return new File([new Blob(chunks).slice(0, file.stored)], name, { lastModified: file.time });
+    }
+    throw new StoreFailure(pageLayout.noSuchFile, name);
+  }
+}
+
+// ---- One writer per folder -----------------------------------------------------
+
+/// The folder's lease in IndexedDB, for a page without navigator.locks: a
+/// record naming the page that holds it and until when. A page takes it in
+/// a read-write transaction, which IndexedDB runs one at a time, when it is
+/// free or has run out; the holder renews it every second. A page that is
+/// closed or killed lets it run out.
+class Lease {
+  static async open(tab) {
+    const db = await openDatabase('klasmata-lease', 1, (made) => made.createObjectStore('lease'));
+    return new Lease(db, tab);
+  }
+
+  constructor(db, tab) {
+    this.db = db;
+    this.tab = tab;
+    this.timer = null;
+  }
+
+  /// True when this page holds the lease now, taken or renewed.
+  async take() {
+    const transaction = this.db.transaction('lease', 'readwrite', { durability: 'strict' });
+    const store = transaction.objectStore('lease');
+    const held = await requested(store.get('writer'));
+    const now = Date.now();
+    const ours = !held || held.tab === this.tab || held.until < now;
+    if (ours) store.put({ tab: this.tab, until: now + leaseMilliseconds }, 'writer');
+    await finished(transaction);
+    return ours;
+  }
+
+  /// Waits until this page holds the lease; `onWait` once if it must wait.
+  async hold(onWait) {
+    let told = false;
+    while (!(await this.take())) {
+      if (!told) onWait();
+      told = true;
+      await new Promise((wake) => setTimeout(wake, renewMilliseconds));
+    }
+    this.timer = setInterval(async () => {
+      try {
+        if (!(await this.take())) this.lost();
+      } catch (error) {
+        // A renewal that failed is tried again a second later.
+      }
+    }, renewMilliseconds);
+  }
+
+  lost() {
+    clearInterval(this.timer);
+    lost = true;
+    postMessage({ kind: 'lost' });
+  }
+
+  async release() {
+    clearInterval(this.timer);
+    const transaction = this.db.transaction('lease', 'readwrite');
+    const store = transaction.objectStore('lease');
+    const held = await requested(store.get('writer'));
+    if (held && held.tab === this.tab) store.delete('writer');
+    await finished(transaction);
+  }
+}
+
+// ---- The earlier page's files ------------------------------------------------------
+
+const oldFolder = '/klasmata/';
+
+/// Moves the files of the earlier page's database into `store`: each copied,
+/// its size checked, and only then removed from the old database; the old
+/// database goes once it holds no file. A file found already moved whole (a
+/// move cut off by a reload) is only removed there. Gives the count moved.
+async function moveOldFiles(store) {
+  let db;
+  try {
+    db = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('/klasmata');
+      // No such database: it is not made here.
+      request.onupgradeneeded = () => request.transaction.abort();
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => (request.error && request.error.name === 'AbortError' ? resolve(null) : reject(request.error));
+    });
+  } catch (error) {
+    return 0;
+  }
+  if (!db) return 0;
+  if (!db.objectStoreNames.contains('FILE_DATA')) {
+    db.close();
+    return 0;
+  }
+  const keys = await requested(db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys());
+  let moved = 0;
+  let left = 0;
+  for (const key of keys) {
+    if (typeof key !== 'string' || !key.startsWith(oldFolder)) continue;
+    const entry = await requested(db.transaction('FILE_DATA').objectStore('FILE_DATA').get(key));
+    const contents = entry && entry.contents;
+    if (contents === undefined) continue;  // a folder
+    const name = key.slice(oldFolder.length);
+    if (!name || name.includes('/')) {
+      left += 1;
+      continue;
+    }
+    const blob = contents instanceof Blob ? contents : new Blob([contents]);
+    let found = store.list().find((file) => file.name === name);
+    if (!found || found.size !== blob.size) {
+      const id = found ? found.id : store.nextId++;
+      await store.create(id, name);
+      for (let at = 0; at < blob.size; at += 1 << 20) {
+        const part = new Uint8Array(await blob.slice(at, at + (1 << 20)).arrayBuffer());
+        await store.write(id, at, part);
+      }
+      await store.flush(id);
+      await store.close(id);
+      await store.syncFolder();
+      found = store.list().find((file) => file.name === name);
+    }
+    if (!found || found.size !== blob.size) {
+      left += 1;
+      continue;
+    }
+    const transaction = db.transaction('FILE_DATA', 'readwrite');
+    transaction.objectStore('FILE_DATA').delete(key);
+    await finished(transaction);
+    moved += 1;
+  }
+  db.close();
+  if (left === 0) {
+    await new Promise((resolve) => {
+      const request = indexedDB.deleteDatabase('/klasmata');
+      request.onsuccess = request.onerror = request.onblocked = () => resolve();
+    });
+  }
+  return moved;
+}
+
+// ---- The page's requests -------------------------------------------------------------
+
+let store = null;
+let lease = null;
+let lost = false;
+const queue = [];
+let working = false;
+
+async function openStore(request) {
+  if (request.lease) {
+    lease = await Lease.open(request.tab);
+    await lease.hold(() => postMessage({ kind: 'busy' }));
+  }
+  try {
+    store = await FolderStore.open();
+  } catch (error) {
+    store = await ChunkStore.open();
+  }
+  let moved = 0;
+  try {
+    moved = await moveOldFiles(store);
+  } catch (error) {
+    postMessage({ kind: 'note', text: `old files: ${error}` });
+  }
+  postMessage({ kind: 'opened', store: store.kind, files: store.list(), moved });
+}
+
+async function carryOut(request) {
+  if (lost) throw new StoreFailure(pageLayout.storeFailed, 'another page holds the folder');
+  switch (request.op) {
+    case 'create': return store.create(request.id, request.name);
+    case 'write': return store.write(request.id, request.offset, new Uint8Array(request.buffer, 0, request.length));
+    case 'truncate': return store.truncate(request.id, request.length);
+    case 'flush': return store.flush(request.id);
+    case 'close': return store.close(request.id);
+    case 'rename': return store.rename(request.id, request.to);
+    case 'remove': return store.remove(request.id);
+    case 'syncFolder': return store.syncFolder();
+    case 'read': return store.read(request.name);
+    case 'release': return lease ? lease.release() : undefined;
+    default: throw new StoreFailure(pageLayout.storeFailed, `no request ${request.op}`);
+  }
+}
+
+/// The page's requests, one after another in the order sent.
+async function work() {
+  if (working) return;
+  working = true;
+  while (queue.length) {
+    const request = queue.shift();
+    const answer = { kind: 'done', seq: request.seq };
+    const transfer = [];
+    try {
+      const result = await carryOut(request);
+      if (request.op === 'read') answer.blob = result;
+    } catch (error) {
+      answer.error = codeOf(error);
+      answer.message = String(error && error.message ? `${error.name}: ${error.message}` : error);
+    }
+    if (request.buffer) {
+      answer.buffer = request.buffer;
+      transfer.push(request.buffer);
+    }
+    // What the store holds for good now, after any request but a write.
+    if (request.op !== 'write' && request.op !== 'read' && store) answer.files = store.list();
+    postMessage(answer, transfer);
+  }
+  working = false;
+}
+
+onmessage = (event) => {
+  const request = event.data;
+  if (request.kind === 'open') {
+    openStore(request).catch((error) => postMessage({ kind: 'failed', message: String(error) }));
+    return;
+  }
+  queue.push(request);
+  work();
+};
