@@ -175,10 +175,7 @@ void finishTones() {
   pageSilence();
 }
 
-bool breakRequested() {
-  if (pageBreak() == 0) return false;
-  return true;
-}
+bool breakRequested() { return pageBreak() != 0; }
 
 void noteProgress(int radix, int fraction, int fractions) {
   progress[0] = radix;
