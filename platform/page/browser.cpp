@@ -36,7 +36,7 @@ namespace {
 // ---- Calls into the page ---------------------------------------------------
 
 /// `progress`: the radix, fraction and fractions of the last progress note,
-/// which the page reads when it draws.
+/// and the count of notes so far, which the page reads when it draws.
 EM_JS(void, pageStart, (const char32_t* glyphs, double pitchHz, const int* progress),
       { Module.host.start(Module, glyphs, pitchHz, progress); });
 EM_ASYNC_JS(void, pageStop, (), { await Module.host.stop(); });
@@ -63,7 +63,7 @@ EM_JS(void, pageSilence, (), { Module.host.silence(); });
 bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
-int progress[3] = {0, 0, 0};
+int progress[4] = {0, 0, 0, 0};
 
 /// What the console asked to be done before anything can be seen: before
 /// the page gets its turn, which is when it draws.
@@ -181,6 +181,7 @@ void noteProgress(int radix, int fraction, int fractions) {
   progress[0] = radix;
   progress[1] = fraction;
   progress[2] = fractions;
+  progress[3] += 1;
 }
 
 }  // namespace platform

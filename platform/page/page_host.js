@@ -105,12 +105,14 @@ class KlasmataHost {
   }
 
   /// The program's last progress note: { radix, fraction, fractions }, all 0
-  /// before the first.
+  /// before the first, and `notes`, the count of notes so far (a listing
+  /// that ends where an earlier one ended is still a new one).
   progress() {
     const module = this.module;
-    if (!module || this.progressAt === undefined) return { radix: 0, fraction: 0, fractions: 0 };
+    if (!module || this.progressAt === undefined) return { radix: 0, fraction: 0, fractions: 0, notes: 0 };
     const at = this.progressAt >> 2;
-    return { radix: module.HEAP32[at], fraction: module.HEAP32[at + 1], fractions: module.HEAP32[at + 2] };
+    return { radix: module.HEAP32[at], fraction: module.HEAP32[at + 1], fractions: module.HEAP32[at + 2],
+      notes: module.HEAP32[at + 3] };
   }
 
   // ---- The program's turns and waits ---------------------------------------

@@ -119,7 +119,7 @@ function pageLeastBytes(denominator) {
   }
 
   function noteKey(note) {
-    return `${note.radix} ${note.fraction} ${note.fractions}`;
+    return `${note.radix} ${note.fraction} ${note.fractions} ${note.notes}`;
   }
 
   /// Follows the program: whether it writes results files now.

@@ -482,6 +482,46 @@ test('a reload after radix 3 of B = 97, then B = 97 again: results exist, the ti
   expectRows(await rows(page), titleScreen(), 1, 'title screen after the start-over');
 });
 
+test('a listing of B = 97 that meets radix 3\'s results: no progress at the prompts after it, Delete offered at the title', async ({ page }) => {
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  // Radix 3's results are there already (a line of them), radix 2's not.
+  await page.evaluate(() => {
+    const store = window.klasmataStore;
+    const file = store.open('0097_03.TXT', 2);
+    store.write(file, new TextEncoder().encode('ΒΑΣΗ\r\n'));
+    store.close(file);
+  });
+  const progressShown = () => page.$eval('#progress-row', (row) => (row.hidden ? '' : row.textContent.trim()));
+  const deleteOffered = () => page.$eval('#delete', (button) => !button.disabled);
+  await press(page, 'Enter', 2);
+  await answer(page, '97');
+  await waitForPrompt(page, 'στο αρχείο με όνομα 0097_02.txt');
+  const after2 = await progressShown();
+  expect(after2.startsWith('Βάση 2 (1 από 9) · κλάσμα 96 από 96'), `at the pause after radix 2 the progress reads "${after2}"`);
+  await press(page, 'Enter');
+  await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για τρέξιμο από την αρχή ?');
+  const atRestart = await progressShown();
+  expect(atRestart === '', `at the results-exist prompt the progress reads "${atRestart}"`);
+  await press(page, 'Enter');
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  expectRows(await rows(page), titleScreen(), 1, 'title screen after the start-over');
+  const atTitle = await progressShown();
+  expect(atTitle === '', `at the title prompt the progress reads "${atTitle}"`);
+  expect(await deleteOffered(), 'Delete is not offered at the title prompt after the start-over');
+  await press(page, 'Enter', 2);
+  await waitForPrompt(page, denominatorPrompt);
+  expect(await deleteOffered(), 'Delete is not offered at the denominator prompt after the start-over');
+  expect((await progressShown()) === '', 'the progress is shown at the denominator prompt after the start-over');
+  // Deleted, B = 97 again: the same listing of radix 2, to the same last
+  // fraction, and its progress at its pause.
+  await page.click('#delete');
+  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 0, { timeout: 10000 });
+  await answer(page, '97');
+  await waitForPrompt(page, 'στο αρχείο με όνομα 0097_02.txt');
+  const again = await progressShown();
+  expect(again.startsWith('Βάση 2 (1 από 9) · κλάσμα 96 από 96'), `at the pause after radix 2 once more the progress reads "${again}"`);
+}, true);
+
 test('a results file that cannot be opened: the error report, exit status 1', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   // Something that is no regular file at the name (as a folder would be).
