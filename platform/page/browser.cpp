@@ -175,7 +175,9 @@ void finishTones() {
   pageSilence();
 }
 
-bool breakRequested() { return pageBreak() != 0; }
+bool breakRequested() {
+  return pageBreak() != 0;
+}
 
 void noteProgress(int radix, int fraction, int fractions) {
   progress[0] = radix;

@@ -1023,8 +1023,9 @@ test('Stop clicked during a listing of B = 9907: it stops inside the radix, whic
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
   const clicked = await page.evaluate(() => window.noteAtClick);
   const note = await page.evaluate(() => window.klasmataHost.progress());
-  // Inside the radix listed when the click arrived.
-  expect(clicked && note.radix === 2 && clicked.radix === 2 && note.fraction < note.fractions,
+  // Inside the radix listed when the click arrived (radix 2 unless the
+  // machine is so busy that the click takes seconds to arrive).
+  expect(clicked && note.radix === clicked.radix && note.fraction < note.fractions,
     `clicked at ${JSON.stringify(clicked)}, stopped at ${JSON.stringify(note)}`);
   const name = `9907_${String(note.radix).padStart(2, '0')}.TXT`;
   const files = await folder(page);
