@@ -4,8 +4,8 @@
 #include "console/numeric_rules.h"
 #include "console/text_console.h"
 #include "console/text_files.h"
-#include "platform/files_fake.h"
-#include "platform/scripted.h"
+#include "platform/files/files_fake.h"
+#include "platform/scripted/scripted.h"
 #include "tests/support/files.h"
 #include "tests/support/program.h"
 

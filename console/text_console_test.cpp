@@ -1,7 +1,7 @@
 #include "console/text_console.h"
 
 #include "console/run_control.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "tests/support/errors.h"
 #include "tests/support/program.h"
 

@@ -76,7 +76,8 @@ enum class Use {
   writing  ///< open for writing (52 when not open, 54 when only probed)
 };
 
-/// The open file of that number, the one look-up of the operations.
+/// The open file of that number: the one look-up of the operations and of
+/// the hand-over of their gathered items.
 OpenFile& fileOf(Integer number, Use use, std::source_location where) {
   OpenFile* file = findFile(number);
   if (file == nullptr) raiseRunTimeError(badFileNumber, where);
@@ -173,7 +174,7 @@ void handOver() {
   std::span<const GatheredItem> items(gathered.items.data(), gathered.count);
   gathered.size = 0;
   gathered.count = 0;
-  writeItems(*findFile(gathered.number), bytes, items);
+  writeItems(fileOf(gathered.number, Use::writing, items.back().where), bytes, items);
 }
 
 /// A hand-over the file operations make on their own. Its failure is raised

@@ -1,6 +1,6 @@
 #include "console/text_files.h"
 
-#include "platform/files_fake.h"
+#include "platform/files/files_fake.h"
 #include "tests/support/errors.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"

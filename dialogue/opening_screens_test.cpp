@@ -2,7 +2,7 @@
 
 #include "console/run_control.h"
 #include "console/text_console.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "tests/support/program.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The page's summary of a denominator: one radix's row of the summary, with
 // the period of 1/B and the rotation marks for its picture, handed to
-// platform/browser_summary.js as JSON text.
+// platform/page/browser_summary.js as JSON text.
 
 #include "expansion/period_finder.h"
 #include "expansion/summary.h"

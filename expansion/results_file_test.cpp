@@ -1,7 +1,7 @@
 #include "expansion/results_file.h"
 
 #include "console/text_files.h"
-#include "platform/files_fake.h"
+#include "platform/files/files_fake.h"
 #include "tests/support/errors.h"
 #include "tests/support/files.h"
 #include "tests/support/results_file.h"

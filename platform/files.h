@@ -2,9 +2,9 @@
 // names in the current folder and on open descriptors. Each call is one
 // request to the file system and hands back what it did; none retries,
 // waits for a lock or raises anything. Two implementations, chosen at link
-// time: files_real.cpp (the system's own calls, for the terminal and the
-// web page) and files_fake.cpp (tests: the same calls, with failures and
-// short counts planted where a test asks; files_fake.h).
+// time, both in files/: files_real.cpp (the system's own calls, for the
+// terminal and the web page) and files_fake.cpp (tests: the same calls, with
+// failures and short counts planted where a test asks; files_fake.h).
 #pragma once
 
 #include <cstddef>

@@ -3,9 +3,11 @@
 # console/ headers, as an edge from its module to theirs, sorted by tsort,
 # which fails on a loop. run_errors, the bottom, includes none of them.
 # Nothing in platform/ includes a program folder (console/, dialogue/,
-# expansion/), and no host includes another host's files. In console/, only
-# text_console.cpp calls the host's waits, tones, break flag and showScreenNow
-# itself, so that each of them comes after the file items' hand-over.
+# expansion/), and no room of platform/ includes another's: no host includes
+# another host, nor the file seam's sides other than through files.h. In
+# console/, only text_console.cpp calls the host's waits, tones, break flag
+# and showScreenNow itself, so that each of them comes after the file items'
+# hand-over.
 # Time limit: 15 s
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,22 +38,24 @@ if grep -rnE '^#include "(console|dialogue|expansion)/' "$root"/platform; then
   exit 1
 fi
 
-# The host a file of platform/ belongs to, by its folder or its name; empty
-# for the pieces the hosts share.
-host_of() {
+# platform/'s rooms: a host (terminal/, scripted/, page/) or the file seam's
+# sides (files/), each in a folder of its own. The pieces they share, with the two seams
+# platform.h and files.h, are at the top (room empty). A file may include the
+# top and its own room, never another room: no host includes another, and a
+# host reaches the file system only through files.h. The top includes only
+# the top.
+room_of() {
   case "$1" in
-    */terminal/* | terminal*) echo terminal ;;
-    */page/* | browser*) echo page ;;
-    */scripted/* | scripted*) echo scripted ;;
+    */*) echo "${1%%/*}" ;;
   esac
 }
 crossed=0
 while IFS= read -r file; do
-  from=$(host_of "${file#"$root"/platform/}")
+  from=$(room_of "${file#"$root"/platform/}")
   while read -r target; do
-    to=$(host_of "${target#platform/}")
+    to=$(room_of "${target#platform/}")
     if [ -n "$to" ] && [ "$to" != "$from" ]; then
-      echo "FAIL: ${file#"$root"/} (${from:-shared}) includes $target, of the $to host" >&2
+      echo "FAIL: ${file#"$root"/} (${from:-top}) includes $target, of $to" >&2
       crossed=1
     fi
   done < <(sed -n 's|^#include "\(platform/[^"]*\)".*|\1|p' "$file")
@@ -66,4 +70,4 @@ if grep -nE "$direct" "$root"/console/*.cpp "$root"/console/*.h |
   exit 1
 fi
 
-echo "console/ includes: $(wc -l <"$edges") edges, no circle; platform/ includes no program folder and no host another's"
+echo "console/ includes: $(wc -l <"$edges") edges, no circle; platform/ includes no program folder and no room another's"

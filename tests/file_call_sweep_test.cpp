@@ -6,8 +6,8 @@
 // failing one complete, nothing but the run's own names touched.
 #include "console/file_names.h"
 #include "console/text_files.h"
-#include "platform/files_fake.h"
-#include "platform/scripted.h"
+#include "platform/files/files_fake.h"
+#include "platform/scripted/scripted.h"
 #include "tests/support/files.h"
 #include "tests/support/program.h"
 #include "tests/support/screen_text.h"

@@ -48,7 +48,8 @@ flags=(-std=c++20 -g -O1 -I"$source_root" -include "$source_root/platform/source
 # compiled once for every target.
 sources=()
 for source in "$source_root"/console/*.cpp \
-  "$source_root"/platform/{scripted,files_fake,posix_files,tick_clock,tone_queue,before_showing,terminal_keys}.cpp; do
+  "$source_root"/platform/{scripted/scripted,files/files_fake,files/posix_files}.cpp \
+  "$source_root"/platform/{tick_clock,tone_queue,before_showing,terminal/terminal_keys}.cpp; do
   case "$source" in *_test.cpp) continue ;; esac
   sources+=("$source")
 done

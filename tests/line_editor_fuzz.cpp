@@ -15,7 +15,7 @@
 
 #include "console/line_entry.h"
 #include "console/text_console.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -9,7 +9,7 @@
 // bytes are split into reads, they give the same keys as in one read, no
 // byte is left waiting, and no byte gives more than one key.
 
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Whole runs of the program on the scripted host, each in a fresh folder.
 #include "expansion/summary.h"
 #include "platform/cp737.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "tests/support/files.h"
 #include "tests/support/program.h"
 #include "tests/support/results_file.h"

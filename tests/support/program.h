@@ -7,7 +7,7 @@
 #include "dialogue/opening_screens.h"
 #include "dialogue/run_driver.h"
 #include "platform/platform.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/screen_text.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "console/text_files.h"
-#include "platform/files_fake.h"
-#include "platform/scripted.h"
+#include "platform/files/files_fake.h"
+#include "platform/scripted/scripted.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/cp737.h"
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 
 #include <gtest/gtest.h>
 

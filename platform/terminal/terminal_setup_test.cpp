@@ -1,4 +1,4 @@
-#include "platform/terminal_setup.h"
+#include "platform/terminal/terminal_setup.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,7 +1,7 @@
 // The file system of the program: the system's own calls, as they are.
 
 #include "platform/files.h"
-#include "platform/posix_files.h"
+#include "platform/files/posix_files.h"
 
 namespace files {
 

@@ -1,7 +1,7 @@
 // The scripted host: keys come from a script, time from a virtual clock that
 // moves only when the program waits, and tones are only recorded.
 
-#include "platform/scripted.h"
+#include "platform/scripted/scripted.h"
 
 #include "platform/before_showing.h"
 #include "platform/tick_clock.h"

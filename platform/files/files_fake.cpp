@@ -2,10 +2,10 @@
 // unless a failure, a short count or an action of someone else in the
 // folder was planted for it (files_fake.h).
 
-#include "platform/files_fake.h"
+#include "platform/files/files_fake.h"
 
 #include "platform/files.h"
-#include "platform/posix_files.h"
+#include "platform/files/posix_files.h"
 
 #include <unistd.h>
 

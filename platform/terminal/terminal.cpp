@@ -15,9 +15,9 @@
 
 #include "platform/before_showing.h"
 #include "platform/platform.h"
-#include "platform/terminal_frame.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_setup.h"
+#include "platform/terminal/terminal_frame.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_setup.h"
 #include "platform/tick_clock.h"
 #include "platform/tone_queue.h"
 
