@@ -119,8 +119,6 @@ Outcome renameFile(const char* from, const char* to, RenameMode mode) {
       return outcomeOf(storeRename(from, to, 1));
     case RenameMode::noReplace:
       return outcomeOf(storeRename(from, to, 0));
-    case RenameMode::exchange:
-      break;
   }
   return Outcome{-1, EINVAL};
 }
