@@ -36,7 +36,8 @@ namespace {
 // ---- Calls into the page ---------------------------------------------------
 
 /// `progress`: the radix, fraction and fractions of the last progress note,
-/// which the page reads when it draws.
+/// then the entry the program waits at (platform::Entry), which the page
+/// reads when it draws.
 EM_JS(void, pageStart, (const char32_t* glyphs, double pitchHz, const int* progress),
       { Module.host.start(Module, glyphs, pitchHz, progress); });
 EM_ASYNC_JS(void, pageStop, (), { await Module.host.stop(); });
@@ -63,7 +64,7 @@ EM_JS(void, pageSilence, (), { Module.host.silence(); });
 bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
-int progress[3] = {0, 0, 0};
+int progress[4] = {0, 0, 0, 0};
 
 /// What the console asked to be done before anything can be seen: before
 /// the page gets its turn, which is when it draws.
@@ -175,12 +176,18 @@ void finishTones() {
   pageSilence();
 }
 
-bool breakRequested() { return pageBreak() != 0; }
+bool breakRequested() {
+  return pageBreak() != 0;
+}
 
 void noteProgress(int radix, int fraction, int fractions) {
   progress[0] = radix;
   progress[1] = fraction;
   progress[2] = fractions;
+}
+
+void noteEntry(Entry entry) {
+  progress[3] = static_cast<int>(entry);
 }
 
 }  // namespace platform

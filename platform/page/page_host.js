@@ -113,6 +113,14 @@ class KlasmataHost {
     return { radix: module.HEAP32[at], fraction: module.HEAP32[at + 1], fractions: module.HEAP32[at + 2] };
   }
 
+  /// What the program's last note says it waits for: 'line' (Enter),
+  /// 'number' (the denominator), or '' while it works.
+  entry() {
+    const module = this.module;
+    if (!module || this.progressAt === undefined) return '';
+    return ['', 'line', 'number'][module.HEAP32[(this.progressAt >> 2) + 3]] || '';
+  }
+
   // ---- The program's turns and waits ---------------------------------------
 
   /// `glyphs`: the 256 glyphs of code page 737; `pitchHz`: the beep's pitch;

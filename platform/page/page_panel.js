@@ -53,8 +53,8 @@ function pageLeastBytes(denominator) {
   const viewer = $('viewer');
   let output = '';
   // Set from the first fraction listed until the program is back at its
-  // title or its denominator prompt, or has ended: the results files are
-  // being written, so Delete waits.
+  // start (its progress note at radix 0) or has ended: the results files
+  // are being written, so Delete waits.
   let writing = false;
   let lastNote = '';
   // The progress note when the program last took a key after a wait.
@@ -110,15 +110,6 @@ function pageLeastBytes(denominator) {
     element.replaceChildren(greek, second);
   }
 
-  const denominatorPrompt = 'Δώσε τον παρονομαστή';
-  const titlePrompt = 'Πατήστε <ΕΝΤΕΡ> για συνέχιση';
-
-  /// The row the cursor stands in while the program waits at an entry.
-  function entryRow() {
-    const at = screenElement.dataset.cursor;
-    return at ? host.rowTexts()[Number(at.split(' ')[0]) - 1].trimStart() : '';
-  }
-
   function noteKey(note) {
     return `${note.radix} ${note.fraction} ${note.fractions}`;
   }
@@ -129,15 +120,11 @@ function pageLeastBytes(denominator) {
     const note = noteKey(progress);
     if (note !== lastNote) {
       lastNote = note;
-      if (progress.radix) writing = true;
+      writing = progress.radix > 0;
       if (progress.radix && progress.fractions && checkedRoom !== progress.fractions + 1) {
         checkedRoom = progress.fractions + 1;
         checkRoom(checkedRoom);
       }
-    }
-    const entry = entryRow();
-    if (host.state === 'waiting' && (entry.startsWith(denominatorPrompt) || entry.startsWith(titlePrompt))) {
-      writing = false;
     }
     if (host.state === 'ended') writing = false;
   }
@@ -173,12 +160,8 @@ function pageLeastBytes(denominator) {
     deleteButton.disabled = !deleteOffered();
     againButton.hidden = state !== 'ended';
     document.body.dataset.state = state;
-    if (state === 'running') {
-      stateLine.textContent = 'Υπολογίζει / Working';
-    } else if (state === 'waiting') {
-      stateLine.textContent = entryRow().startsWith(denominatorPrompt)
-        ? 'Περιμένει τον παρονομαστή / Waiting for the denominator'
-        : 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter';
+    if (active) {
+      showRunState();
     } else if (state === 'ended' && ending) {
       stateLine.textContent = {
         finished: 'Τελείωσε / Finished',
@@ -190,10 +173,22 @@ function pageLeastBytes(denominator) {
     showProgress();
   }
 
+  /// While the program runs: what it waits for, as its own note says (the
+  /// screen shows that prompt already while the page stores what came
+  /// before it), else that it works.
+  function showRunState() {
+    const text = {
+      line: 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter',
+      number: 'Περιμένει τον παρονομαστή / Waiting for the denominator',
+    }[host.entry()] || 'Υπολογίζει / Working';
+    if (stateLine.textContent !== text) stateLine.textContent = text;
+  }
+
   /// The progress row: the radix being listed and its fraction last shown,
   /// while a listing goes on, at the pause after it and after the end.
   function showProgress() {
     follow();
+    if (host.state === 'running' || host.state === 'waiting') showRunState();
     const note = host.progress();
     // A new radix has begun: its file shows in the list as being written.
     if (note.radix !== shownRadix) {

@@ -605,6 +605,52 @@ test('Stop during a listing: the radix being written is told incomplete in words
   expect(JSON.stringify(reloaded) === JSON.stringify(files), `after a reload: ${JSON.stringify(reloaded)}`);
 }, true);
 
+test('the state line says what the screen asks while the store is slow to settle: the denominator, then Enter', async ({ page }) => {
+  // The store held back the way a large radix's last bytes hold it: the
+  // program's prompt is on the screen while the page still waits for the
+  // store before it takes keys.
+  const holdStore = () => page.evaluate(() => {
+    const store = window.klasmataStore;
+    const settle = store.settle.bind(store);
+    window.releaseStore = null;
+    store.settle = async () => {
+      await settle();
+      await new Promise((release) => {
+        window.releaseStore = release;
+      });
+      store.settle = settle;
+    };
+  });
+  const heldState = async () => {
+    await page.waitForFunction(() => window.releaseStore, { timeout: 10000, polling: 20 });
+    const shown = { state: await stateText(page), cursor: await cursor(page) };
+    await page.evaluate(() => window.releaseStore());
+    return shown;
+  };
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await press(page, 'Enter');
+  await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για συνέχιση ?');
+  await holdStore();
+  await press(page, 'Enter');
+  let shown = await heldState();
+  expect((await rows(page)).some((row) => row.includes(denominatorPrompt)), 'the denominator prompt is not shown');
+  expect(!shown.cursor && shown.state === 'Περιμένει τον παρονομαστή / Waiting for the denominator',
+    `at the denominator prompt, the store held: the state line reads "${shown.state}", cursor ${shown.cursor}`);
+  await waitForPrompt(page, denominatorPrompt);
+  await answer(page, '7');
+  await waitForPrompt(page, 'στο αρχείο με όνομα 0007_02.txt');
+  await holdStore();
+  await press(page, 'Enter');
+  shown = await heldState();
+  expect(lastRows(await rows(page), 1)[0] === 'Πάτησε ΕΝΤΕΡ για συνέχιση ?', `the screen ends ${lastRows(await rows(page), 1)}`);
+  expect(!shown.cursor && shown.state === 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter',
+    `at radix 3's pause, the store held: the state line reads "${shown.state}", cursor ${shown.cursor}`);
+  await waitForPrompt(page, 'στο αρχείο με όνομα 0007_03.txt');
+  await press(page, 'Enter');
+  await waitForPrompt(page, 'στο αρχείο με όνομα 0007_04.txt');
+  expect((await stateText(page)) === 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter', `at radix 4's pause: ${await stateText(page)}`);
+}, true);
+
 test('B = 941 a pause at a time: the states, the progress rising, Delete only at the end, Download all', async ({ page, downloads }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   const enter = 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter';
