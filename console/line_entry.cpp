@@ -142,9 +142,20 @@ platform::Key nextKey() {
   }
 }
 
+/// The host told what the program waits for while an entry is open, and
+/// that it waits for nothing once the entry is read (or the run stops).
+class EntryNoted {
+ public:
+  explicit EntryNoted(platform::Entry entry) { platform::noteEntry(entry); }
+  ~EntryNoted() { platform::noteEntry(platform::Entry::none); }
+  EntryNoted(const EntryNoted&) = delete;
+  EntryNoted& operator=(const EntryNoted&) = delete;
+};
+
 }  // namespace
 
 Text promptLine(std::string_view prompt, bool queryMark) {
+  EntryNoted noted(platform::Entry::line);
   showCharacters(prompt);
   if (queryMark) showCharacters("? ");
   EntryLine line = readEntryLine();
@@ -153,6 +164,7 @@ Text promptLine(std::string_view prompt, bool queryMark) {
 }
 
 std::optional<Integer> promptInteger(std::string_view prompt, bool queryMark) {
+  EntryNoted noted(platform::Entry::number);
   showCharacters(prompt);
   if (queryMark) showCharacters("? ");
   EntryLine line = readEntryLine();

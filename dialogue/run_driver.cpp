@@ -119,6 +119,7 @@ void runProgram() {
   while (startOver) {
     startOver = false;
     programStart();
+    platform::noteProgress(0, 0, 0);
     clearScreen();
     showOpeningScreens();
     Denominator denominator = askDenominator();

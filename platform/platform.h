@@ -101,7 +101,19 @@ bool breakRequested();
 
 /// Where a radix's listing stands: its line of fraction `fraction` (1 ..
 /// `fractions`) has just been shown. A host may show it beside the screen;
-/// the terminal, which has nowhere to, ignores it.
+/// the terminal, which has nowhere to, ignores it. Radix 0: no listing
+/// under way (the program back at its start).
 void noteProgress(int radix, int fraction, int fractions);
+
+/// What the program waits for at an entry: a line (its prompts there ask
+/// for Enter) or a number (the denominator); none while it works. Noted as
+/// the prompt is shown and again once the entry is read, so that a host may
+/// say beside the screen what the screen asks for; the terminal ignores it.
+enum class Entry {
+  none = 0,
+  line = 1,
+  number = 2,
+};
+void noteEntry(Entry entry);
 
 }  // namespace platform

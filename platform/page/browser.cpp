@@ -36,7 +36,8 @@ namespace {
 // ---- Calls into the page ---------------------------------------------------
 
 /// `progress`: the radix, fraction and fractions of the last progress note,
-/// and the count of notes so far, which the page reads when it draws.
+/// the count of notes so far, then the entry the program waits at
+/// (platform::Entry), which the page reads when it draws.
 EM_JS(void, pageStart, (const char32_t* glyphs, double pitchHz, const int* progress),
       { Module.host.start(Module, glyphs, pitchHz, progress); });
 EM_ASYNC_JS(void, pageStop, (), { await Module.host.stop(); });
@@ -63,7 +64,7 @@ EM_JS(void, pageSilence, (), { Module.host.silence(); });
 bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
-int progress[4] = {0, 0, 0, 0};
+int progress[5] = {0, 0, 0, 0, 0};
 
 /// What the console asked to be done before anything can be seen: before
 /// the page gets its turn, which is when it draws.
@@ -184,6 +185,10 @@ void noteProgress(int radix, int fraction, int fractions) {
   progress[1] = fraction;
   progress[2] = fractions;
   progress[3] += 1;
+}
+
+void noteEntry(Entry entry) {
+  progress[4] = static_cast<int>(entry);
 }
 
 }  // namespace platform

@@ -85,12 +85,6 @@ class KlasmataSummary {
     this.section.textContent = '';
     this.section.hidden = true;
     this.downloads.textContent = '';
-    KlasmataSummary.refit(this.section.ownerDocument);
-  }
-
-  /// The layout changed: the screen takes the room it has now.
-  static refit(document) {
-    document.defaultView.dispatchEvent(new Event('resize'));
   }
 
   csvText() {
@@ -104,7 +98,6 @@ class KlasmataSummary {
 
   show() {
     const document = this.section.ownerDocument;
-    const wasHidden = this.section.hidden;
     const make = (tag, properties = {}, ...children) => {
       const element = document.createElement(tag);
       Object.assign(element, properties);
@@ -156,7 +149,6 @@ class KlasmataSummary {
     };
     this.downloads.append(download);
     this.section.hidden = false;
-    if (wasHidden) KlasmataSummary.refit(document);
   }
 
   download() {
@@ -253,8 +245,7 @@ class KlasmataSummary {
     const style = document.createElement('style');
     style.id = 'summary-style';
     style.textContent = `
-      #summary { width: 23rem; flex: none; padding: 0.75rem; box-sizing: border-box;
-        overflow-y: auto; border-left: 1px solid #444; font-size: 0.85rem; }
+      #summary { padding-bottom: 0.5rem; border-bottom: 1px solid #444; font-size: 0.85rem; }
       #summary h2 { margin-top: 0; }
       .summary-table { border-collapse: collapse; width: 100%; font-size: 0.78rem; }
       .summary-table th, .summary-table td { padding: 0.12rem 0.2rem; text-align: right;
@@ -276,10 +267,7 @@ class KlasmataSummary {
       #summary-cycle .start-label { fill: #8cf; font-size: 14px; }
       .summary-caption { color: #bbb; overflow-wrap: anywhere; }
       .summary-digits { font-family: "DejaVu Sans Mono", Consolas, monospace; color: #eee; }
-      @media (max-aspect-ratio: 5/4) {
-        #summary { width: auto; flex: 0 1 auto; max-height: 40%; border-left: none;
-          border-top: 1px solid #444; }
-      }`;
+`;
     document.head.append(style);
   }
 }

@@ -115,6 +115,14 @@ class KlasmataHost {
       notes: module.HEAP32[at + 3] };
   }
 
+  /// What the program's last note says it waits for: 'line' (Enter),
+  /// 'number' (the denominator), or '' while it works.
+  entry() {
+    const module = this.module;
+    if (!module || this.progressAt === undefined) return '';
+    return ['', 'line', 'number'][module.HEAP32[(this.progressAt >> 2) + 4]] || '';
+  }
+
   // ---- The program's turns and waits ---------------------------------------
 
   /// `glyphs`: the 256 glyphs of code page 737; `pitchHz`: the beep's pitch;

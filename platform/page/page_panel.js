@@ -44,6 +44,7 @@ function pageLeastBytes(denominator) {
   const againButton = $('again');
   const deleteButton = $('delete');
   const downloadAllButton = $('download-all');
+  const downloadCopiesButton = $('download-all-utf8');
   const stateLine = $('state');
   const detailLine = $('detail');
   const storeLine = $('store-note');
@@ -52,8 +53,8 @@ function pageLeastBytes(denominator) {
   const viewer = $('viewer');
   let output = '';
   // Set from the first fraction listed until the program is back at its
-  // title or its denominator prompt, or has ended: the results files are
-  // being written, so Delete waits.
+  // start (its progress note at radix 0) or has ended: the results files
+  // are being written, so Delete waits.
   let writing = false;
   let lastNote = '';
   // The progress note when the program last took a key after a wait.
@@ -109,15 +110,6 @@ function pageLeastBytes(denominator) {
     element.replaceChildren(greek, second);
   }
 
-  const denominatorPrompt = 'Δώσε τον παρονομαστή';
-  const titlePrompt = 'Πατήστε <ΕΝΤΕΡ> για συνέχιση';
-
-  /// The row the cursor stands in while the program waits at an entry.
-  function entryRow() {
-    const at = screenElement.dataset.cursor;
-    return at ? host.rowTexts()[Number(at.split(' ')[0]) - 1].trimStart() : '';
-  }
-
   function noteKey(note) {
     return `${note.radix} ${note.fraction} ${note.fractions} ${note.notes}`;
   }
@@ -128,15 +120,11 @@ function pageLeastBytes(denominator) {
     const note = noteKey(progress);
     if (note !== lastNote) {
       lastNote = note;
-      if (progress.radix) writing = true;
+      writing = progress.radix > 0;
       if (progress.radix && progress.fractions && checkedRoom !== progress.fractions + 1) {
         checkedRoom = progress.fractions + 1;
         checkRoom(checkedRoom);
       }
-    }
-    const entry = entryRow();
-    if (host.state === 'waiting' && (entry.startsWith(denominatorPrompt) || entry.startsWith(titlePrompt))) {
-      writing = false;
     }
     if (host.state === 'ended') writing = false;
   }
@@ -172,12 +160,8 @@ function pageLeastBytes(denominator) {
     deleteButton.disabled = !deleteOffered();
     againButton.hidden = state !== 'ended';
     document.body.dataset.state = state;
-    if (state === 'running') {
-      stateLine.textContent = 'Υπολογίζει / Working';
-    } else if (state === 'waiting') {
-      stateLine.textContent = entryRow().startsWith(denominatorPrompt)
-        ? 'Περιμένει τον παρονομαστή / Waiting for the denominator'
-        : 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter';
+    if (active) {
+      showRunState();
     } else if (state === 'ended' && ending) {
       stateLine.textContent = {
         finished: 'Τελείωσε / Finished',
@@ -189,10 +173,22 @@ function pageLeastBytes(denominator) {
     showProgress();
   }
 
+  /// While the program runs: what it waits for, as its own note says (the
+  /// screen shows that prompt already while the page stores what came
+  /// before it), else that it works.
+  function showRunState() {
+    const text = {
+      line: 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter',
+      number: 'Περιμένει τον παρονομαστή / Waiting for the denominator',
+    }[host.entry()] || 'Υπολογίζει / Working';
+    if (stateLine.textContent !== text) stateLine.textContent = text;
+  }
+
   /// The progress row: the radix being listed and its fraction last shown,
   /// while a listing goes on, at the pause after it and after the end.
   function showProgress() {
     follow();
+    if (host.state === 'running' || host.state === 'waiting') showRunState();
     const note = host.progress();
     // A new radix has begun: its file shows in the list as being written.
     if (note.radix !== shownRadix) {
@@ -288,7 +284,7 @@ function pageLeastBytes(denominator) {
       item.append(line, note);
       fileList.append(item);
     }
-    downloadAllButton.disabled = !entries.some((entry) => entry.complete);
+    downloadAllButton.disabled = downloadCopiesButton.disabled = !entries.some((entry) => entry.complete);
     deleteButton.disabled = !deleteOffered();
     showDeleteOne(entries);
   }
@@ -320,24 +316,36 @@ function pageLeastBytes(denominator) {
     focusScreen();
   }
 
-  downloadAllButton.onclick = async () => {
+  /// Download all: the finished files in one zip, byte for byte as stored;
+  /// `withCopies`, beside them a folder utf8/ of their UTF-8 copies. Named
+  /// after B when it holds one B's files.
+  async function downloadAll(withCopies) {
     const complete = resultsEntries().filter((entry) => entry.complete);
-    downloadAllButton.disabled = true;
+    const buttons = [downloadAllButton, downloadCopiesButton];
+    for (const button of buttons) button.disabled = true;
     try {
       const files = [];
+      const copies = [];
       for (const entry of complete) {
         const blob = await store.fileBlob(entry.name);
-        files.push({ name: entry.name, blob, time: new Date(blob.lastModified) });
+        const time = new Date(blob.lastModified);
+        files.push({ name: entry.name, blob, time });
+        if (withCopies) {
+          const text = screen.readableText(new Uint8Array(await blob.arrayBuffer()));
+          copies.push({ name: `utf8/${readableName(entry.name)}`, blob: new Blob([text]), time });
+        }
       }
-      // Named after B when it holds one B's files.
       const denominators = new Set(files.map((file) => file.name.slice(0, 4)));
       const single = denominators.size === 1 && /^\d{4}$/.test([...denominators][0]);
-      offer(await klasmataZip(files), single ? `klasmata-${[...denominators][0]}.zip` : 'klasmata.zip');
+      const name = single ? `klasmata-${[...denominators][0]}` : 'klasmata';
+      offer(await klasmataZip([...files, ...copies]), `${name}${withCopies ? '-utf8' : ''}.zip`);
     } finally {
-      downloadAllButton.disabled = false;
+      for (const button of buttons) button.disabled = false;
       focusScreen();
     }
-  };
+  }
+  downloadAllButton.onclick = () => downloadAll(false);
+  downloadCopiesButton.onclick = () => downloadAll(true);
 
   // A long file is shown in part: the whole of it is for Download.
   const viewLimit = 2 * 1024 * 1024;
@@ -414,26 +422,39 @@ function pageLeastBytes(denominator) {
   });
   window.addEventListener('pagehide', () => store.release());
 
-  // The screen as large as the window lets it be, its shape kept.
+  // The layout and the screen's size, from the window's size alone: chosen
+  // when the page opens and again when the window changes (a resize, a
+  // device turned), never when the panel fills (the summary, the files), so
+  // the screen never jumps. Beside: the side column (the bar and the panel)
+  // right of the screen, where the window is wide; stacked: the panel below
+  // the screen and the bar fixed to the window's bottom.
+  const leastSideBySide = 1000;  // px of window width
+  const leastReadable = 9;  // px of screen text, below which a phone upright suggests turning
   function fit() {
-    const area = $('screen-area');
-    const style = getComputedStyle(area);
+    const root = document.documentElement;
+    const stacked = root.clientWidth < leastSideBySide || root.clientWidth <= (5 / 4) * root.clientHeight;
+    root.dataset.layout = stacked ? 'stacked' : 'beside';
+    const area = getComputedStyle($('screen-area'));
     const frame = getComputedStyle($('screen-frame'));
-    const keypad = $('keypad').getBoundingClientRect().height;
-    const width = area.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) -
+    const side = stacked ? 0 : $('bar').getBoundingClientRect().width;
+    const width = root.clientWidth - side - parseFloat(area.paddingLeft) - parseFloat(area.paddingRight) -
       2 * parseFloat(frame.paddingLeft);
-    const tall = window.matchMedia('(max-aspect-ratio: 5/4)').matches;
-    const height = (tall ? Infinity : area.clientHeight - parseFloat(style.paddingTop) -
-      parseFloat(style.paddingBottom) - keypad - parseFloat(style.rowGap || 0)) -
-      2 * parseFloat(frame.paddingTop);
+    const height = stacked ? Infinity : root.clientHeight - parseFloat(area.paddingTop) -
+      parseFloat(area.paddingBottom) - 2 * parseFloat(frame.paddingTop);
     const context = document.createElement('canvas').getContext('2d');
     context.font = `100px ${getComputedStyle(screenElement).fontFamily}`;
     const cell = context.measureText('0').width / 100;
-    const size = Math.min(width / (80 * cell), height / (25 * 1.25));
-    screenElement.style.fontSize = `${Math.max(4, Math.floor(size * 100) / 100)}px`;
+    const size = Math.max(4, Math.floor(Math.min(width / (80 * cell), height / (25 * 1.25)) * 100) / 100);
+    screenElement.style.fontSize = `${size}px`;
+    $('turn-hint').hidden = !(stacked && root.clientHeight > root.clientWidth && size < leastReadable);
   }
   window.addEventListener('resize', fit);
   fit();
+  // Stacked, the page ends below the fixed bar, so that all of it can be
+  // scrolled into sight.
+  new ResizeObserver(() => {
+    $('page').style.setProperty('--bar-height', `${$('bar').getBoundingClientRect().height}px`);
+  }).observe($('bar'));
 
   // ---- A run -------------------------------------------------------------------
 

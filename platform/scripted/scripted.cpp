@@ -113,6 +113,8 @@ void noteProgress(int radix, int fraction, int fractions) {
   notes.push_back({radix, fraction, fractions});
 }
 
+void noteEntry(Entry) {}
+
 }  // namespace platform
 
 namespace scripted {

@@ -437,5 +437,6 @@ bool breakRequested() {
 }
 
 void noteProgress(int, int, int) {}
+void noteEntry(Entry) {}
 
 }  // namespace platform

@@ -252,9 +252,13 @@ async function downloaded(downloads, name, size) {
 /// compares each downloaded file with the native program's.
 async function downloadAndCompare(page, downloads, denominator, tap = false) {
   const prefix = String(denominator).padStart(4, '0');
+  // The summary shown, where it comes, above the files (it moves them down);
+  // each button then scrolled clear of the bar fixed to a phone's bottom.
+  await page.waitForFunction(() => !window.klasmataSummary.showAsked, { timeout: 10000 });
   for (const radix of radixes) {
     const name = `${prefix}_${radix}.TXT`;
     const button = `#files li[data-name="${name}"] button.download`;
+    await page.$eval(button, (element) => element.scrollIntoView({ block: 'center' }));
     await (tap ? page.tap(button) : page.click(button));
     const expected = fs.readFileSync(path.join(reference, name));
     const bytes = await downloaded(downloads, name, expected.length);
@@ -262,20 +266,15 @@ async function downloadAndCompare(page, downloads, denominator, tap = false) {
   }
 }
 
-/// Clicks "Download all" and checks the zip with unzip (which checks each
-/// file's CRC-32): exactly the nine files of B, each as the native one.
-async function downloadAllAndCompare(page, downloads, denominator) {
-  await page.click('#download-all');
-  const prefix = String(denominator).padStart(4, '0');
-  const names = radixes.map((radix) => `${prefix}_${radix}.TXT`);
+/// Waits until the zip `zip` is downloaded whole into `downloads`; the names
+/// it holds, as unzip lists them.
+async function downloadedZip(downloads, zip) {
   const deadline = Date.now() + 60000;
-  const zip = path.join(downloads, `klasmata-${prefix}.zip`);
-  let listed = '';
   for (;;) {
     try {
       if (!fs.readdirSync(downloads).some((entry) => /\.(part|crdownload)$/.test(entry))) {
-        listed = execFileSync('unzip', ['-Z1', zip], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
-        break;
+        return execFileSync('unzip', ['-Z1', zip], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] })
+          .trim().split('\n');
       }
     } catch (error) {
       // not there, or not whole yet
@@ -283,7 +282,19 @@ async function downloadAllAndCompare(page, downloads, denominator) {
     if (Date.now() > deadline) throw new Error(`${path.basename(zip)} was not downloaded`);
     await new Promise((wake) => setTimeout(wake, 50));
   }
-  expect(listed.trim().split('\n').join(' ') === names.join(' '), `the zip holds ${listed}`);
+}
+
+/// Clicks "Download all" and checks the zip with unzip (which checks each
+/// file's CRC-32): exactly the nine files of B, each as the native one. Then
+/// the choice with the UTF-8 copies: the same nine, byte for byte, and a
+/// folder utf8/ of their copies, each as iconv makes it.
+async function downloadAllAndCompare(page, downloads, denominator) {
+  await page.click('#download-all');
+  const prefix = String(denominator).padStart(4, '0');
+  const names = radixes.map((radix) => `${prefix}_${radix}.TXT`);
+  const zip = path.join(downloads, `klasmata-${prefix}.zip`);
+  const listed = (await downloadedZip(downloads, zip)).join(' ');
+  expect(listed === names.join(' '), `the zip holds ${listed}`);
   // The archive's own records read back: each file's MS-DOS time and date
   // those of the file as the store keeps it, in the local header and in the
   // central directory alike, and the end record's counts of entries.
@@ -310,6 +321,21 @@ async function downloadAllAndCompare(page, downloads, denominator) {
   for (const name of names) {
     const expected = fs.readFileSync(path.join(reference, name));
     expect(fs.readFileSync(path.join(unpacked, name)).equals(expected), `${name} in the zip differs from the native program's`);
+  }
+
+  await page.click('#download-all-utf8');
+  const withCopies = path.join(downloads, `klasmata-${prefix}-utf8.zip`);
+  const copies = names.map((name) => `utf8/${name.replace('.TXT', '-utf8.txt')}`);
+  const held = (await downloadedZip(downloads, withCopies)).join(' ');
+  expect(held === [...names, ...copies].join(' '), `the zip with the UTF-8 copies holds ${held}`);
+  const both = path.join(downloads, 'unpacked-utf8');
+  execFileSync('unzip', ['-q', withCopies, '-d', both]);
+  for (const [at, name] of names.entries()) {
+    const original = path.join(reference, name);
+    expect(fs.readFileSync(path.join(both, name)).equals(fs.readFileSync(original)),
+      `${name} beside the UTF-8 copies differs from the native program's`);
+    const utf8 = execFileSync('iconv', ['-f', 'CP737', '-t', 'UTF-8', original], { maxBuffer: 1 << 26 });
+    expect(fs.readFileSync(path.join(both, copies[at])).equals(utf8), `${copies[at]} differs from iconv's copy`);
   }
 }
 
@@ -619,6 +645,52 @@ test('Stop during a listing: the radix being written is told incomplete in words
   expect(JSON.stringify(reloaded) === JSON.stringify(files), `after a reload: ${JSON.stringify(reloaded)}`);
 }, true);
 
+test('the state line says what the screen asks while the store is slow to settle: the denominator, then Enter', async ({ page }) => {
+  // The store held back the way a large radix's last bytes hold it: the
+  // program's prompt is on the screen while the page still waits for the
+  // store before it takes keys.
+  const holdStore = () => page.evaluate(() => {
+    const store = window.klasmataStore;
+    const settle = store.settle.bind(store);
+    window.releaseStore = null;
+    store.settle = async () => {
+      await settle();
+      await new Promise((release) => {
+        window.releaseStore = release;
+      });
+      store.settle = settle;
+    };
+  });
+  const heldState = async () => {
+    await page.waitForFunction(() => window.releaseStore, { timeout: 10000, polling: 20 });
+    const shown = { state: await stateText(page), cursor: await cursor(page) };
+    await page.evaluate(() => window.releaseStore());
+    return shown;
+  };
+  await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  await press(page, 'Enter');
+  await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για συνέχιση ?');
+  await holdStore();
+  await press(page, 'Enter');
+  let shown = await heldState();
+  expect((await rows(page)).some((row) => row.includes(denominatorPrompt)), 'the denominator prompt is not shown');
+  expect(!shown.cursor && shown.state === 'Περιμένει τον παρονομαστή / Waiting for the denominator',
+    `at the denominator prompt, the store held: the state line reads "${shown.state}", cursor ${shown.cursor}`);
+  await waitForPrompt(page, denominatorPrompt);
+  await answer(page, '7');
+  await waitForPrompt(page, 'στο αρχείο με όνομα 0007_02.txt');
+  await holdStore();
+  await press(page, 'Enter');
+  shown = await heldState();
+  expect(lastRows(await rows(page), 1)[0] === 'Πάτησε ΕΝΤΕΡ για συνέχιση ?', `the screen ends ${lastRows(await rows(page), 1)}`);
+  expect(!shown.cursor && shown.state === 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter',
+    `at radix 3's pause, the store held: the state line reads "${shown.state}", cursor ${shown.cursor}`);
+  await waitForPrompt(page, 'στο αρχείο με όνομα 0007_03.txt');
+  await press(page, 'Enter');
+  await waitForPrompt(page, 'στο αρχείο με όνομα 0007_04.txt');
+  expect((await stateText(page)) === 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter', `at radix 4's pause: ${await stateText(page)}`);
+}, true);
+
 test('B = 941 a pause at a time: the states, the progress rising, Delete only at the end, Download all', async ({ page, downloads }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   const enter = 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter';
@@ -874,6 +946,66 @@ test('B = 7: the summary grows a row a radix; the cycle of 1/7 round a circle; i
   const after = await table();
   expect(JSON.stringify(after) === JSON.stringify(before), `after a reload the summary reads ${JSON.stringify(after)}`);
 });
+
+// ---- The layout: a laptop, a tablet, a phone ------------------------------------
+
+/// Where the screen is, how large its text, where the state line is and
+/// whether the page suggests turning the device.
+const layoutNow = (page) => page.evaluate(() => {
+  const screen = document.getElementById('screen').getBoundingClientRect();
+  const state = document.getElementById('state');
+  const line = state.getBoundingClientRect();
+  return {
+    screen: [screen.left, screen.top, screen.width, screen.height].map((value) => Math.round(value)).join(' '),
+    text: parseFloat(getComputedStyle(document.getElementById('screen')).fontSize),
+    stateInSight: line.height > 0 && line.top >= 0 && line.bottom <= window.innerHeight,
+    state: state.textContent,
+    turnHint: !document.getElementById('turn-hint').hidden,
+  };
+});
+
+for (const size of [{ width: 1280, height: 800 }, { width: 820, height: 1180, touch: true },
+  { width: 390, height: 844, touch: true }]) {
+  test(`${size.width} × ${size.height}: the screen keeps its size when the summary comes; the state in sight at each pause`, async () => {
+    const { browser, page, errors } = await launch(null, pageUrl, { width: size.width, height: size.height,
+      isMobile: Boolean(size.touch && !firefox), hasTouch: Boolean(size.touch && !firefox) });
+    try {
+      const pauses = [];
+      const pause = async (name) => {
+        const now = await layoutNow(page);
+        pauses.push({ name, ...now });
+        expect(now.stateInSight, `${name}: the state line "${now.state}" is out of sight`);
+      };
+      await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+      await pause('title');
+      await press(page, 'Enter');
+      await waitForPrompt(page, 'Πάτησε ΕΝΤΕΡ για συνέχιση ?');
+      await pause('theory');
+      await press(page, 'Enter');
+      await waitForPrompt(page, denominatorPrompt);
+      await pause('denominator');
+      await answer(page, '7');
+      for (const radix of radixes) {
+        await waitForPrompt(page, `στο αρχείο με όνομα 0007_${radix}.txt`);
+        await page.waitForSelector(`#summary tr[data-radix="${Number(radix)}"]`, { timeout: 10000 });
+        await pause(`radix ${radix}`);
+        await press(page, 'Enter');
+      }
+      expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
+      await pause('end');
+      const moved = pauses.filter((shown) => shown.screen !== pauses[0].screen);
+      expect(!moved.length, `the screen at the title is ${pauses[0].screen}, then ` +
+        moved.map((shown) => `${shown.name} ${shown.screen}`).join(', '));
+      if (size.width === 1280) expect(pauses[pauses.length - 1].text >= 16, `screen text ${pauses[0].text} px with the summary`);
+      const hinted = size.height > size.width && pauses[0].text < 9;
+      expect(pauses.every((shown) => shown.turnHint === hinted),
+        `text ${pauses[0].text} px: the hint to turn the device ${hinted ? 'missing' : 'shown'}`);
+      if (errors.length) throw new Error(`page errors: ${errors.join('; ')}`);
+    } finally {
+      await browser.close();
+    }
+  }, true, 120);
+}
 
 // ---- The store: full, shared, reloaded, stopped, moved in ------------------------
 
