@@ -68,29 +68,27 @@ make_() {
   env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u PREFIX PATH="$shims:$PATH" FAKE_LOG="$work/apt.log" \
     FAKE_INSTALLED="$work/installed" FAKE_UID=0 make -C "$root" "$@"
 }
-destdir=$work/make-stage
-make_ install RUN_BUILD="$build" DESTDIR="$destdir" PREFIX=/usr >"$work/make.log" 2>&1 ||
-  { cat "$work/make.log"; fail "make install failed"; }
-installed=$(cd "$destdir" 2>/dev/null && find . -type f | sort | paste -sd ' ')
-[ "$installed" = "$(installed_under ./usr)" ] ||
-  fail "make install installed: $installed"
-make_ uninstall RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 || { cat "$work/make.log"; fail "make uninstall failed"; }
-left=$(cd "$destdir" && find . ! -type d | sort | paste -sd ' ')
-[ -z "$left" ] || fail "make uninstall left: $left"
-[ ! -e "$destdir/usr/share/doc/klasmata" ] || fail "make uninstall left the doc folder"
-[ ! -e "$destdir/usr/libexec/klasmata" ] || fail "make uninstall left the launcher's folder"
-[ ! -e "$build/install_manifest.txt" ] || fail "make uninstall left its manifest"
-
+# install_then_uninstall STAGE PREFIX [MAKE ARGUMENTS]: make install into
+# STAGE lands exactly the program's files under PREFIX, and make uninstall
+# takes every one of them away again, with their folders.
+install_then_uninstall() {
+  local destdir=$work/$1 prefix=$2 installed left
+  shift 2
+  make_ install RUN_BUILD="$build" DESTDIR="$destdir" "$@" >"$work/make.log" 2>&1 ||
+    { cat "$work/make.log"; fail "make install $* failed"; }
+  installed=$(cd "$destdir" 2>/dev/null && find . -type f | sort | paste -sd ' ')
+  [ "$installed" = "$(installed_under ".$prefix")" ] || fail "make install $* installed: $installed"
+  make_ uninstall RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 ||
+    { cat "$work/make.log"; fail "make uninstall after make install $* failed"; }
+  left=$(cd "$destdir" && find . ! -type d | sort | paste -sd ' ')
+  [ -z "$left" ] || fail "make uninstall after make install $* left: $left"
+  [ ! -e "$destdir$prefix/share/doc/klasmata" ] || fail "make uninstall left the doc folder"
+  [ ! -e "$destdir$prefix/libexec/klasmata" ] || fail "make uninstall left the launcher's folder"
+  [ ! -e "$build/install_manifest.txt" ] || fail "make uninstall left its manifest"
+}
+install_then_uninstall make-stage /usr PREFIX=/usr
 # Without PREFIX: /usr/local, away from the package manager's /usr.
-destdir=$work/default-stage
-make_ install RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 ||
-  { cat "$work/make.log"; fail "make install without PREFIX failed"; }
-installed=$(cd "$destdir" 2>/dev/null && find . -type f | sort | paste -sd ' ')
-[ "$installed" = "$(installed_under ./usr/local)" ] ||
-  fail "make install without PREFIX installed: $installed"
-make_ uninstall RUN_BUILD="$build" DESTDIR="$destdir" >"$work/make.log" 2>&1 || { cat "$work/make.log"; fail "make uninstall failed"; }
-left=$(cd "$destdir" && find . ! -type d | sort | paste -sd ' ')
-[ -z "$left" ] || fail "make uninstall left: $left"
+install_then_uninstall default-stage /usr/local
 
 if make_ uninstall RUN_BUILD="$build" >"$work/make.log" 2>&1; then fail "a second make uninstall succeeded"; fi
 grep -q 'nothing was installed' "$work/make.log" || fail "a second make uninstall says: $(cat "$work/make.log")"

@@ -87,25 +87,13 @@ Outcome syncFile(int descriptor) {
 }
 
 Outcome startWriteBack(int descriptor, std::int64_t offset, std::int64_t length) {
-#if defined(__EMSCRIPTEN__)
-  // The web page's files live in memory: there is no disk to start on.
-  static_cast<void>(descriptor);
-  static_cast<void>(offset);
-  static_cast<void>(length);
-  return Outcome{};
-#else
   return outcomeOf(sync_file_range(descriptor, static_cast<off_t>(offset),
                                    static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE));
-#endif
 }
 
 Outcome renameFile(const char* from, const char* to, files::RenameMode mode) {
   if (mode == files::RenameMode::replace) return outcomeOf(rename(from, to));
-#if defined(__EMSCRIPTEN__)
-  return Outcome{-1, ENOSYS};
-#else
   return outcomeOf(renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
-#endif
 }
 
 Outcome removeFile(const char* name) {
