@@ -17,11 +17,17 @@ mkdir "$run"
 chmod 555 "$run"
 chmod 711 "$work"
 as_user=()
+as_program=$program
 if [ "$(id -u)" = 0 ]; then
   need runuser
   as_user=(runuser -u nobody --)
+  # A copy the other user can reach wherever the build lies (a checkout in
+  # a folder of mode 700 keeps them from the build's own).
+  as_program=$work/klasmata
+  cp "$program" "$as_program"
+  chmod 755 "$as_program"
 fi
-launch_command "$case" "$run" sh -c 'exec 2>"$0" && exec "$@"' "$work/$case.err" "${as_user[@]}" "$program"
+launch_command "$case" "$run" sh -c 'exec 2>"$0" && exec "$@"' "$work/$case.err" "${as_user[@]}" "$as_program"
 wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
 to_listing "$case" 7
 status=$(wait_end "$case")
