@@ -12,7 +12,9 @@
 // only from there.
 //
 // A failure of the worker (the quota used up) is kept: from then on the
-// program's writes and syncs fail with it, until the next run begins.
+// program's writes and syncs fail with it, until the next run begins. A
+// sync answers with the first failure, not with its own: a file the full
+// store could not make is then missing, but the program is told why.
 'use strict';
 
 const bufferBytes = 1 << 20;
@@ -306,8 +308,7 @@ class PageStore {
     if (!open) return -pageLayout.badDescriptor;
     if (this.failure) return -this.failure;
     this.sendBuffer(open.node);
-    const answer = await this.send({ op: 'flush', id: open.node.id }, [], true);
-    if (answer.error) return -answer.error;
+    await this.send({ op: 'flush', id: open.node.id }, [], true);
     return this.failure ? -this.failure : 0;
   }
 
@@ -327,8 +328,7 @@ class PageStore {
   }
 
   async syncFolder() {
-    const answer = await this.send({ op: 'syncFolder' }, [], true);
-    if (answer.error) return -answer.error;
+    await this.send({ op: 'syncFolder' }, [], true);
     return this.failure ? -this.failure : 0;
   }
 

@@ -1036,10 +1036,10 @@ async function typeAhead(page, denominator) {
   await page.keyboard.type(`\n\n${denominator}\n${'\n'.repeat(9)}`);
 }
 
-test('a full store (3 MiB) during B = 941: error 61, a sentence, the finished files whole; Stop and Run again work', async ({ page, downloads, server }) => {
-  const session = await page.createCDPSession();
-  await session.send('Storage.overrideQuotaForOrigin', { origin: new URL(server).origin, quotaSize: 3 << 20 });
-  await page.goto(server);
+/// B = 941 typed ahead into a store of 3 MiB, which fills in its radix 3 or 4:
+/// error 61, a sentence, nothing short under a final name, the finished
+/// files as the native program's; Stop and Run again still work.
+async function fillTheStore(page, downloads) {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   await typeAhead(page, '941');
   expect((await waitForEnd(page)) === '1', `exit status ${await exitStatus(page)}`);
@@ -1052,6 +1052,7 @@ test('a full store (3 MiB) during B = 941: error 61, a sentence, the finished fi
   const files = await folder(page);
   for (const file of files.filter((entry) => !entry.partial && entry.size > 0)) {
     expect(file.size === fs.statSync(path.join(reference, file.name)).size, `${file.name} stands short: ${file.size}`);
+    expect(file.stored === file.size, `${file.name} is shown whole but ${file.stored} of its ${file.size} bytes are stored`);
   }
   const finished = await shownFinished(page);
   expect(finished.length >= 1 && finished.length < 9, `finished: ${finished}`);
@@ -1065,7 +1066,59 @@ test('a full store (3 MiB) during B = 941: error 61, a sentence, the finished fi
   await page.click('#stop');
   await page.click('#stop');
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} after Stop`);
+}
+
+// Each store the page uses, filled: Chromium keeps the files in the Origin
+// Private File System over http (its quota set through DevTools) and in
+// IndexedDB from the disk; Firefox keeps them in the Origin Private File
+// System from the disk too (its quota set by a preference, in KiB).
+test('a full store (3 MiB) during B = 941 over http: error 61, a sentence, the finished files whole; Stop and Run again work', async ({ page, downloads, server }) => {
+  const session = await page.createCDPSession();
+  await session.send('Storage.overrideQuotaForOrigin', { origin: new URL(server).origin, quotaSize: 3 << 20 });
+  await page.goto(server);
+  await fillTheStore(page, downloads);
 }, false, 120);
+
+test('a full store (3 MiB) during B = 941 from the disk: error 61, a sentence, the finished files whole; Stop and Run again work', async ({ page, downloads }) => {
+  if (!firefox) {
+    // Chromium sets no quota for a page of the disk, whose files are in
+    // IndexedDB: the storage worker's IndexedDB fails as the browser's does
+    // when the quota is met, its transaction ended with QuotaExceededError.
+    await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+    expect((await page.evaluate(() => window.klasmataStore.kind)) === 'idb', 'the page of the disk keeps no IndexedDB');
+    const [worker] = page.workers();
+    await worker.evaluate((quota) => {
+      let room = quota;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (value, key) {
+        const request = put.call(this, value, key);
+        room -= value.byteLength ?? 0;
+        if (room < 0) {
+          // As the browser ends it: after the put, before the commit.
+          const { transaction } = this;
+          request.addEventListener('success', () => {
+            Object.defineProperty(transaction, 'error',
+              { value: new DOMException('The quota has been exceeded.', 'QuotaExceededError') });
+            transaction.abort();
+          });
+        }
+        return request;
+      };
+    }, 3 << 20);
+    await fillTheStore(page, downloads);
+    return;
+  }
+  const small = await launch(`${downloads}-small`, pageUrl, undefined, [],
+    { 'dom.quotaManager.temporaryStorage.fixedLimit': 3 << 10 });
+  try {
+    await waitForPrompt(small.page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+    expect((await small.page.evaluate(() => window.klasmataStore.kind)) === 'opfs', 'the page keeps no private file system');
+    await fillTheStore(small.page, `${downloads}-small`);
+    if (small.errors.length) throw new Error(`page errors: ${small.errors.join('; ')}`);
+  } finally {
+    await small.browser.close();
+  }
+}, true, 120);
 
 test('two tabs over plain http (no navigator.locks): the second waits and leaves the first one\'s files alone', async ({ port }) => {
   const url = `http://klasmata.test:${port}/${path.basename(process.env.PAGE)}`;
