@@ -788,16 +788,18 @@ test('the device\'s own keyboard, through the hidden field: text, Backspace, a c
     typing.value = 'αβ';
     typing.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: 'αβ', isComposing: true }));
     typing.dispatchEvent(new CompositionEvent('compositionend', { data: 'αβ' }));
+    // The field is empty again after it: a key typed next arrives alone.
+    input('insertText', '4');
     // A keydown the device cannot name types nothing.
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Unidentified', bubbles: true }));
   });
-  await waitForRow(page, 21, `${title}12αβ`, '21 58');
+  await waitForRow(page, 21, `${title}12αβ4`, '21 59');
   // Ctrl+C is the program's code 3, drawn as code page 737's glyph for it.
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyC');
   await page.keyboard.up('Control');
   const glyph = await page.evaluate(() => window.klasmataHost.screen.glyphs[3]);
-  await waitForRow(page, 21, `${title}12αβ${glyph}`, '21 59');
+  await waitForRow(page, 21, `${title}12αβ4${glyph}`, '21 60');
 });
 
 test('one B deleted (B = 7) while another (B = 97) stays byte for byte; B = 7 can then run again', async ({ page, downloads }) => {
