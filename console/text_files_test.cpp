@@ -722,7 +722,7 @@ TEST_F(TextFiles, AFileMadeBetweenTheProbesTwoOpensIsOpenedAsItIs) {
     // Another run makes the file after this one found none, before it creates one.
     fake_files::beforeCall(fake_files::Call::open, 2,
                            [bytes] { support::writeFile("P.TXT", bytes); });
-    openProbe(2, "p.txt");
+    ASSERT_EQ(runTimeErrorOf([] { openProbe(2, "p.txt"); }), std::nullopt);
     EXPECT_EQ(fileLength(2), std::int64_t(bytes.size()));
     closeAll();
     EXPECT_EQ(fileBytes("P.TXT"), bytes);
