@@ -180,9 +180,9 @@ class KlasmataSummary {
 
   /// The SVG of the cycle: the period's digits clockwise from the top, each
   /// its own <text class="digit">; 1/B's start marked at the top; each
-  /// later n/B that is a rotation marked at its start by <text class="mark">
-  /// with its n (a period of more than digitsDrawn digits: the marks alone,
-  /// as ticks with their n as a title).
+  /// later n/B that is a rotation marked at its start by a tick (all in one
+  /// <path class="tick">) and <text class="mark"> with its n (a period of
+  /// more than digitsDrawn digits: the ticks alone).
   static picture(document, denominator, row) {
     const svgSpace = 'http://www.w3.org/2000/svg';
     const make = (tag, attributes = {}, text = null) => {
@@ -223,20 +223,21 @@ class KlasmataSummary {
       d: `M ${middle} ${middle - radius - 2} l -6 -10 h 12 z` }),
     make('text', { class: 'start-label', x: middle, y: middle - radius - 22 }, '1'));
     const markSize = Math.min(16, Math.max(7, 0.8 * 2 * Math.PI * (radius + 24) / length / 2.4));
+    const ticks = [];
     for (const [n, position] of row.marks) {
       const [x1, y1] = at(position - 1, radius);
       const [x2, y2] = at(position - 1, radius + 8);
-      const tick = make('line', { class: 'tick', x1: fixed(x1), y1: fixed(y1), x2: fixed(x2),
-        y2: fixed(y2) });
+      ticks.push(`M ${fixed(x1)} ${fixed(y1)} L ${fixed(x2)} ${fixed(y2)}`);
       if (drawn) {
         const [x, y] = at(position - 1, radius + 24);
-        svg.append(tick, make('text', { class: 'mark', x: fixed(x), y: fixed(y),
+        svg.append(make('text', { class: 'mark', x: fixed(x), y: fixed(y),
           'font-size': fixed(markSize) }, String(n)));
-      } else {
-        tick.append(make('title', {}, `${n}/${denominator}: ${position}`));
-        svg.append(tick);
       }
     }
+    // The ticks in one path: a long period has thousands, each narrower
+    // than a pixel, and an element each would cost the page a second's
+    // layout in a run of B = 9907.
+    if (ticks.length) svg.append(make('path', { class: 'tick', d: ticks.join(' ') }));
     return svg;
   }
 
@@ -262,7 +263,7 @@ class KlasmataSummary {
       #summary-cycle .centre { fill: #ddd; font-size: 28px; }
       #summary-cycle .centre-note { fill: #999; font-size: 13px; }
       #summary-cycle .ring { fill: none; stroke: #667; stroke-width: 1.5; }
-      #summary-cycle .tick { stroke: #fc6; stroke-width: 1.5; }
+      #summary-cycle .tick { fill: none; stroke: #fc6; stroke-width: 1.5; }
       #summary-cycle .start { fill: #8cf; }
       #summary-cycle .start-label { fill: #8cf; font-size: 14px; }
       .summary-caption { color: #bbb; overflow-wrap: anywhere; }
