@@ -305,6 +305,11 @@ function pageLeastBytes(denominator) {
     focusScreen();
   }
 
+  /// The most bytes of results that "… and UTF-8 copies" packs: their
+  /// copies are made in the page's memory, and Chromium fails to read back
+  /// Blobs past about 500 MiB in all (measured: B = 9907's 636 MB).
+  const copiesZipBytes = 256 << 20;
+
   /// The name of a file's UTF-8 copy: 0007_02.TXT gives 0007_02-utf8.txt.
   function readableName(name) {
     return name.replace(/\.TXT$/i, '') + '-utf8.txt';
@@ -312,7 +317,7 @@ function pageLeastBytes(denominator) {
 
   async function downloadReadable(name) {
     const bytes = new Uint8Array(await (await store.fileBlob(name)).arrayBuffer());
-    offer(new Blob([screen.readableText(bytes)], { type: 'text/plain;charset=utf-8' }), readableName(name));
+    offer(screen.readableBlob(bytes), readableName(name));
     focusScreen();
   }
 
@@ -321,6 +326,17 @@ function pageLeastBytes(denominator) {
   /// after B when it holds one B's files.
   async function downloadAll(withCopies) {
     const complete = resultsEntries().filter((entry) => entry.complete);
+    const total = complete.reduce((sum, entry) => sum + entry.size, 0);
+    if (withCopies && total > copiesZipBytes) {
+      // The originals come from the store's disk; their copies would be
+      // made in memory, past what a browser keeps of such data.
+      const megabytes = Math.round(total / 1e6);
+      storeLine.textContent = `Τα αρχεία είναι ${megabytes} MB, πολλά για ένα zip με αντίγραφα UTF-8: ` +
+        'κατεβάστε τα με «Κατέβασμα όλων» και το αντίγραφο UTF-8 του καθενός χωριστά. / ' +
+        `The files are ${megabytes} MB, too many for one zip with UTF-8 copies: download them ` +
+        'with Download all, and each one\'s UTF-8 copy on its own.';
+      return;
+    }
     const buttons = [downloadAllButton, downloadCopiesButton];
     for (const button of buttons) button.disabled = true;
     try {
@@ -331,8 +347,8 @@ function pageLeastBytes(denominator) {
         const time = new Date(blob.lastModified);
         files.push({ name: entry.name, blob, time });
         if (withCopies) {
-          const text = screen.readableText(new Uint8Array(await blob.arrayBuffer()));
-          copies.push({ name: `utf8/${readableName(entry.name)}`, blob: new Blob([text]), time });
+          const copy = screen.readableBlob(new Uint8Array(await blob.arrayBuffer()));
+          copies.push({ name: `utf8/${readableName(entry.name)}`, blob: copy, time });
         }
       }
       const denominators = new Set(files.map((file) => file.name.slice(0, 4)));

@@ -10,6 +10,7 @@ class PageScreen {
   constructor(element) {
     this.element = element;
     this.glyphs = null;
+    this.utf8Of = null;  // each byte's UTF-8 bytes, made from the glyphs when first asked
     this.oddGlyphs = new Set();
     this.shownRows = [];
     this.rowElements = [];
@@ -33,6 +34,7 @@ class PageScreen {
   /// The program's 256 glyphs of code page 737, at `glyphs` in its memory.
   takeGlyphs(module, glyphs) {
     this.glyphs = [];
+    this.utf8Of = null;
     for (let code = 0; code < 256; ++code) {
       this.glyphs.push(String.fromCodePoint(module.HEAPU32[(glyphs >> 2) + code]));
     }
@@ -130,12 +132,29 @@ class PageScreen {
     return this.rowElements.map((line) => line.textContent);
   }
 
-  /// The text of code-page-737 bytes as any reader shows it: each byte its
-  /// character, the control bytes (line ends among them) kept as they are.
-  readableText(bytes) {
-    let text = '';
-    for (const byte of bytes) text += byte < 32 || byte === 127 ? String.fromCharCode(byte) : this.glyphs[byte];
-    return text;
+  /// The UTF-8 copy of code-page-737 bytes, as a Blob, as any reader shows
+  /// them: each byte its character, the control bytes (line ends among
+  /// them) kept as they are. Made a slice at a time, straight into UTF-8
+  /// bytes: a file of B = 9907 is 100 MB, too long to build as one string.
+  readableBlob(bytes) {
+    if (!this.utf8Of) {
+      const encoder = new TextEncoder();
+      this.utf8Of = this.glyphs.map((glyph, byte) =>
+        encoder.encode(byte < 32 || byte === 127 ? String.fromCharCode(byte) : glyph));
+    }
+    const slice = 1 << 20;
+    const parts = [];
+    for (let from = 0; from < bytes.length; from += slice) {
+      const input = bytes.subarray(from, from + slice);
+      const output = new Uint8Array(input.length * 4);
+      let used = 0;
+      for (const byte of input) {
+        const encoded = this.utf8Of[byte];
+        for (let at = 0; at < encoded.length; ++at) output[used++] = encoded[at];
+      }
+      parts.push(output.slice(0, used));
+    }
+    return new Blob(parts, { type: 'text/plain;charset=utf-8' });
   }
 
   /// The UTF-8 text of code-page-737 bytes, CR LF as a line break.
