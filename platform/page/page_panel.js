@@ -305,10 +305,10 @@ function pageLeastBytes(denominator) {
     focusScreen();
   }
 
-  /// The most bytes of results that "… and UTF-8 copies" packs: their
-  /// copies are made in the page's memory, and Chromium fails to read back
-  /// Blobs past about 500 MiB in all (measured: B = 9907's 636 MB).
-  const copiesZipBytes = 256 << 20;
+  /// The most bytes a zip may hold in the page's memory: Chromium fails to
+  /// read back Blobs held in memory past about 500 MiB in all (measured:
+  /// B = 9907's 636 MB, from IndexedDB or as UTF-8 copies).
+  const zipMemoryBytes = 256 << 20;
 
   /// The name of a file's UTF-8 copy: 0007_02.TXT gives 0007_02-utf8.txt.
   function readableName(name) {
@@ -327,14 +327,21 @@ function pageLeastBytes(denominator) {
   async function downloadAll(withCopies) {
     const complete = resultsEntries().filter((entry) => entry.complete);
     const total = complete.reduce((sum, entry) => sum + entry.size, 0);
-    if (withCopies && total > copiesZipBytes) {
-      // The originals come from the store's disk; their copies would be
-      // made in memory, past what a browser keeps of such data.
-      const megabytes = Math.round(total / 1e6);
-      storeLine.textContent = `Τα αρχεία είναι ${megabytes} MB, πολλά για ένα zip με αντίγραφα UTF-8: ` +
-        'κατεβάστε τα με «Κατέβασμα όλων» και το αντίγραφο UTF-8 του καθενός χωριστά. / ' +
-        `The files are ${megabytes} MB, too many for one zip with UTF-8 copies: download them ` +
-        'with Download all, and each one\'s UTF-8 copy on its own.';
+    // What the zip holds in memory: the UTF-8 copies, and the originals too
+    // where the store gives them back in memory (IndexedDB; the private
+    // file system gives them from its disk).
+    const inMemory = (withCopies ? total : 0) + (store.kind === 'opfs' ? 0 : total);
+    const megabytes = Math.round(total / 1e6);
+    if (inMemory > zipMemoryBytes) {
+      storeLine.textContent = withCopies && store.kind === 'opfs'
+        ? `Τα αρχεία είναι ${megabytes} MB, πολλά για ένα zip με αντίγραφα UTF-8: κατεβάστε τα με ` +
+          '«Κατέβασμα όλων» και το αντίγραφο UTF-8 του καθενός χωριστά. / ' +
+          `The files are ${megabytes} MB, too many for one zip with UTF-8 copies: download them ` +
+          'with Download all, and each one\'s UTF-8 copy on its own.'
+        : `Τα αρχεία είναι ${megabytes} MB, πολλά για ένα zip σε αυτόν τον φυλλομετρητή: ` +
+          'κατεβάστε το καθένα χωριστά. / ' +
+          `The files are ${megabytes} MB, too many for one zip in this browser: download each one ` +
+          'on its own.';
       return;
     }
     const buttons = [downloadAllButton, downloadCopiesButton];
@@ -355,6 +362,9 @@ function pageLeastBytes(denominator) {
       const single = denominators.size === 1 && /^\d{4}$/.test([...denominators][0]);
       const name = single ? `klasmata-${[...denominators][0]}` : 'klasmata';
       offer(await klasmataZip([...files, ...copies]), `${name}${withCopies ? '-utf8' : ''}.zip`);
+    } catch (error) {
+      storeLine.textContent = 'Ο φυλλομετρητής δεν έφτιαξε το zip: κατεβάστε τα αρχεία χωριστά. / ' +
+        `The browser could not make the zip (${error.name || error}): download the files one by one.`;
     } finally {
       for (const button of buttons) button.disabled = false;
       focusScreen();

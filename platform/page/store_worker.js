@@ -9,10 +9,7 @@
 // wherever the browser grants that; elsewhere (Chromium on file://) the
 // IndexedDB database "klasmata-files": a record per file (name, identity,
 // size) and its bytes in chunks of chunkBytes, the record written after the
-// chunks it counts. Each chunk is kept as a Blob, which the browser keeps on
-// its disk: a file read back is then a Blob of those, and "Download all" of
-// a large B holds the files' bytes nowhere in memory. (A chunk kept as an
-// ArrayBuffer comes back into memory whole; chunks written so are read too.) A file's bytes arrive in the page's buffers (about
+// chunks it counts. A file's bytes arrive in the page's buffers (about
 // 1 MiB), which go back to the page once written or copied.
 //
 // Before it opens the store the worker holds the folder for its page alone
@@ -250,12 +247,6 @@ class ChunkStore {
     return IDBKeyRange.bound([id, 0], [id, Infinity]);
   }
 
-  /// The bytes of a stored chunk: a Blob, or an ArrayBuffer where an earlier
-  /// version of the page wrote it.
-  static async bytesOf(stored) {
-    return new Uint8Array(stored instanceof Blob ? await stored.arrayBuffer() : stored);
-  }
-
   /// Waits for the chunk transactions begun.
   async settle() {
     const puts = this.puts;
@@ -284,14 +275,14 @@ class ChunkStore {
     if (file.tailUsed > 0) {
       await this.settle();
       const stored = await requested(this.db.transaction('chunks').objectStore('chunks').get([id, file.tailIndex]));
-      file.tail.set((await ChunkStore.bytesOf(stored)).subarray(0, file.tailUsed));
+      file.tail.set(new Uint8Array(stored).subarray(0, file.tailUsed));
     }
   }
 
   putChunk(id, index, bytes) {
     const transaction = this.db.transaction('chunks', 'readwrite');
-    // The Blob holds a copy of the bytes: the tail can be filled again.
-    transaction.objectStore('chunks').put(new Blob([bytes]), [id, index]);
+    // put() copies the bytes at once: the tail can be filled again.
+    transaction.objectStore('chunks').put(bytes, [id, index]);
     this.puts.push(finished(transaction));
   }
 
@@ -323,7 +314,7 @@ class ChunkStore {
     const file = this.file(id);
     const transaction = this.db.transaction(['files', 'chunks'], 'readwrite', { durability: 'strict' });
     if (file.tail && file.tailUsed > 0) {
-      transaction.objectStore('chunks').put(new Blob([file.tail.subarray(0, file.tailUsed)]), [id, file.tailIndex]);
+      transaction.objectStore('chunks').put(file.tail.slice(0, file.tailUsed).buffer, [id, file.tailIndex]);
     }
     file.time = Date.now();
     transaction.objectStore('files').put({ name: file.name, id, size: file.size, time: file.time });
@@ -356,13 +347,13 @@ class ChunkStore {
         tail.set(file.tail.subarray(0, kept));
       } else {
         const stored = await requested(this.db.transaction('chunks').objectStore('chunks').get([id, last]));
-        tail.set((await ChunkStore.bytesOf(stored)).subarray(0, kept));
+        tail.set(new Uint8Array(stored).subarray(0, kept));
       }
     }
     const transaction = this.db.transaction(['files', 'chunks'], 'readwrite');
     const chunks = transaction.objectStore('chunks');
     chunks.delete(IDBKeyRange.bound([id, kept > 0 ? last + 1 : last], [id, Infinity]));
-    if (kept > 0) chunks.put(new Blob([tail.subarray(0, kept)]), [id, last]);
+    if (kept > 0) chunks.put(tail.slice(0, kept).buffer, [id, last]);
     file.time = Date.now();
     transaction.objectStore('files').put({ name: file.name, id, size: length, time: file.time });
     await finished(transaction);

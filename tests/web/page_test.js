@@ -1094,7 +1094,7 @@ test('a full store (3 MiB) during B = 941 from the disk: error 61, a sentence, t
       const put = IDBObjectStore.prototype.put;
       IDBObjectStore.prototype.put = function (value, key) {
         const request = put.call(this, value, key);
-        room -= value instanceof Blob ? value.size : value.byteLength ?? 0;
+        room -= value.byteLength ?? 0;
         if (room < 0) {
           // As the browser ends it: after the put, before the commit.
           const { transaction } = this;
@@ -1180,25 +1180,41 @@ test('reloads at several moments of B = 9907: every file shown as finished is st
   }
 }, true, 240);
 
-test('Download all of B = 9907: the 636 MB of files in one zip, each as the native one; the UTF-8 copies said too large for one zip', async ({ page, downloads }) => {
+// A zip held in the page's memory has a bound: from the private file system
+// (Firefox here) the 636 MB of B = 9907 come from its disk and are zipped,
+// with their UTF-8 copies too many; from IndexedDB (Chromium from the disk)
+// they would all be in memory, and the page says so for either choice.
+test('Download all of B = 9907: from the private file system one zip of its 636 MB, each file as the native one; too large for memory said in words', async ({ page, downloads }) => {
   const sums = sums9907();
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+  const kind = await page.evaluate(() => window.klasmataStore.kind);
   await typeAhead(page, '9907');
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
-  await page.click('#download-all');
-  const zip = path.join(downloads, 'klasmata-9907.zip');
-  const listed = await downloadedZip(downloads, zip);
-  expect(listed.join(' ') === [...sums.keys()].join(' '), `the zip holds ${listed}`);
-  for (const [name, { sha, size }] of sums) {
-    const bytes = execFileSync('unzip', ['-p', zip, name], { maxBuffer: 2 * size });
-    const digest = require('crypto').createHash('sha256').update(bytes).digest('hex');
-    expect(bytes.length === size && digest === sha, `${name} in the zip differs from the native program's`);
+  const note = () => page.$eval('#store-note', (element) => element.textContent);
+  if (kind === 'opfs') {
+    await page.click('#download-all');
+    const zip = path.join(downloads, 'klasmata-9907.zip');
+    const listed = await downloadedZip(downloads, zip);
+    expect(listed.join(' ') === [...sums.keys()].join(' '), `the zip holds ${listed}`);
+    for (const [name, { sha, size }] of sums) {
+      const bytes = execFileSync('unzip', ['-p', zip, name], { maxBuffer: 2 * size });
+      const digest = require('crypto').createHash('sha256').update(bytes).digest('hex');
+      expect(bytes.length === size && digest === sha, `${name} in the zip differs from the native program's`);
+    }
+    fs.rmSync(zip);
+    await page.click('#download-all-utf8');
+    expect((await note()).includes('The files are 636 MB, too many for one zip with UTF-8 copies'),
+      `the store's note reads "${await note()}"`);
+  } else {
+    for (const button of ['#download-all', '#download-all-utf8']) {
+      await page.$eval('#store-note', (element) => { element.textContent = ''; });
+      await page.click(button);
+      expect((await note()).includes('The files are 636 MB, too many for one zip in this browser'),
+        `after ${button} the store's note reads "${await note()}"`);
+    }
   }
-  fs.rmSync(zip);
-  await page.click('#download-all-utf8');
-  const note = await page.$eval('#store-note', (element) => element.textContent);
-  expect(note.includes('The files are 636 MB, too many for one zip with UTF-8 copies'), `the store's note reads "${note}"`);
-  expect(!fs.readdirSync(downloads).some((entry) => entry.includes('utf8')), 'a zip with UTF-8 copies was made');
+  await new Promise((wake) => setTimeout(wake, 500));
+  expect(!fs.readdirSync(downloads).some((entry) => entry.endsWith('.zip')), 'a zip was made past the bound');
 }, true, 180);
 
 test('Stop clicked during a listing of B = 9907: it stops inside the radix, which is left incomplete', async ({ page }) => {
