@@ -305,9 +305,9 @@ function pageLeastBytes(denominator) {
     focusScreen();
   }
 
-  /// The most bytes a zip may hold in the page's memory: Chromium fails to
-  /// read back Blobs held in memory past about 500 MiB in all (measured:
-  /// B = 9907's 636 MB, from IndexedDB or as UTF-8 copies).
+  /// The most bytes a zip may hold in the page's memory: Chromium fails, now
+  /// and then, to read back Blobs held in memory past about 500 MiB in all
+  /// (measured: B = 9907's 636 MB, from IndexedDB or as UTF-8 copies).
   const zipMemoryBytes = 256 << 20;
 
   /// The name of a file's UTF-8 copy: 0007_02.TXT gives 0007_02-utf8.txt.

@@ -10,7 +10,7 @@ class PageScreen {
   constructor(element) {
     this.element = element;
     this.glyphs = null;
-    this.utf8Of = null;  // each byte's UTF-8 bytes, made from the glyphs when first asked
+    this.utf8Of = null;  // each byte's UTF-8 bytes, for the readable copies
     this.oddGlyphs = new Set();
     this.shownRows = [];
     this.rowElements = [];
@@ -34,10 +34,12 @@ class PageScreen {
   /// The program's 256 glyphs of code page 737, at `glyphs` in its memory.
   takeGlyphs(module, glyphs) {
     this.glyphs = [];
-    this.utf8Of = null;
     for (let code = 0; code < 256; ++code) {
       this.glyphs.push(String.fromCodePoint(module.HEAPU32[(glyphs >> 2) + code]));
     }
+    const encoder = new TextEncoder();
+    this.utf8Of = this.glyphs.map((glyph, byte) =>
+      encoder.encode(byte < 32 || byte === 127 ? String.fromCharCode(byte) : glyph));
     this.findOddGlyphs();
   }
 
@@ -137,11 +139,6 @@ class PageScreen {
   /// them) kept as they are. Made a slice at a time, straight into UTF-8
   /// bytes: a file of B = 9907 is 100 MB, too long to build as one string.
   readableBlob(bytes) {
-    if (!this.utf8Of) {
-      const encoder = new TextEncoder();
-      this.utf8Of = this.glyphs.map((glyph, byte) =>
-        encoder.encode(byte < 32 || byte === 127 ? String.fromCharCode(byte) : glyph));
-    }
     const slice = 1 << 20;
     const parts = [];
     for (let from = 0; from < bytes.length; from += slice) {

@@ -12,6 +12,7 @@
 'use strict';
 
 const { execFileSync } = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
@@ -1022,6 +1023,9 @@ const storedSha = (page, name) => page.evaluate(async (wanted) => {
   return [...new Uint8Array(digest)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
 }, name);
 
+/// The SHA-256 of `bytes`, in hex, as sha256sum prints it.
+const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
+
 /// The native program's files of B = 9907: name → { size, sha } (the files
 /// themselves are too large to keep).
 function sums9907() {
@@ -1198,8 +1202,7 @@ test('Download all of B = 9907: from the private file system one zip of its 636 
     expect(listed.join(' ') === [...sums.keys()].join(' '), `the zip holds ${listed}`);
     for (const [name, { sha, size }] of sums) {
       const bytes = execFileSync('unzip', ['-p', zip, name], { maxBuffer: 2 * size });
-      const digest = require('crypto').createHash('sha256').update(bytes).digest('hex');
-      expect(bytes.length === size && digest === sha, `${name} in the zip differs from the native program's`);
+      expect(bytes.length === size && sha256(bytes) === sha, `${name} in the zip differs from the native program's`);
     }
     fs.rmSync(zip);
     await page.click('#download-all-utf8');
@@ -1304,7 +1307,7 @@ test('a folder saved by the earlier page (IndexedDB /klasmata, one Blob a file) 
   }
   if (!firefox) await downloadAndCompare(page, downloads, 7);
   for (const name of names) {
-    const sha = require('crypto').createHash('sha256').update(fs.readFileSync(path.join(reference, name))).digest('hex');
+    const sha = sha256(fs.readFileSync(path.join(reference, name)));
     expect((await storedSha(page, name)) === sha, `${name} moved in differs from the native program's`);
   }
 }, true, 90);
