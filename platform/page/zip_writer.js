@@ -133,18 +133,20 @@ function klasmataZipBytes(length) {
 
 /**
  * A local file header (`central` false) or a central directory record.
- * A size from 4 GiB up goes into the zip64 extra field (both sizes, in
- * either header), and so does an offset from 4 GiB up (the central record's
- * alone); such an entry needs version 4.5 to be extracted.
+ * An entry with a size or its offset from 4 GiB up needs version 4.5 to be
+ * extracted. Its central record gives both sizes and the offset in the
+ * zip64 extra field, all three, as readers find the fields by the classic
+ * ones that say "in the zip64 field", and some judge by a size before this
+ * record's own; its local header gives the sizes there where they pass.
  * @param {KlasmataZipEntry} entry
  * @param {boolean} central
  * @returns {KlasmataZipRecord}
  */
 function klasmataZipHeader(entry, central) {
-  const bigSize = entry.size >= KLASMATA_ZIP_MAX32;
-  const farOffset = central && entry.offset >= KLASMATA_ZIP_MAX32;
   const zip64 = entry.size >= KLASMATA_ZIP_MAX32 || entry.offset >= KLASMATA_ZIP_MAX32;
-  const extraData = (bigSize ? 16 : 0) + (farOffset ? 8 : 0);
+  const sizesThere = central ? zip64 : entry.size >= KLASMATA_ZIP_MAX32;
+  const offsetThere = central && zip64;
+  const extraData = (sizesThere ? 16 : 0) + (offsetThere ? 8 : 0);
   const extra = extraData ? 4 + extraData : 0;
   const record = klasmataZipBytes((central ? 46 : 30) + entry.name.length + extra);
   const version = zip64 ? 45 : 10;  // needed to extract: 4.5 zip64, or 1.0 stored
@@ -156,8 +158,8 @@ function klasmataZipHeader(entry, central) {
   record.put16(entry.time);
   record.put16(entry.date);
   record.put32(entry.crc);
-  record.put32(bigSize ? KLASMATA_ZIP_MAX32 : entry.size);  // compressed
-  record.put32(bigSize ? KLASMATA_ZIP_MAX32 : entry.size);
+  record.put32(sizesThere ? KLASMATA_ZIP_MAX32 : entry.size);  // compressed
+  record.put32(sizesThere ? KLASMATA_ZIP_MAX32 : entry.size);
   record.put16(entry.name.length);
   record.put16(extra);
   if (central) {
@@ -165,17 +167,17 @@ function klasmataZipHeader(entry, central) {
     record.put16(0);  // disk
     record.put16(0);  // internal attributes
     record.put32(0);  // external attributes
-    record.put32(farOffset ? KLASMATA_ZIP_MAX32 : entry.offset);
+    record.put32(offsetThere ? KLASMATA_ZIP_MAX32 : entry.offset);
   }
   record.putBytes(entry.name);
   if (extra) {
     record.put16(0x0001);  // zip64 extended information
     record.put16(extraData);
-    if (bigSize) {
+    if (sizesThere) {
       record.put64(entry.size);
       record.put64(entry.size);  // compressed
     }
-    if (farOffset) record.put64(entry.offset);
+    if (offsetThere) record.put64(entry.offset);
   }
   return record.bytes;
 }
