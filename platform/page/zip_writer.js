@@ -253,7 +253,8 @@ async function klasmataZipParts(files) {
   }
   const directorySize = directory.reduce((sum, record) => sum + record.length, 0);
   if (offset + directorySize > Number.MAX_SAFE_INTEGER) throw new Error('zip: over 8 PiB');
-  parts.push(...directory, klasmataZipEnd(files.length, directorySize, offset));
+  for (const record of directory) parts.push(record);
+  parts.push(klasmataZipEnd(files.length, directorySize, offset));
   return parts;
 }
 
