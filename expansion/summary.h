@@ -1,5 +1,5 @@
 // The lesson around the results: what the fractions n/B of one denominator
-// show in each radix 2 .. 10, taken from the radix's plan and the period
+// show in each radix the program expands in, taken from the radix's plan and the period
 // finder as the run itself takes them: the period and pre-period of 1/B,
 // which later fractions are rotations of its period (and where each starts),
 // and how many distinct cycles the purely periodic fractions run through.
@@ -39,12 +39,20 @@ struct RadixSummary {
   std::string periodDigits;
 };
 
-/// The row of `radix`; requires 3 <= B <= 9999 and 2 <= radix <= 10
-/// (run-time error 5 otherwise).
+/// The row of `radix`; requires a valid denominator and radix
+/// (period_finder.h; run-time error 5 otherwise).
 RadixSummary summarizeRadix(int denominator, int radix);
 
-/// The rows of the radixes 2 .. 10, in order.
+/// The rows of every radix, lowest first.
 std::vector<RadixSummary> summarizeRadixes(int denominator);
+
+/// The range of the radixes in words, as the texts give it: "2 έως 10" and
+/// "2 to 10".
+struct RadixRangeWords {
+  std::string greek;
+  std::string english;
+};
+RadixRangeWords radixRangeWords();
 
 /// The longest period 1/B can have in any radix (3 <= B <= 9999): the
 /// Carmichael function λ(B), the largest multiplicative order modulo B;

@@ -6,6 +6,7 @@
 // failing one complete, nothing but the run's own names touched.
 #include "console/file_names.h"
 #include "console/text_files.h"
+#include "expansion/period_finder.h"
 #include "platform/files/files_fake.h"
 #include "platform/scripted/scripted.h"
 #include "tests/support/files.h"
@@ -49,7 +50,8 @@ int wholeRun(int denominator) {
   for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
   support::writeFile(bystander, bystanderBytes);
   scripted::reset();
-  scripted::typeKeys("\r\r" + std::to_string(denominator) + "\r" + std::string(9, '\r'));
+  scripted::typeKeys("\r\r" + std::to_string(denominator) + "\r" +
+                     std::string(std::size_t(radixCount), '\r'));
   return support::runWholeProgram();
 }
 
@@ -103,7 +105,7 @@ TEST_F(FileCallSweep, EveryFileCallFailedInTurnEndsTheRunWithItsReport) {
     fake_files::reset();
     ASSERT_EQ(wholeRun(denominator), 0);
     const std::map<std::string, std::string> complete = folderFiles();
-    ASSERT_EQ(complete.size(), 10u);
+    ASSERT_EQ(complete.size(), std::size_t(radixCount) + 1);  // and the bystander
     std::map<Call, std::size_t> callsInARun;
     for (const Kind& kind : kinds) {
       callsInARun[kind.call] = fake_files::callsMade(kind.call);
@@ -149,7 +151,7 @@ TEST_F(FileCallSweep, EveryFileCallFailedInTurnEndsTheRunWithItsReport) {
           // is complete or empty; none after it was begun.
           const std::map<std::string, std::string> left = folderFiles();
           bool failed = false;
-          for (int radix = 2; radix <= 10; ++radix) {
+          for (int radix = lowestRadix; radix <= highestRadix; ++radix) {
             const std::string name = resultsName(denominator, radix);
             const auto found = left.find(name);
             const bool whole = found != left.end() && found->second == complete.at(name);
