@@ -63,10 +63,24 @@ std::string resultsName(int denominator, int radix) {
 
 /// One kind of call and the failures dealt to it.
 struct Kind {
-  const char* what;
+  std::string what;
   Call call;
   std::vector<int> errors;
 };
+
+/// Every kind of call but the close, whose failure the program ignores (the
+/// descriptor is freed all the same), each failed as a device fails, and an
+/// open also as a missing name and a refusal do.
+std::vector<Kind> failedKinds() {
+  std::vector<Kind> kinds;
+  for (Call call : fake_files::everyCall) {
+    if (call == Call::close) continue;
+    std::vector<int> errors = {EIO, ENOSPC};
+    if (call == Call::open) errors.insert(errors.end(), {ENOENT, EACCES});
+    kinds.push_back({std::string(fake_files::nameOf(call)), call, errors});
+  }
+  return kinds;
+}
 
 /// The sweep's folder is in memory where the machine has a memory file
 /// system: its thousand runs then wait for no disk at their syncs.
@@ -86,20 +100,7 @@ class FileCallSweep : public support::ScratchFolder {
 };
 
 TEST_F(FileCallSweep, EveryFileCallFailedInTurnEndsTheRunWithItsReport) {
-  const std::vector<int> device = {EIO, ENOSPC};
-  const Kind kinds[] = {
-      {"open", Call::open, {EIO, ENOSPC, ENOENT, EACCES}},
-      {"status", Call::status, device},
-      {"status of a name", Call::statusOfName, device},
-      {"lock", Call::lock, device},
-      {"write", Call::write, device},
-      {"truncate", Call::truncate, device},
-      {"fsync", Call::sync, device},
-      {"start write-back", Call::startWriteBack, device},
-      {"rename", Call::rename, device},
-      {"folder sync", Call::syncFolder, device},
-      {"remove", Call::remove, device},
-  };
+  const std::vector<Kind> kinds = failedKinds();
   int runs = 0;
   for (int denominator : {7, 13}) {
     fake_files::reset();
@@ -109,7 +110,8 @@ TEST_F(FileCallSweep, EveryFileCallFailedInTurnEndsTheRunWithItsReport) {
     std::map<Call, std::size_t> callsInARun;
     for (const Kind& kind : kinds) {
       callsInARun[kind.call] = fake_files::callsMade(kind.call);
-      std::printf("B = %d: %zu calls of %s\n", denominator, callsInARun[kind.call], kind.what);
+      std::printf("B = %d: %zu calls of %s\n", denominator, callsInARun[kind.call],
+                  kind.what.c_str());
     }
 
     for (const Kind& kind : kinds) {
