@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <numeric>
 #include <string_view>
 
@@ -39,27 +40,20 @@ std::string rightAligned(std::string_view text, std::size_t width) {
   return std::string(width > used ? width - used : 0, ' ') + std::string(text);
 }
 
-struct Column {
-  std::string_view greek;
-  std::string_view english;
-};
+/// The summary's columns, counted.
+constexpr std::size_t columnCount = std::size(summaryColumns);
 
-constexpr std::array<Column, 6> tableColumns = {{
-    {"βάση", "radix"},
-    {"περίοδος", "period"},
-    {"προπερίοδος", "preperiod"},
-    {"τερματίζει", "terminates"},
-    {"μεταθέσεις", "rotations"},
-    {"κύκλοι", "cycles"},
-}};
+/// The text of one column's value in the table.
+std::string tableCell(const SummaryColumn& column, const RadixSummary& row) {
+  const int value = column.value(row);
+  if (column.yesOrNo) return value != 0 ? "ναι / yes" : "όχι / no";
+  return std::to_string(value);
+}
 
-std::array<std::string, 6> cellsOf(const RadixSummary& row) {
-  return {std::to_string(row.radix),
-          std::to_string(row.period),
-          std::to_string(row.preperiod),
-          row.terminates ? "ναι / yes" : "όχι / no",
-          std::to_string(row.rotations.size()),
-          std::to_string(row.cycles)};
+std::array<std::string, columnCount> cellsOf(const RadixSummary& row) {
+  std::array<std::string, columnCount> cells;
+  for (std::size_t c = 0; c < columnCount; ++c) cells[c] = tableCell(summaryColumns[c], row);
+  return cells;
 }
 
 /// The names of the number systems of the radixes, lowest first.
@@ -235,16 +229,16 @@ std::vector<RadixSummary> summarizeRadixes(int denominator) {
 }
 
 std::string summaryTable(int denominator, const std::vector<RadixSummary>& rows) {
-  std::vector<std::array<std::string, 6>> cells;
+  std::vector<std::array<std::string, columnCount>> cells;
   for (const RadixSummary& row : rows) cells.push_back(cellsOf(row));
-  std::array<std::size_t, 6> widths{};
-  for (std::size_t c = 0; c < tableColumns.size(); ++c) {
-    widths[c] = std::max(columns(tableColumns[c].greek), columns(tableColumns[c].english));
+  std::array<std::size_t, columnCount> widths{};
+  for (std::size_t c = 0; c < columnCount; ++c) {
+    widths[c] = std::max(columns(summaryColumns[c].greek), columns(summaryColumns[c].english));
     for (const auto& line : cells) widths[c] = std::max(widths[c], columns(line[c]));
   }
   auto tableLine = [&](auto cellText) {
     std::string line;
-    for (std::size_t c = 0; c < tableColumns.size(); ++c)
+    for (std::size_t c = 0; c < columnCount; ++c)
       line += (c ? "  " : "") + rightAligned(cellText(c), widths[c]);
     return line + "\n";
   };
@@ -252,21 +246,23 @@ std::string summaryTable(int denominator, const std::vector<RadixSummary>& rows)
   const RadixRangeWords range = radixRangeWords();
   std::string text = "Σύνοψη του " + fraction + " στις βάσεις " + range.greek + " / Summary of " +
                      fraction + " in radixes " + range.english + "\n\n";
-  text += tableLine([](std::size_t c) { return tableColumns[c].greek; });
-  text += tableLine([](std::size_t c) { return tableColumns[c].english; });
+  text += tableLine([](std::size_t c) { return summaryColumns[c].greek; });
+  text += tableLine([](std::size_t c) { return summaryColumns[c].english; });
   for (const auto& line : cells) text += tableLine([&](std::size_t c) { return line[c]; });
   return text + "\n" + longestPeriodLines(denominator, rows);
 }
 
 std::string summaryCsvHeader() {
-  return "denominator,radix,period,preperiod,terminates,rotations,cycles\n";
+  std::string line = "denominator";
+  for (const SummaryColumn& column : summaryColumns) line += "," + std::string(column.key);
+  return line + "\n";
 }
 
 std::string summaryCsvRow(const RadixSummary& row) {
-  return std::to_string(row.denominator) + "," + std::to_string(row.radix) + "," +
-         std::to_string(row.period) + "," + std::to_string(row.preperiod) + "," +
-         (row.terminates ? "1" : "0") + "," + std::to_string(row.rotations.size()) + "," +
-         std::to_string(row.cycles) + "\n";
+  std::string line = std::to_string(row.denominator);
+  for (const SummaryColumn& column : summaryColumns)
+    line += "," + std::to_string(column.value(row));
+  return line + "\n";
 }
 
 std::string summaryCsv(const std::vector<RadixSummary>& rows) {

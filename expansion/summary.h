@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// A later fraction n/B whose digits are the period of 1/B started at
@@ -37,6 +38,33 @@ struct RadixSummary {
   /// The period of 1/B, one character "0" .. "9" per digit; empty when 1/B
   /// terminates.
   std::string periodDigits;
+};
+
+/// One column of the summary, the only place that names it: its key (the
+/// CSV's heading and the page's name for it), its headings in Greek and in
+/// English (the text table's), and its value in a row. A yes-or-no column
+/// has the value 1 or 0, which the text table shows as "ναι / yes" or
+/// "όχι / no".
+struct SummaryColumn {
+  std::string_view key;
+  std::string_view greek;
+  std::string_view english;
+  int (*value)(const RadixSummary& row);
+  bool yesOrNo = false;
+};
+
+/// The summary's columns, in the order the table, the CSV (after the
+/// denominator) and the page show them.
+inline constexpr SummaryColumn summaryColumns[] = {
+    {"radix", "βάση", "radix", [](const RadixSummary& row) { return row.radix; }},
+    {"period", "περίοδος", "period", [](const RadixSummary& row) { return row.period; }},
+    {"preperiod", "προπερίοδος", "preperiod",
+     [](const RadixSummary& row) { return row.preperiod; }},
+    {"terminates", "τερματίζει", "terminates",
+     [](const RadixSummary& row) { return row.terminates ? 1 : 0; }, true},
+    {"rotations", "μεταθέσεις", "rotations",
+     [](const RadixSummary& row) { return int(row.rotations.size()); }},
+    {"cycles", "κύκλοι", "cycles", [](const RadixSummary& row) { return row.cycles; }},
 };
 
 /// The row of `radix`; requires a valid denominator and radix
