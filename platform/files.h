@@ -1,10 +1,11 @@
 // The file system under the program's results files: a few plain calls on
 // names in the current folder and on open descriptors. Each call is one
 // request to the file system and hands back what it did; none retries,
-// waits for a lock or raises anything. Two implementations, chosen at link
-// time, both in files/: files_real.cpp (the system's own calls, for the
-// terminal and the web page) and files_fake.cpp (tests: the same calls, with
-// failures and short counts planted where a test asks; files_fake.h).
+// waits for a lock or raises anything. Three implementations, chosen at link
+// time: files/files_real.cpp (the system's own calls, for the terminal),
+// files/files_fake.cpp (tests: the same calls, with failures and short counts
+// planted where a test asks; files_fake.h) and page/page_files.cpp (the web
+// page's, on the store it keeps in the browser).
 #pragma once
 
 #include <cstddef>
