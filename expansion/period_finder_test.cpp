@@ -175,8 +175,10 @@ TEST(PeriodFinder, ArgumentsOutsideTheirRangesAreRefused) {
     Denominator denominator;
     Radix radix;
   };
-  for (Arguments a : {Arguments{0, 7, 10}, Arguments{7, 7, 10}, Arguments{1, 2, 10},
-                      Arguments{1, 10000, 10}, Arguments{1, 7, 1}, Arguments{1, 7, 11}}) {
+  for (Arguments a :
+       {Arguments{0, 7, 10}, Arguments{7, 7, 10}, Arguments{1, lowestDenominator - 1, 10},
+        Arguments{1, highestDenominator + 1, 10}, Arguments{1, 7, lowestRadix - 1},
+        Arguments{1, 7, highestRadix + 1}}) {
     try {
       findPeriod(a.n, makeRadixPlan(a.denominator, a.radix));
       ADD_FAILURE() << a.n << "/" << a.denominator << " radix " << a.radix;
