@@ -61,6 +61,16 @@ std::string resultsName(int denominator, int radix) {
   return name;
 }
 
+/// A results file's final name in a run of `denominator`, or its `.PART` or
+/// `.PROBE` name.
+bool runsOwnName(int denominator, const std::string& name) {
+  for (int radix = lowestRadix; radix <= highestRadix; ++radix) {
+    const std::string final = resultsName(denominator, radix);
+    if (name == final || name == final + ".PART" || name == final + ".PROBE") return true;
+  }
+  return false;
+}
+
 /// One kind of call and the failures dealt to it.
 struct Kind {
   std::string what;
@@ -167,10 +177,8 @@ TEST_F(FileCallSweep, EveryFileCallFailedInTurnEndsTheRunWithItsReport) {
             }
           }
           // Nothing but the run's own names.
-          const std::regex own(std::to_string(10000 + denominator).substr(1) +
-                               "_(0[2-9]|10)\\.TXT(\\.PART|\\.PROBE)?");
           for (const auto& [name, bytes] : left)
-            EXPECT_TRUE(name == bystander || std::regex_match(name, own)) << name;
+            EXPECT_TRUE(name == bystander || runsOwnName(denominator, name)) << name;
           EXPECT_EQ(left.at(bystander), bystanderBytes);
         }
       }
