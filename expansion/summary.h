@@ -74,8 +74,8 @@ RadixSummary summarizeRadix(int denominator, int radix);
 /// The rows of every radix, lowest first.
 std::vector<RadixSummary> summarizeRadixes(int denominator);
 
-/// The range of the radixes in words, as the texts give it: "2 έως 10" and
-/// "2 to 10".
+/// The range of the radixes in words, as the texts give it: the lowest and
+/// the highest joined by "έως" and by "to".
 struct RadixRangeWords {
   std::string greek;
   std::string english;
