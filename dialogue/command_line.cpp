@@ -69,22 +69,30 @@ std::optional<CommandLineAnswer> notAlone(std::span<const std::string_view> argu
   return usageError(arguments[1]);
 }
 
-constexpr std::string_view aboutText =
-    "A teaching program, in Greek, about the periodic expansions of fractions:\n"
-    "for a denominator B from 3 to 9999 it expands every n/B in the radixes 2\n"
-    "to 10, shows the period lengths and writes one results file per radix.\n"
-    "Εκπαιδευτικό πρόγραμμα για τα περιοδικά αναπτύγματα των κλασμάτων: για\n"
-    "παρονομαστή Β από 3 έως 9999 αναπτύσσει κάθε ν/Β στις βάσεις 2 έως 10.\n"
-    "With no option it runs in this terminal / Χωρίς επιλογή τρέχει στο τερματικό.\n";
+/// What the program does, with the range of its radixes.
+std::string aboutText() {
+  return "A teaching program, in Greek, about the periodic expansions of fractions:\n"
+         "for a denominator B from 3 to 9999 it expands every n/B in the radixes " +
+         std::to_string(lowestRadix) + "\nto " + std::to_string(highestRadix) +
+         ", shows the period lengths and writes one results file per radix.\n"
+         "Εκπαιδευτικό πρόγραμμα για τα περιοδικά αναπτύγματα των κλασμάτων: για\n"
+         "παρονομαστή Β από 3 έως 9999 αναπτύσσει κάθε ν/Β στις βάσεις " +
+         radixRangeWords().greek +
+         ".\n"
+         "With no option it runs in this terminal / Χωρίς επιλογή τρέχει στο τερματικό.\n";
+}
 
-constexpr std::string_view summaryText =
-    "Summary / Σύνοψη: --summary B prints, for each radix 2 to 10, the period\n"
-    "and pre-period of 1/B, whether it terminates, how many n/B are rotations of\n"
-    "its period and how many cycles the periodic n/B form; no terminal needed,\n"
-    "no file written. --csv prints the same as CSV:\n"
-    "  klasmata --summary 7\n"
-    "  klasmata --summary 97 --csv > 0097.csv\n"
-    "\n";
+/// The summary's options, with the range of the radixes.
+std::string summaryText() {
+  return "Summary / Σύνοψη: --summary B prints, for each radix " + radixRangeWords().english +
+         ", the period\n"
+         "and pre-period of 1/B, whether it terminates, how many n/B are rotations of\n"
+         "its period and how many cycles the periodic n/B form; no terminal needed,\n"
+         "no file written. --csv prints the same as CSV:\n"
+         "  klasmata --summary 7\n"
+         "  klasmata --summary 97 --csv > 0097.csv\n"
+         "\n";
+}
 
 constexpr std::string_view keysAndFilesText =
     "Keys / Πλήκτρα:\n"
@@ -111,7 +119,7 @@ CommandLineAnswer helpAnswer(std::span<const std::string_view> arguments) {
   std::string text =
       "Usage: klasmata [OPTION]\n"
       "       klasmata --summary B [--csv]\n";
-  text += aboutText;
+  text += aboutText();
   text += "\nOptions / Επιλογές:\n";
   for (const Option& option : options) {
     std::string column = "  " + shown(option);
@@ -120,7 +128,7 @@ CommandLineAnswer helpAnswer(std::span<const std::string_view> arguments) {
     text += std::string(width + 4, ' ') + std::string(option.greek) + "\n";
   }
   text += "\n";
-  text += summaryText;
+  text += summaryText();
   text += keysAndFilesText;
   text += std::string("Report bugs to: ") + bugReportAddress + "\n";
   text += std::string("Αναφορές σφαλμάτων: ") + bugReportAddress + "\n";

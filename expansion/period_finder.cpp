@@ -8,11 +8,6 @@
 
 namespace {
 
-/// The character of digit value q (0 .. 9), as signedForm(q) ends.
-char digitCharacter(Integer q) {
-  return static_cast<char>('0' + q);
-}
-
 /// How far the making of a plan has walked each remainder.
 enum class Walk : std::uint8_t { notYet, thisWalk, done };
 

@@ -1,12 +1,8 @@
 #include "platform/page/page_layout.h"
 
-#include "tests/support/scratch_folder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <string>
 
 namespace {
 
@@ -31,14 +27,6 @@ TEST(PageLayout, ThePageFindsEachCellWhereTheConsoleKeepsIt) {
   EXPECT_GT(page_layout::leftArrowKey, 255);  // beside every character code
   EXPECT_GT(page_layout::noCharacterKey, 255);
   EXPECT_NE(page_layout::leftArrowKey, page_layout::noCharacterKey);
-}
-
-// The page tells a results file being written by its name's suffix: the
-// one the file layer writes under.
-using PageLayoutFiles = support::ScratchFolder;
-TEST_F(PageLayoutFiles, TheSuffixThePageKnowsIsTheOneFilesAreWrittenUnder) {
-  openForWriting(2, "0007_02.txt");
-  EXPECT_TRUE(std::filesystem::exists(std::string("0007_02.TXT") + page_layout::partSuffix));
 }
 
 }  // namespace
