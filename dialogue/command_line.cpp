@@ -42,8 +42,8 @@ constexpr Option options[] = {
     {"--divide", "", "N/B", "print the long division of N/B step by step and exit",
      "τυπώνει τη διαίρεση του Ν/Β βήμα βήμα και τελειώνει", divideAnswer},
     // Its answer is the division's, which refuses it without --divide.
-    {"--radix", "", "R", "with --divide: divide in radix R, 2 to 10 (10 if not given)",
-     "με το --divide: διαιρεί στη βάση R, 2 έως 10 (10 αν δεν δοθεί)", divideAnswer},
+    {"--radix", "", "R", "with --divide: in radix R, 2 to 10 (10 if not given)",
+     "με το --divide: στη βάση R, 2 έως 10 (10 αν δεν δοθεί)", divideAnswer},
     {"--csv", "", "", "with --summary or --divide: print it as CSV",
      "με το --summary ή το --divide: τυπώνει ως CSV", nullptr},
 };
