@@ -96,6 +96,33 @@ struct RadixPlan {
   std::vector<char> cycleDigits;
 };
 
+/// One step of the long division by B in a radix: the remainder it starts
+/// from, that remainder times the radix, the product's whole quotient by B
+/// (the digit) and what is left over (the remainder after).
+struct DivisionStep {
+  Integer remainder = 0;
+  int product = 0;
+  Integer digit = 0;
+  Integer next = 0;
+};
+
+/// The step from `remainder` (0 .. B-1), the one arithmetic of every plan.
+DivisionStep divideStep(Integer remainder, Denominator denominator, Radix radix);
+
+/// The steps of n/B in the plan's radix, as findPeriod takes its digits:
+/// from remainder n until the remainder after a step is one that a step
+/// started from, so the steps' digits in order are findPeriod's digits. The
+/// last step's remainder after is the remainder step `repeatsStep` (1-based)
+/// started from; a terminating division ends with the step from remainder 0,
+/// which repeats itself.
+struct DivisionSteps {
+  std::vector<DivisionStep> steps;
+  int repeatsStep = 0;
+};
+
+/// The steps of n/B; requires 1 <= n <= B-1 (run-time error 5 otherwise).
+DivisionSteps divisionSteps(Integer n, const RadixPlan& plan);
+
 /// The plan of `denominator` in `radix`; requires a valid denominator and
 /// radix (run-time error 5 otherwise).
 RadixPlan makeRadixPlan(Denominator denominator, Radix radix);
