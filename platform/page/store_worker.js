@@ -1,8 +1,9 @@
 // The page's storage worker: keeps the results folder in the browser's own
-// storage, apart from the page's thread. The page (page_store.js) makes it
-// from a blob: URL of this text, with `pageLayout` put before it, and sends
-// it the folder's changes in the order the program made them; the worker
-// carries them out one after another and answers each.
+// storage, apart from the page's thread. The page (store.js) makes it from a
+// blob: URL of this text, with `pageLayout` and the protocol's table
+// (protocol.js, `pageProtocol`) put before it, and sends it the folder's
+// changes in the order the program made them; the worker carries them out
+// one after another and answers each.
 //
 // The store: the Origin Private File System's folder "klasmata", each file a
 // plain file under its own name written through a sync access handle,
@@ -31,14 +32,12 @@ class StoreFailure extends Error {
   }
 }
 
-/// The page's code for an error of the browser's storage.
+/// The page's code for an error of the browser's storage, by the error's
+/// name: the quota's in either browser.
 function codeOf(error) {
   if (error instanceof StoreFailure) return error.code;
   const name = error && error.name;
-  if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' ||
-      (error && /quota/i.test(String(error.message)))) {
-    return pageLayout.storeFull;
-  }
+  if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED') return pageLayout.storeFull;
   if (name === 'NotFoundError') return pageLayout.noSuchFile;
   return pageLayout.storeFailed;
 }
@@ -456,7 +455,7 @@ class Lease {
   lost() {
     clearInterval(this.timer);
     lost = true;
-    postMessage({ kind: 'lost' });
+    postMessage({ op: 'lost' });
   }
 
   async release() {
@@ -552,20 +551,28 @@ let working = false;
 async function openStore(request) {
   if (request.lease) {
     lease = await Lease.open(request.tab);
-    await lease.hold(() => postMessage({ kind: 'busy' }));
+    await lease.hold(() => postMessage({ op: 'busy' }));
   }
+  let fallback = '';
   try {
     store = await FolderStore.open();
   } catch (error) {
+    // The reason the private file system was refused goes to the page.
+    fallback = describe(error);
     store = await ChunkStore.open();
   }
   let moved = 0;
   try {
     moved = await moveOldFiles(store);
   } catch (error) {
-    postMessage({ kind: 'note', text: `old files: ${error}` });
+    postMessage({ op: 'note', text: `old files: ${describe(error)}` });
   }
-  postMessage({ kind: 'opened', store: store.kind, files: store.list(), moved });
+  postMessage({ op: 'opened', store: store.kind, files: store.list(), moved, fallback });
+}
+
+/// An error in words: its name and message.
+function describe(error) {
+  return String(error && error.message ? `${error.name}: ${error.message}` : error);
 }
 
 async function carryOut(request) {
@@ -591,14 +598,15 @@ async function work() {
   working = true;
   while (queue.length) {
     const request = queue.shift();
-    const answer = { kind: 'done', seq: request.seq };
+    const answer = { op: 'done', seq: request.seq, error: 0, message: '' };
     const transfer = [];
     try {
+      pageProtocol.requestType(request);
       const result = await carryOut(request);
       if (request.op === 'read') answer.blob = result;
     } catch (error) {
       answer.error = codeOf(error);
-      answer.message = String(error && error.message ? `${error.name}: ${error.message}` : error);
+      answer.message = describe(error);
     }
     if (request.buffer) {
       answer.buffer = request.buffer;
@@ -613,8 +621,8 @@ async function work() {
 
 onmessage = (event) => {
   const request = event.data;
-  if (request.kind === 'open') {
-    openStore(request).catch((error) => postMessage({ kind: 'failed', message: String(error) }));
+  if (request && request.op === 'open') {
+    openStore(request).catch((error) => postMessage({ op: 'failed', message: String(error) }));
     return;
   }
   queue.push(request);

@@ -18,7 +18,8 @@ const http = require('http');
 const path = require('path');
 const puppeteer = require(path.join(process.env.MODULES, 'puppeteer-core'));
 
-const pageUrl = `file://${path.resolve(process.env.PAGE)}`;
+// The page's address with its test object turned on (?test).
+const pageUrl = `file://${path.resolve(process.env.PAGE)}?test`;
 const reference = process.env.REFERENCE;
 const work = process.env.WORK;
 const radixes = ['02', '03', '04', '05', '06', '07', '08', '09', '10'];
@@ -137,14 +138,20 @@ async function launch(downloads, url = pageUrl, viewport = { width: 1280, height
   }
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  // Any uncaught error, unhandled rejection or console error of the page's
+  // fails the case.
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(`console: ${message.text()}`);
+  });
   page.on('dialog', (dialog) => dialog.accept());
   // The page asks for nothing beyond itself.
   page.on('request', (request) => {
     const asked = request.url();
     // (The page itself, where a case opens it from the test's web server.)
-    const opened = asked.endsWith(`/${path.basename(process.env.PAGE)}`) || asked.endsWith('/seed.html');
+    const { pathname } = new URL(asked);
+    const opened = pathname.endsWith(`/${path.basename(process.env.PAGE)}`) || pathname.endsWith('/seed.html');
     if (asked !== url && !/^(data|blob):/.test(asked) && !opened) {
       errors.push(`the page asked for ${asked}`);
     }
@@ -153,10 +160,10 @@ async function launch(downloads, url = pageUrl, viewport = { width: 1280, height
   return { browser, page, errors };
 }
 
-const rows = (page) => page.evaluate(() => window.klasmataHost.rowTexts());
+const rows = (page) => page.evaluate(() => window.pageTest.rows());
 const cursor = (page) => page.evaluate(() => document.getElementById('screen').dataset.cursor);
 const exitStatus = (page) => page.evaluate(() => document.getElementById('screen').dataset.exitStatus);
-const folder = (page) => page.evaluate(() => window.klasmataStore.listFolder());
+const folder = (page) => page.evaluate(() => window.pageTest.store.listFolder());
 const stateText = (page) => page.$eval('#state', (element) => element.textContent);
 
 /// Waits until the program waits for a key at an entry (its cursor shown)
@@ -165,7 +172,7 @@ async function waitForPrompt(page, text) {
   await page.waitForFunction(
     (wanted) =>
       document.getElementById('screen').dataset.cursor &&
-      window.klasmataHost.rowTexts().some((row) => row.includes(wanted)),
+      window.pageTest.rows().some((row) => row.includes(wanted)),
     { timeout: 60000, polling: 20 },
     text,
   );
@@ -178,7 +185,7 @@ async function waitForRow(page, row, text, cursorAt) {
     await page.waitForFunction(
       (number, wanted, place) =>
         document.getElementById('screen').dataset.cursor === place &&
-        window.klasmataHost.rowTexts()[number - 1] === wanted,
+        window.pageTest.rows()[number - 1] === wanted,
       { timeout: 10000, polling: 20 },
       row, padded(text), cursorAt,
     );
@@ -255,7 +262,7 @@ async function downloadAndCompare(page, downloads, denominator, tap = false) {
   const prefix = String(denominator).padStart(4, '0');
   // The summary shown, where it comes, above the files (it moves them down);
   // each button then scrolled clear of the bar fixed to a phone's bottom.
-  await page.waitForFunction(() => !window.klasmataSummary.showAsked, { timeout: 10000 });
+  await page.waitForFunction(() => !window.pageTest.summary.showAsked, { timeout: 10000 });
   for (const radix of radixes) {
     const name = `${prefix}_${radix}.TXT`;
     const button = `#files li[data-name="${name}"] button.download`;
@@ -306,7 +313,7 @@ async function downloadAllAndCompare(page, downloads, denominator) {
     `the zip's end record counts ${archive.readUInt16LE(end + 8)} and ${archive.readUInt16LE(end + 10)} entries`);
   let central = archive.readUInt32LE(end + 16);
   for (const name of names) {
-    const modified = new Date(await page.evaluate(async (wanted) => (await window.klasmataStore.fileBlob(wanted)).lastModified, name));
+    const modified = new Date(await page.evaluate(async (wanted) => (await window.pageTest.store.fileBlob(wanted)).lastModified, name));
     const time = (modified.getHours() << 11) | (modified.getMinutes() << 5) | (modified.getSeconds() >> 1);
     const date = ((modified.getFullYear() - 1980) << 9) | ((modified.getMonth() + 1) << 5) | modified.getDate();
     expect(archive.readUInt32LE(central) === 0x02014b50, `no central record for ${name}`);
@@ -388,7 +395,7 @@ test('Greek letters typed arrive as code-page-737 characters; Backspace and Left
 
 test('2 and 40000 are refused: a beep, the message, a pause, the prompt again', async ({ page }) => {
   await page.evaluate(() => {
-    const host = window.klasmataHost;
+    const host = window.pageTest.host;
     const tone = host.tone.bind(host);
     window.tonesAsked = 0;
     host.tone = (delay, length) => {
@@ -402,11 +409,11 @@ test('2 and 40000 are refused: a beep, the message, a pause, the prompt again', 
   for (const [index, entry] of ['2', '40000'].entries()) {
     const started = Date.now();
     await answer(page, entry);
-    await page.waitForFunction((text) => window.klasmataHost.rowTexts().some((row) => row.startsWith(text)),
+    await page.waitForFunction((text) => window.pageTest.rows().some((row) => row.startsWith(text)),
       { timeout: 10000, polling: 20 }, outOfRange);
     expect(!(await cursor(page)), 'the cursor is shown during the pause');
     await page.waitForFunction((count) => document.getElementById('screen').dataset.cursor &&
-      window.klasmataHost.rowTexts().filter((row) => row.startsWith('Δώσε τον')).length === count,
+      window.pageTest.rows().filter((row) => row.startsWith('Δώσε τον')).length === count,
     { timeout: 10000, polling: 20 }, index + 2);
     const waited = Date.now() - started;
     expect(waited >= 1800, `the prompt came again after ${waited} ms, not after the 2 s pause`);
@@ -473,7 +480,7 @@ test('B = 97 with every key typed ahead: nine files as the native ones, the same
   const before = await folder(page);
   expect(before.length === 9 && before.every((file) => file.stored === file.size && file.size > 0),
     `after the run the store holds ${JSON.stringify(before)}`);
-  expect((await page.evaluate(() => window.klasmataStore.out)) === 0, 'buffers are still out after the end');
+  expect((await page.evaluate(() => window.pageTest.store.out)) === 0, 'buffers are still out after the end');
   // Kept in the browser: after a reload the same nine files, byte for byte.
   await page.reload();
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
@@ -513,8 +520,8 @@ test('a listing of B = 97 that meets radix 3\'s results: no progress at the prom
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   // Radix 3's results are there already (a line of them), radix 2's not.
   await page.evaluate(() => {
-    const store = window.klasmataStore;
-    const file = store.open('0097_03.TXT', 2);
+    const store = window.pageTest.store;
+    const file = store.open('0097_03.TXT', pageLayout.openWriteOrCreate);
     store.write(file, new TextEncoder().encode('ΒΑΣΗ\r\n'));
     store.close(file);
   });
@@ -552,9 +559,7 @@ test('a listing of B = 97 that meets radix 3\'s results: no progress at the prom
 test('a results file that cannot be opened: the error report, exit status 1', async ({ page }) => {
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   // Something that is no regular file at the name (as a folder would be).
-  await page.evaluate(() => {
-    window.klasmataStore.names.set('0007_02.TXT', { id: 9999, name: '0007_02.TXT', size: 0, regular: false });
-  });
+  await page.evaluate(() => window.pageTest.plantOther('0007_02.TXT'));
   await press(page, 'Enter', 2);
   await answer(page, '7');
   expect((await waitForEnd(page)) === '1', `exit status ${await exitStatus(page)}`);
@@ -599,7 +604,7 @@ test('Stop during a listing: the radix being written is told incomplete in words
   // has changed, so the program cannot move on between them. What the panel
   // says then is kept for the checks below.
   await page.evaluate(() => {
-    const host = window.klasmataHost;
+    const host = window.pageTest.host;
     const changed = host.changed.bind(host);
     host.changed = () => {
       const note = host.progress();
@@ -651,7 +656,7 @@ test('the state line says what the screen asks while the store is slow to settle
   // program's prompt is on the screen while the page still waits for the
   // store before it takes keys.
   const holdStore = () => page.evaluate(() => {
-    const store = window.klasmataStore;
+    const store = window.pageTest.store;
     const settle = store.settle.bind(store);
     window.releaseStore = null;
     store.settle = async () => {
@@ -749,8 +754,8 @@ test('results met at radix 4 of B = 97: back at the title, no progress row left 
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   // A file with data where radix 4's results go, saved before the run.
   await page.evaluate(async () => {
-    const store = window.klasmataStore;
-    const descriptor = store.open('0097_04.TXT', 1);
+    const store = window.pageTest.store;
+    const descriptor = store.open('0097_04.TXT', pageLayout.openCreateNew);
     store.write(descriptor, new TextEncoder().encode('kept\r\n'));
     await store.sync(descriptor);
     store.close(descriptor);
@@ -799,7 +804,7 @@ test('the device\'s own keyboard, through the hidden field: text, Backspace, a c
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyC');
   await page.keyboard.up('Control');
-  const glyph = await page.evaluate(() => window.klasmataHost.screen.glyphs[3]);
+  const glyph = await page.evaluate(() => window.pageTest.host.screen.glyphs[3]);
   await waitForRow(page, 21, `${title}12αβ4${glyph}`, '21 60');
 });
 
@@ -875,7 +880,7 @@ test('a second tab waits until the first has closed, then runs', async ({ page, 
   await second.goto(pageUrl);
   await second.waitForFunction(() => document.getElementById('state').textContent.includes('another tab'),
     { timeout: 10000 });
-  expect(!(await second.evaluate(() => window.klasmataHost.module)), 'the second tab started the program');
+  expect(!(await second.evaluate(() => window.pageTest.host.module)), 'the second tab started the program');
   await page.close();
   await waitForPrompt(second, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   expectRows(await rows(second), titleScreen(), 1, 'title screen in the second tab');
@@ -1018,7 +1023,7 @@ const shownFinished = (page) => page.$$eval('#files li', (items) =>
 
 /// The SHA-256 of a stored file, as the store gives it back.
 const storedSha = (page, name) => page.evaluate(async (wanted) => {
-  const blob = await window.klasmataStore.fileBlob(wanted);
+  const blob = await window.pageTest.store.fileBlob(wanted);
   const digest = await crypto.subtle.digest('SHA-256', await blob.arrayBuffer());
   return [...new Uint8Array(digest)].map((byte) => byte.toString(16).padStart(2, '0')).join('');
 }, name);
@@ -1091,7 +1096,7 @@ test('a full store (3 MiB) during B = 941 from the disk: error 61, a sentence, t
     // IndexedDB: the storage worker's IndexedDB fails as the browser's does
     // when the quota is met, its transaction ended with QuotaExceededError.
     await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
-    expect((await page.evaluate(() => window.klasmataStore.kind)) === 'idb', 'the page of the disk keeps no IndexedDB');
+    expect((await page.evaluate(() => window.pageTest.store.kind)) === 'idb', 'the page of the disk keeps no IndexedDB');
     const [worker] = page.workers();
     await worker.evaluate((quota) => {
       let room = quota;
@@ -1118,7 +1123,7 @@ test('a full store (3 MiB) during B = 941 from the disk: error 61, a sentence, t
     { 'dom.quotaManager.temporaryStorage.fixedLimit': 3 << 10 });
   try {
     await waitForPrompt(small.page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
-    expect((await small.page.evaluate(() => window.klasmataStore.kind)) === 'opfs', 'the page keeps no private file system');
+    expect((await small.page.evaluate(() => window.pageTest.store.kind)) === 'opfs', 'the page keeps no private file system');
     await fillTheStore(small.page, `${downloads}-small`);
     if (small.errors.length) throw new Error(`page errors: ${small.errors.join('; ')}`);
   } finally {
@@ -1127,7 +1132,7 @@ test('a full store (3 MiB) during B = 941 from the disk: error 61, a sentence, t
 }, true, 120);
 
 test('two tabs over plain http (no navigator.locks): the second waits and leaves the first one\'s files alone', async ({ port }) => {
-  const url = `http://klasmata.test:${port}/${path.basename(process.env.PAGE)}`;
+  const url = `http://klasmata.test:${port}/${path.basename(process.env.PAGE)}?test`;
   const { browser, page, errors } = await launch(null, url, undefined,
     ['--host-resolver-rules=MAP klasmata.test 127.0.0.1'], { 'network.dns.localDomains': 'klasmata.test' });
   try {
@@ -1141,7 +1146,7 @@ test('two tabs over plain http (no navigator.locks): the second waits and leaves
     await second.waitForFunction(() => document.getElementById('state').textContent.includes('another tab'),
       { timeout: 20000 });
     expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} in the first tab`);
-    expect(!(await second.evaluate(() => window.klasmataHost.module)), 'the second tab started the program');
+    expect(!(await second.evaluate(() => window.pageTest.host.module)), 'the second tab started the program');
     await page.close();
     // The first tab's lease runs out a few seconds after it closed.
     await waitForPrompt(second, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
@@ -1166,7 +1171,7 @@ test('reloads at several moments of B = 9907: every file shown as finished is st
     await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
     await typeAhead(page, '9907');
     await page.waitForFunction((count) => document.querySelectorAll('#files button.download').length >= count &&
-      window.klasmataHost.progress().fraction > 0, { timeout: 120000, polling: 20 }, finishedBefore);
+      window.pageTest.host.progress().fraction > 0, { timeout: 120000, polling: 20 }, finishedBefore);
     const shown = await shownFinished(page);
     await page.reload();
     await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
@@ -1191,7 +1196,7 @@ test('reloads at several moments of B = 9907: every file shown as finished is st
 test('Download all of B = 9907: from the private file system one zip of its 636 MB, each file as the native one; too large for memory said in words', async ({ page, downloads }) => {
   const sums = sums9907();
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
-  const kind = await page.evaluate(() => window.klasmataStore.kind);
+  const kind = await page.evaluate(() => window.pageTest.store.kind);
   await typeAhead(page, '9907');
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
   const note = () => page.$eval('#store-note', (element) => element.textContent);
@@ -1224,12 +1229,12 @@ test('Stop clicked during a listing of B = 9907: it stops inside the radix, whic
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   await page.evaluate(() => {
     document.getElementById('stop').addEventListener('click', () => {
-      window.noteAtClick = window.klasmataHost.progress();
+      window.noteAtClick = window.pageTest.host.progress();
     });
     // Each screen change made half a millisecond longer: a radix's listing
     // then lasts seconds, far longer than a click takes to arrive on a busy
     // machine, unless the page takes no input until the radix's pause.
-    const host = window.klasmataHost;
+    const host = window.pageTest.host;
     const changed = host.changed.bind(host);
     host.changed = () => {
       const until = performance.now() + 0.5;
@@ -1239,7 +1244,7 @@ test('Stop clicked during a listing of B = 9907: it stops inside the radix, whic
   });
   await typeAhead(page, '9907');
   await page.waitForFunction(() => {
-    const note = window.klasmataHost.progress();
+    const note = window.pageTest.host.progress();
     return note.radix === 2 && note.fraction >= 200;
   }, { timeout: 120000, polling: 20 });
   // One click of the mouse where the button is now (not page.click, whose
@@ -1249,7 +1254,7 @@ test('Stop clicked during a listing of B = 9907: it stops inside the radix, whic
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { count: 1 });
   expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
   const clicked = await page.evaluate(() => window.noteAtClick);
-  const note = await page.evaluate(() => window.klasmataHost.progress());
+  const note = await page.evaluate(() => window.pageTest.host.progress());
   // Inside the radix listed when the click arrived (radix 2 unless the
   // machine is so busy that the click takes seconds to arrive).
   expect(clicked && note.radix === clicked.radix && note.fraction < note.fractions,
@@ -1317,15 +1322,16 @@ test('a folder saved by the earlier page (IndexedDB /klasmata, one Blob a file) 
 /// A static web server of the page's folder; its address of the page.
 function serve() {
   const server = http.createServer((request, response) => {
-    if (request.url === '/seed.html') {
+    const asked = new URL(request.url, 'http://localhost').pathname;
+    if (asked === '/seed.html') {
       // A page of the same origin with nothing in it, where a test makes
       // what an earlier page left in the browser's storage.
       response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
       response.end('<!doctype html><title>seed</title>');
       return;
     }
-    const file = path.join(path.dirname(path.resolve(process.env.PAGE)), path.basename(request.url));
-    if (request.url !== `/${path.basename(process.env.PAGE)}` || !fs.existsSync(file)) {
+    const file = path.join(path.dirname(path.resolve(process.env.PAGE)), path.basename(asked));
+    if (asked !== `/${path.basename(process.env.PAGE)}` || !fs.existsSync(file)) {
       response.writeHead(404);
       response.end();
       return;
@@ -1336,7 +1342,7 @@ function serve() {
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       const port = server.address().port;
-      resolve({ server, port, url: `http://127.0.0.1:${port}/${path.basename(process.env.PAGE)}` });
+      resolve({ server, port, url: `http://127.0.0.1:${port}/${path.basename(process.env.PAGE)}?test` });
     });
   });
 }

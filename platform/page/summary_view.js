@@ -8,9 +8,11 @@
 // come from the program itself (klasmataSummaryRow, dialogue/page_summary.cpp),
 // asked when a results file gets its final name, which is when its radix is
 // done. The table downloads as CSV, the same as `klasmata --summary B --csv`.
+// pageSummary.Summary.
 'use strict';
 
-class KlasmataSummary {
+const pageSummary = (() => {
+class Summary {
   /// `section`: the element the table and the picture fill (hidden while
   /// there is nothing to show); `downloads`: where its CSV button goes;
   /// `done()`: called after each click of the summary's own buttons.
@@ -21,7 +23,7 @@ class KlasmataSummary {
     this.denominator = 0;
     this.rows = [];
     this.chosen = 0;
-    KlasmataSummary.addStyle(section.ownerDocument);
+    Summary.addStyle(section.ownerDocument);
     this.reset();
   }
 
@@ -36,11 +38,11 @@ class KlasmataSummary {
   /// row of radix RR of B.
   watch(module, store) {
     store.onRenamed = (to) => {
-      const name = /^(\d{4})_(\d{2})\.TXT$/i.exec(to);
+      const name = pageNames.parse(to);
       if (name) {
         // The row is asked here, in the program's own call: the program's
         // stack is in use while it waits, so it is asked for nothing then.
-        this.radixFinished(module, Number(name[1]), Number(name[2]));
+        this.radixFinished(module, Number(name.denominator), name.radix);
         this.showSoon();
       }
     };
@@ -93,7 +95,7 @@ class KlasmataSummary {
   }
 
   fileName() {
-    return `${String(this.denominator).padStart(4, '0')}_summary.csv`;
+    return `${String(this.denominator).padStart(pageLayout.denominatorDigits, '0')}_summary.csv`;
   }
 
   show() {
@@ -137,8 +139,8 @@ class KlasmataSummary {
     }
     this.section.append(choices);
     body.querySelector(`tr[data-radix="${shown.radix}"]`).classList.add('shown');
-    this.section.append(KlasmataSummary.picture(document, this.denominator, shown),
-      make('p', { className: 'summary-caption' }, ...KlasmataSummary.caption(this.denominator, shown)));
+    this.section.append(Summary.picture(document, this.denominator, shown),
+      make('p', { className: 'summary-caption' }, ...Summary.caption(this.denominator, shown)));
 
     this.downloads.textContent = '';
     const download = make('button', { type: 'button', className: 'summary-download',
@@ -152,14 +154,7 @@ class KlasmataSummary {
   }
 
   download() {
-    const document = this.section.ownerDocument;
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([this.csvText()], { type: 'text/csv' }));
-    link.download = this.fileName();
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    pageText.offer(new Blob([this.csvText()], { type: 'text/csv' }), this.fileName());
   }
 
   static caption(denominator, row) {
@@ -168,8 +163,8 @@ class KlasmataSummary {
       return [`Το ${fraction} τερματίζεται στη βάση ${row.radix}· δεν έχει περίοδο. / ` +
         `${fraction} terminates in radix ${row.radix}: it has no period.`];
     }
-    const digits = row.digits.length > KlasmataSummary.digitsDrawn
-      ? `${row.digits.slice(0, KlasmataSummary.digitsDrawn)}…` : row.digits;
+    const digits = row.digits.length > Summary.digitsDrawn
+      ? `${row.digits.slice(0, Summary.digitsDrawn)}…` : row.digits;
     return [`Περίοδος του ${fraction} στη βάση ${row.radix} / Period of ${fraction} in radix ` +
       `${row.radix} (${row.period}): `, Object.assign(document.createElement('span'),
       { className: 'summary-digits', textContent: digits }),
@@ -209,7 +204,7 @@ class KlasmataSummary {
     if (!length) return svg;
     svg.append(make('circle', { class: 'ring', cx: middle, cy: middle, r: radius }));
 
-    const drawn = length <= KlasmataSummary.digitsDrawn;
+    const drawn = length <= Summary.digitsDrawn;
     const digitSize = Math.min(22, 0.8 * 2 * Math.PI * (radius - 22) / length);
     if (drawn) {
       for (let position = 0; position < length; ++position) {
@@ -272,3 +267,6 @@ class KlasmataSummary {
     document.head.append(style);
   }
 }
+
+return Object.freeze({ Summary });
+})();

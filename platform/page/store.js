@@ -1,5 +1,5 @@
 // The page's results folder, for the program's file calls (page_files.cpp)
-// and for the files panel. The folder as the program sees it is a model
+// and for the files panel: pageStore.Store. The folder as the program sees it is a model
 // here, which answers each call at once; every change goes on, in order, to
 // the storage worker (store_worker.js), which keeps the folder in the
 // browser's storage. A file's bytes leave the program's memory in buffers of
@@ -15,12 +15,16 @@
 // program's writes and syncs fail with it, until the next run begins. A
 // sync answers with the first failure, not with its own: a file the full
 // store could not make is then missing, but the program is told why.
+//
+// The worker's messages are those of pageProtocol (protocol.js); an answer
+// that is no type of it, or malformed, is a failure of the store.
 'use strict';
 
+const pageStore = (() => {
 const bufferBytes = 1 << 20;
 const buffersOut = 16;
 
-class PageStore {
+class Store {
   /// `events`: onStored() when the stored files change, onFailure(code,
   /// message) at the first failure of a run, onBusy() when another page
   /// holds the folder and this one waits, onLost() when it has lost it.
@@ -49,52 +53,62 @@ class PageStore {
     this.failure = 0;
     this.failureText = '';
     this.opened = null;
-    /// Set by the benchmark alone: the bytes written are dropped.
-    this.discard = false;
     /// Called with the new name at each rename the program makes.
     this.onRenamed = null;
   }
 
   /// Opens the folder: `lease` when the page has no navigator.locks. Gives
-  /// the store's kind ('opfs' or 'idb') and how many earlier files moved in.
+  /// the store's kind ('opfs' or 'idb'), how many earlier files moved in,
+  /// and why the private file system was not used ('' when it was).
   openFolder(lease) {
     const tab = `${Date.now()}-${Math.random()}`;
     return new Promise((resolve, reject) => {
       this.opened = { resolve, reject };
-      this.worker.postMessage({ kind: 'open', lease, tab });
+      this.worker.postMessage({ op: 'open', lease, tab });
     });
   }
 
+  /// An answer of the worker's, of its protocol's types; any other is a
+  /// failure of the store, and finishes no request.
   answer(message) {
-    if (message.kind === 'opened') {
-      this.kind = message.store;
-      for (const file of message.files) {
-        const node = { id: file.id, name: file.name, size: file.size, lockedBy: 0, buffer: null };
-        this.names.set(file.name, node);
-        this.nextId = Math.max(this.nextId, file.id + 1);
-      }
-      this.setStored(message.files);
-      this.opened.resolve({ kind: message.store, moved: message.moved });
+    let type;
+    try {
+      type = pageProtocol.answerType(message);
+    } catch (error) {
+      this.fail(pageLayout.storeFailed, `the storage worker's answer: ${error.message}`);
       return;
     }
-    if (message.kind === 'failed') {
-      this.opened.reject(new Error(message.message));
-      return;
+    switch (type) {
+      case 'opened':
+        return this.takeFolder(message);
+      case 'failed':
+        return this.opened.reject(new Error(message.message));
+      case 'busy':
+        return this.events.onBusy();
+      case 'lost':
+        this.fail(pageLayout.storeFailed, 'another page took the folder');
+        return this.events.onLost();
+      case 'note':
+        return console.warn(message.text);
+      default:
+        return this.done(message);
     }
-    if (message.kind === 'busy') {
-      this.events.onBusy();
-      return;
+  }
+
+  /// The folder opened: its files, as the worker found them.
+  takeFolder(message) {
+    this.kind = message.store;
+    for (const file of message.files) {
+      const node = { id: file.id, name: file.name, size: file.size, lockedBy: 0, buffer: null };
+      this.names.set(file.name, node);
+      this.nextId = Math.max(this.nextId, file.id + 1);
     }
-    if (message.kind === 'lost') {
-      this.fail(pageLayout.storeFailed, 'another page took the folder');
-      this.events.onLost();
-      return;
-    }
-    if (message.kind === 'note') {
-      console.warn(message.text);
-      return;
-    }
-    // A request done.
+    this.setStored(message.files);
+    this.opened.resolve({ kind: message.store, moved: message.moved, fallback: message.fallback });
+  }
+
+  /// A request done.
+  done(message) {
     this.outstanding -= 1;
     if (message.buffer) {
       this.out -= 1;
@@ -182,11 +196,11 @@ class PageStore {
 
   // ---- The program's file calls (page_files.cpp) -------------------------------
 
-  /// files::OpenMode: 0 read and write, 1 a new file, 2 for writing or created.
+  /// `mode`: files::OpenMode, as pageLayout's open modes.
   open(name, mode) {
     let node = this.names.get(name);
-    if (mode === 0 && !node) return -pageLayout.noSuchFile;
-    if (mode === 1 && node) return -pageLayout.nameTaken;
+    if (mode === pageLayout.openReadWrite && !node) return -pageLayout.noSuchFile;
+    if (mode === pageLayout.openCreateNew && node) return -pageLayout.nameTaken;
     if (!node) {
       if (this.failure) return -this.failure;
       node = { id: this.nextId++, name, size: 0, lockedBy: 0, buffer: null };
@@ -211,11 +225,14 @@ class PageStore {
     return 0;
   }
 
+  /// Fills the status record of pageLayout at `at` in the program's memory:
+  /// every file of the store is a regular one.
   statusInto(node, at) {
     const heap = this.module.HEAPF64;
-    heap[at >> 3] = node.regular === false ? 0 : 1;
-    heap[(at >> 3) + 1] = node.id;
-    heap[(at >> 3) + 2] = node.size;
+    const record = at >> 3;
+    heap[record + pageLayout.statusRegular] = 1;
+    heap[record + pageLayout.statusIdentity] = node.id;
+    heap[record + pageLayout.statusSize] = node.size;
     return 0;
   }
 
@@ -249,11 +266,6 @@ class PageStore {
     if (!open) return -pageLayout.badDescriptor;
     if (this.failure) return -this.failure;
     const node = open.node;
-    if (this.discard) {
-      // The benchmark's page without storage: the bytes go nowhere.
-      node.size += bytes.length;
-      return bytes.length;
-    }
     let from = 0;
     while (from < bytes.length) {
       let buffer = node.buffer;
@@ -374,14 +386,18 @@ class PageStore {
     this.send({ op: 'release' });
   }
 
-  /// The bytes the browser would still let this page store, or null where it
-  /// cannot tell.
-  static async room() {
-    try {
-      const { quota, usage } = await navigator.storage.estimate();
-      return typeof quota === 'number' ? quota - (usage || 0) : null;
-    } catch (error) {
-      return null;
-    }
+}
+
+/// The bytes the browser would still let this page store, or null where it
+/// cannot tell.
+async function room() {
+  try {
+    const { quota, usage } = await navigator.storage.estimate();
+    return typeof quota === 'number' ? quota - (usage || 0) : null;
+  } catch (error) {
+    return null;
   }
 }
+
+return Object.freeze({ Store, room });
+})();

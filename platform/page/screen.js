@@ -3,10 +3,11 @@
 // wider or narrower than the others sits in a box one cell wide. The rows
 // are read where the program keeps them (page_layout.h): rows 1-24 a ring
 // starting at the window's first stored row, then row 25. The cursor is
-// shown only while the program waits for a key at an entry.
+// shown only while the program waits for a key at an entry: pageScreen.Screen.
 'use strict';
 
-class PageScreen {
+const pageScreen = (() => {
+class Screen {
   constructor(element) {
     this.element = element;
     this.glyphs = null;
@@ -109,7 +110,7 @@ class PageScreen {
         const classes = [];
         if (attribute !== 7) classes.push(`f${attribute & 15}`, `b${(attribute >> 4) & 7}`);
         if (this.oddGlyphs.has(glyph)) classes.push('cell');
-        const text = PageScreen.escape(glyph);
+        const text = Screen.escape(glyph);
         html += classes.length ? `<span class="${classes.join(' ')}">${text}</span>` : text;
       }
       line.innerHTML = html;
@@ -129,7 +130,7 @@ class PageScreen {
     this.element.dataset.cursor = visible ? `${row} ${column}` : '';
   }
 
-  /// The rows as the page shows them, for tests and for copying.
+  /// The rows as the page shows them (the tests read them).
   rowTexts() {
     return this.rowElements.map((line) => line.textContent);
   }
@@ -169,3 +170,6 @@ class PageScreen {
     return text;
   }
 }
+
+return Object.freeze({ Screen });
+})();

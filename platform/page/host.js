@@ -1,22 +1,26 @@
-// The host in a web page: the page's half of platform/page/browser.cpp. One
-// KlasmataHost lives as long as the page; each run of the program is a fresh
+// The host in a web page: the page's half of platform/page/page.cpp,
+// pageHost.Host. One lives as long as the page; each run of the program is a fresh
 // instance of the program (Module) that it serves.
 //
-// The screen is drawn (page_screen.js) at most once a frame, and at once
-// before the program waits. Keys (page_keys.js) are typed ahead into a
+// The screen is drawn (screen.js) at most once a frame, and at once
+// before the program waits. Keys (keys.js) are typed ahead into a
 // queue; the break request sets a flag the program reads. Tones: a square
 // wave of the program's pitch, in Web Audio, once the page may sound (after
 // the first key or click). Files: the program's calls go to the page's
-// store (page_store.js); the program's turns and waits let the store's
+// store (store.js); the program's turns and waits let the store's
 // worker keep up, and a key is waited for only once every change sent is
 // stored. Progress: the run driver's last note (radix, fraction, fractions)
-// sits in the program's memory, where the page reads it when it draws.
+// sits in the program's memory, as pageLayout's progress record, where the
+// page reads it when it draws.
 'use strict';
 
-class KlasmataHost {
-  /// `screen`: a PageScreen; `store`: the PageStore; `events`:
+const pageHost = (() => {
+class Host {
+  /// `screen`: a pageScreen.Screen; `store`: the pageStore.Store; `events`:
   /// onState(state) when the run's state changes (idle, running, waiting,
-  /// ended), onDraw() after the screen is drawn.
+  /// ended), onDraw() after the screen is drawn, onTurn() at each of the
+  /// program's turns and waits, in the program's own call (the one moment
+  /// the page may call into it).
   constructor(screen, store, events) {
     this.screen = screen;
     this.store = store;
@@ -99,11 +103,6 @@ class KlasmataHost {
     this.events.onDraw();
   }
 
-  /// The rows as the page shows them.
-  rowTexts() {
-    return this.screen.rowTexts();
-  }
-
   /// The program's last progress note: { radix, fraction, fractions }, all 0
   /// before the first, and `notes`, the count of notes so far (a listing
   /// that ends where an earlier one ended is still a new one).
@@ -111,8 +110,9 @@ class KlasmataHost {
     const module = this.module;
     if (!module || this.progressAt === undefined) return { radix: 0, fraction: 0, fractions: 0, notes: 0 };
     const at = this.progressAt >> 2;
-    return { radix: module.HEAP32[at], fraction: module.HEAP32[at + 1], fractions: module.HEAP32[at + 2],
-      notes: module.HEAP32[at + 3] };
+    const slot = (index) => module.HEAP32[at + index];
+    return { radix: slot(pageLayout.progressRadix), fraction: slot(pageLayout.progressFraction),
+      fractions: slot(pageLayout.progressFractions), notes: slot(pageLayout.progressNotes) };
   }
 
   /// What the program's last note says it waits for: 'line' (Enter),
@@ -120,13 +120,16 @@ class KlasmataHost {
   entry() {
     const module = this.module;
     if (!module || this.progressAt === undefined) return '';
-    return ['', 'line', 'number'][module.HEAP32[(this.progressAt >> 2) + 4]] || '';
+    const entry = module.HEAP32[(this.progressAt >> 2) + pageLayout.progressEntry];
+    if (entry === pageLayout.entryLine) return 'line';
+    if (entry === pageLayout.entryNumber) return 'number';
+    return '';
   }
 
   // ---- The program's turns and waits ---------------------------------------
 
   /// `glyphs`: the 256 glyphs of code page 737; `pitchHz`: the beep's pitch;
-  /// `progress`: where the run driver's last progress note sits.
+  /// `progress`: where the progress record sits.
   start(module, glyphs, pitchHz, progress) {
     this.pitchHz = pitchHz;
     this.progressAt = progress;
@@ -152,6 +155,7 @@ class KlasmataHost {
   /// Gives the page its turn: its events and a frame; the store's worker
   /// takes the buffers filled, and the program waits while too many are out.
   async turn() {
+    this.events.onTurn();
     this.store.sendAllBuffers();
     const now = performance.now();
     if (now - this.lastYield >= 50) {
@@ -176,6 +180,7 @@ class KlasmataHost {
   }
 
   async awaitKey() {
+    this.events.onTurn();
     await this.store.settle();
     if (this.keys.length || this.breakFlag) return;
     this.setState('waiting');
@@ -222,7 +227,7 @@ class KlasmataHost {
   /// program's.
   pressKey(key) {
     this.allowSound();
-    const code = pageKeyCode(key, this.screen.glyphs);
+    const code = pageKeys.keyCode(key, this.screen.glyphs);
     if (code === null) return false;
     if (code === 'break') {
       this.requestBreak();
@@ -275,3 +280,6 @@ class KlasmataHost {
     this.tones = [];
   }
 }
+
+return Object.freeze({ Host });
+})();

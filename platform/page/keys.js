@@ -3,23 +3,24 @@
 // arrow, Esc, Tab, Ctrl with a letter (the control characters 1-26), every
 // character that code page 737 has (Greek letters too) as its byte; any
 // other key is a key without a character. Ctrl+\ (and Ctrl+Break) is the
-// break request and goes no further.
+// break request and goes no further. pageKeys: keyCode, wire, disarmStop.
 'use strict';
 
+const pageKeys = (() => {
 /// The keys that are no key of the program's: a modifier alone, a dead key.
-const pageIgnoredKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
+const ignoredKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
   'ScrollLock', 'Dead', 'Process', 'Compose', 'Unidentified', 'OS', 'Fn']);
 
 /// The program's code for a keydown event (or an object with its fields:
 /// key, code, ctrlKey, ...): a character 0 .. 255, leftArrowKey,
 /// noCharacterKey, 'break', or null for a key that is no key of the
 /// program's. `glyphs`: code page 737's 256 glyphs.
-function pageKeyCode(event, glyphs) {
+function keyCode(event, glyphs) {
   const { leftArrowKey, noCharacterKey } = pageLayout;
   const key = event.key;
   const plainCtrl = event.ctrlKey && !event.altKey && !event.metaKey;
   if (key === 'Cancel' || (plainCtrl && (key === '\\' || event.code === 'Backslash'))) return 'break';
-  if (pageIgnoredKeys.has(key)) return null;
+  if (ignoredKeys.has(key)) return null;
   if (event.metaKey) return noCharacterKey;
   if (key === 'Enter') return 13;
   if (key === 'Backspace') return 8;
@@ -39,7 +40,7 @@ function pageKeyCode(event, glyphs) {
 /// screen; on a touch device, touching the screen opens the device's
 /// keyboard there. `viewer`: the file viewer, which takes the keys while it
 /// is open (Esc closes it: `closeViewer`).
-function pageWireKeys(host, { screen, typing, keypad, viewer, closeViewer }) {
+function wire(host, { screen, typing, keypad, viewer, closeViewer }) {
   const focusScreen = () => typing.focus({ preventScroll: true });
   screen.addEventListener('click', focusScreen);
 
@@ -85,7 +86,7 @@ function pageWireKeys(host, { screen, typing, keypad, viewer, closeViewer }) {
         key.setAttribute('aria-expanded', String(!rare.hidden));
       });
     } else if (key.dataset.key === 'Cancel') {
-      key.addEventListener('click', () => pageStopTapped(host, key));
+      key.addEventListener('click', () => stopTapped(host, key));
     } else {
       key.addEventListener('click', () => host.pressKey({ key: key.dataset.key }));
     }
@@ -97,10 +98,10 @@ const stopArmedMilliseconds = 3000;
 
 /// A tap on the keypad's Stop button `button`: the first arms it (it then
 /// asks for a second tap), a second within stopArmedMilliseconds stops.
-function pageStopTapped(host, button) {
+function stopTapped(host, button) {
   if (button.dataset.armed) {
     clearTimeout(Number(button.dataset.armed));
-    pageDisarmStop(button);
+    disarmStop(button);
     host.pressKey({ key: 'Cancel' });
     return;
   }
@@ -109,12 +110,15 @@ function pageStopTapped(host, button) {
   // did; its question shorter than its name.
   button.style.minWidth = `${button.offsetWidth}px`;
   button.textContent = 'Ξανά; / Again?';
-  button.dataset.armed = String(setTimeout(() => pageDisarmStop(button), stopArmedMilliseconds));
+  button.dataset.armed = String(setTimeout(() => disarmStop(button), stopArmedMilliseconds));
 }
 
-function pageDisarmStop(button) {
+function disarmStop(button) {
   if (!button.dataset.armed) return;
   delete button.dataset.armed;
   button.textContent = button.dataset.label;
   button.style.minWidth = '';
 }
+
+return Object.freeze({ keyCode, wire, disarmStop });
+})();
