@@ -96,7 +96,8 @@ inline constexpr NumberedSource numberedSources[] = {
     {13, "console/run_errors.cpp"},      {14, "expansion/summary.cpp"},
     {15, "dialogue/page_summary.cpp"},   {16, "console/error_meanings.cpp"},
     {17, "dialogue/end_note.cpp"},       {18, "dialogue/echoed_text.cpp"},
-    {19, "console/file_names.cpp"},
+    {19, "console/file_names.cpp"},      {20, "expansion/least_bytes.cpp"},
+    {21, "dialogue/page_room.cpp"},
 };
 
 /// The number of a program source (a path from the project's folder); 0 for

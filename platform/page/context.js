@@ -16,6 +16,17 @@
  */
 
 /**
+ * An instance of the program, as emscripten makes it: its memory, and the
+ * calls into it.
+ * @typedef {object} ProgramModule
+ * @property {Int32Array} HEAP32
+ * @property {Uint8Array} HEAPU8
+ * @property {Uint32Array} HEAPU32
+ * @property {Float64Array} HEAPF64
+ * @property {(name: string, returns: string | null, types: string[], args: unknown[], options?: object) => any} ccall
+ */
+
+/**
  * The page's elements the panel uses.
  * @typedef {ReturnType<typeof pageContext.elements>} Elements
  */

@@ -29,7 +29,10 @@ const pageFit = (() => {
       2 * parseFloat(frame.paddingLeft);
     const height = stacked
       ? Infinity
-      : root.clientHeight - parseFloat(area.paddingTop) - parseFloat(area.paddingBottom) - 2 * parseFloat(frame.paddingTop);
+      : root.clientHeight -
+        parseFloat(area.paddingTop) -
+        parseFloat(area.paddingBottom) -
+        2 * parseFloat(frame.paddingTop);
     const cell = cellWidth(elements.screen);
     const columns = pageLayout.screenColumns;
     const rows = pageLayout.screenRows;

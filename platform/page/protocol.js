@@ -11,7 +11,7 @@ const pageProtocol = (() => {
   /** @typedef {'number' | 'string' | 'boolean' | 'array' | 'buffer' | 'blob'} FieldKind */
   /** @typedef {Record<string, FieldKind>} Fields */
 
-  /** The requests, page to worker: the fields each must have. */
+  /** The requests, page to worker: the fields each must have. @type {Readonly<Record<string, Fields>>} */
   const requests = Object.freeze({
     open: { lease: 'boolean', tab: 'string' },
     create: { id: 'number', name: 'string' },
@@ -26,7 +26,7 @@ const pageProtocol = (() => {
     release: {},
   });
 
-  /** The answers, worker to page: the fields each must have. */
+  /** The answers, worker to page: the fields each must have. @type {Readonly<Record<string, Fields>>} */
   const answers = Object.freeze({
     /** The folder is open: the store's kind, its files, how many moved in, and why the private file system was not used ('' when it was). */
     opened: { store: 'string', files: 'array', moved: 'number', fallback: 'string' },
@@ -43,6 +43,7 @@ const pageProtocol = (() => {
   });
 
   /** The fields a done answer may carry besides its own: the buffer given back, the files stored for good, the bytes read. */
+  /** @type {Readonly<Fields>} */
   const doneExtras = Object.freeze({ buffer: 'buffer', files: 'array', blob: 'blob' });
 
   /**
@@ -65,9 +66,9 @@ const pageProtocol = (() => {
 
   /**
    * The type of `message` in `table`, or throws an Error that names what is wrong.
-   * @param {Record<string, Fields>} table
+   * @param {Readonly<Record<string, Fields>>} table
    * @param {unknown} message
-   * @param {Fields} [extras] fields the type may carry besides its own
+   * @param {Readonly<Fields>} [extras] fields the type may carry besides its own
    * @returns {string}
    */
   function typeOf(table, message, extras) {

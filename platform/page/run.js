@@ -115,12 +115,16 @@ const pageRun = (() => {
   function openedNote(opened) {
     const notes = [];
     if (opened.moved) {
-      notes.push(`Μεταφέρθηκαν ${opened.moved} αρχεία της προηγούμενης σελίδας / ` +
-        `${opened.moved} files of the earlier page moved in`);
+      notes.push(
+        `Μεταφέρθηκαν ${opened.moved} αρχεία της προηγούμενης σελίδας / ` +
+          `${opened.moved} files of the earlier page moved in`,
+      );
     }
     if (opened.fallback) {
-      notes.push(`Τα αρχεία μένουν στο IndexedDB του φυλλομετρητή / The files are kept in the browser's ` +
-        `IndexedDB: the private file system was refused (${opened.fallback})`);
+      notes.push(
+        `Τα αρχεία μένουν στο IndexedDB του φυλλομετρητή / The files are kept in the browser's ` +
+          `IndexedDB: the private file system was refused (${opened.fallback})`,
+      );
     }
     return notes.join('. ');
   }

@@ -45,11 +45,13 @@ const pageText = (() => {
   }
 
   /**
-   * Offers `blob` as a download named `name`.
+   * Offers `blob` as a download named `name`; the page's body names the
+   * last file offered (data-offered).
    * @param {Blob} blob
    * @param {string} name
    */
   function offer(blob, name) {
+    document.body.dataset.offered = name;
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     link.download = name;
