@@ -147,11 +147,27 @@ test(
     });
     try {
       await waitForPrompt(small.page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
+      // Every sentence of the store's note, kept: the room check's, as the
+      // listing begins, comes before the full store's.
+      await small.page.evaluate(() => {
+        window.notesSeen = [];
+        const note = document.getElementById('store-note');
+        new MutationObserver(() => window.notesSeen.push(note.textContent)).observe(note, {
+          childList: true,
+          characterData: true,
+          subtree: true,
+        });
+      });
       expect(
         (await small.page.evaluate(() => window.pageTest.store.kind)) === 'opfs',
         'the page keeps no private file system',
       );
       await fillTheStore(small.page, `${downloads}-small`);
+      /** @type {string[]} */
+      const notes = await small.page.evaluate(() => window.notesSeen);
+      const pattern = /The files of B = 941 need at least (\d+) MB and the browser leaves about (\d+) MB/;
+      const room = notes.map((text) => pattern.exec(text)).find(Boolean);
+      expect(room && Number(room[1]) > Number(room[2]), `the store's notes read ${JSON.stringify(notes)}`);
       if (small.errors.length) throw new Error(`page errors: ${small.errors.join('; ')}`);
     } finally {
       await small.browser.close();
