@@ -113,7 +113,8 @@ inline constexpr NumberedSource numberedSources[] = {
     {15, "dialogue/page_summary.cpp"},   {16, "console/error_meanings.cpp"},
     {17, "dialogue/end_note.cpp"},       {18, "dialogue/echoed_text.cpp"},
     {19, "console/file_names.cpp"},      {20, "expansion/worked_division.cpp"},
-    {21, "dialogue/page_division.cpp"},
+    {21, "dialogue/page_division.cpp"},  {22, "expansion/least_bytes.cpp"},
+    {23, "dialogue/page_room.cpp"},
 };
 
 /// The number of a program source (a path from the project's folder); 0 for

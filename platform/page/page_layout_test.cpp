@@ -6,7 +6,7 @@
 
 namespace {
 
-// The page finds a cell as page_screen.js does: the row's place in the ring from
+// The page finds a cell as screen.js does: the row's place in the ring from
 // where the window starts, from the start of the stored rows a row of
 // screenColumns cells of cellBytes each, then the byte at the offset.
 TEST(PageLayout, ThePageFindsEachCellWhereTheConsoleKeepsIt) {

@@ -44,8 +44,15 @@ function klasmataCrc32Step(crc, bytes) {
   let at = 0;
   for (; at + 8 <= end; at += 8) {
     const low = (crc ^ (bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (bytes[at + 3] << 24))) >>> 0;
-    crc = t7[low & 0xff] ^ t6[(low >>> 8) & 0xff] ^ t5[(low >>> 16) & 0xff] ^ t4[low >>> 24] ^
-      t3[bytes[at + 4]] ^ t2[bytes[at + 5]] ^ t1[bytes[at + 6]] ^ t0[bytes[at + 7]];
+    crc =
+      t7[low & 0xff] ^
+      t6[(low >>> 8) & 0xff] ^
+      t5[(low >>> 16) & 0xff] ^
+      t4[low >>> 24] ^
+      t3[bytes[at + 4]] ^
+      t2[bytes[at + 5]] ^
+      t1[bytes[at + 6]] ^
+      t0[bytes[at + 7]];
   }
   for (; at < end; ++at) crc = t0[(crc ^ bytes[at]) & 0xff] ^ (crc >>> 8);
   return crc >>> 0;
@@ -149,33 +156,33 @@ function klasmataZipHeader(entry, central) {
   const extraData = (sizesThere ? 16 : 0) + (offsetThere ? 8 : 0);
   const extra = extraData ? 4 + extraData : 0;
   const record = klasmataZipBytes((central ? 46 : 30) + entry.name.length + extra);
-  const version = zip64 ? 45 : 10;  // needed to extract: 4.5 zip64, or 1.0 stored
+  const version = zip64 ? 45 : 10; // needed to extract: 4.5 zip64, or 1.0 stored
   record.put32(central ? 0x02014b50 : 0x04034b50);
-  if (central) record.put16(Math.max(version, 20));  // made by: MS-DOS attributes, version 2.0 or 4.5
+  if (central) record.put16(Math.max(version, 20)); // made by: MS-DOS attributes, version 2.0 or 4.5
   record.put16(version);
-  record.put16(0);  // flags
-  record.put16(0);  // method: stored
+  record.put16(0); // flags
+  record.put16(0); // method: stored
   record.put16(entry.time);
   record.put16(entry.date);
   record.put32(entry.crc);
-  record.put32(sizesThere ? KLASMATA_ZIP_MAX32 : entry.size);  // compressed
+  record.put32(sizesThere ? KLASMATA_ZIP_MAX32 : entry.size); // compressed
   record.put32(sizesThere ? KLASMATA_ZIP_MAX32 : entry.size);
   record.put16(entry.name.length);
   record.put16(extra);
   if (central) {
-    record.put16(0);  // comment
-    record.put16(0);  // disk
-    record.put16(0);  // internal attributes
-    record.put32(0);  // external attributes
+    record.put16(0); // comment
+    record.put16(0); // disk
+    record.put16(0); // internal attributes
+    record.put32(0); // external attributes
     record.put32(offsetThere ? KLASMATA_ZIP_MAX32 : entry.offset);
   }
   record.putBytes(entry.name);
   if (extra) {
-    record.put16(0x0001);  // zip64 extended information
+    record.put16(0x0001); // zip64 extended information
     record.put16(extraData);
     if (sizesThere) {
       record.put64(entry.size);
-      record.put64(entry.size);  // compressed
+      record.put64(entry.size); // compressed
     }
     if (offsetThere) record.put64(entry.offset);
   }
@@ -196,28 +203,28 @@ function klasmataZipEnd(count, size, offset) {
   const end = klasmataZipBytes((zip64 ? 56 + 20 : 0) + 22);
   if (zip64) {
     end.put32(0x06064b50);
-    end.put64(44);  // the record's size after this field
-    end.put16(45);  // made by: version 4.5
-    end.put16(45);  // needed to extract
-    end.put32(0);  // this disk
-    end.put32(0);  // the directory's disk
-    end.put64(count);  // on this disk
+    end.put64(44); // the record's size after this field
+    end.put16(45); // made by: version 4.5
+    end.put16(45); // needed to extract
+    end.put32(0); // this disk
+    end.put32(0); // the directory's disk
+    end.put64(count); // on this disk
     end.put64(count);
     end.put64(size);
     end.put64(offset);
-    end.put32(0x07064b50);  // the locator
-    end.put32(0);  // the zip64 end record's disk
-    end.put64(offset + size);  // the zip64 end record's offset
-    end.put32(1);  // disks
+    end.put32(0x07064b50); // the locator
+    end.put32(0); // the zip64 end record's disk
+    end.put64(offset + size); // the zip64 end record's offset
+    end.put32(1); // disks
   }
   end.put32(0x06054b50);
-  end.put16(0);  // this disk
-  end.put16(0);  // the directory's disk
-  end.put16(Math.min(count, KLASMATA_ZIP_MAX16));  // on this disk
+  end.put16(0); // this disk
+  end.put16(0); // the directory's disk
+  end.put16(Math.min(count, KLASMATA_ZIP_MAX16)); // on this disk
   end.put16(Math.min(count, KLASMATA_ZIP_MAX16));
   end.put32(Math.min(size, KLASMATA_ZIP_MAX32));
   end.put32(Math.min(offset, KLASMATA_ZIP_MAX32));
-  end.put16(0);  // comment
+  end.put16(0); // comment
   return end.bytes;
 }
 

@@ -93,10 +93,10 @@ const classic =
 
 /// The cases: each its files, and what the end records must say.
 function cases() {
-  const piece = new Blob([new Uint8Array(64 << 20)]);  // 64 MiB of zeros, handed many times
+  const piece = new Blob([new Uint8Array(64 << 20)]); // 64 MiB of zeros, handed many times
   const head = text('BIG.TXT begins');
   const foot = text('and ends here');
-  const zeros = 0xffffffff - head.length - foot.length;  // the largest size a classic field cannot hold
+  const zeros = 0xffffffff - head.length - foot.length; // the largest size a classic field cannot hold
   const middle = [];
   for (let left = zeros; left > 0; left -= piece.size) middle.push(left >= piece.size ? piece : piece.slice(0, left));
   return [
@@ -109,13 +109,15 @@ function cases() {
       ],
       check: (archive, records) => {
         expect(hex(archive) === classic, `the three files' zip differs from before: ${hex(archive)}`);
-        expect(!records.zip64, 'the three files\' zip has zip64 records');
+        expect(!records.zip64, "the three files' zip has zip64 records");
       },
     },
     {
       name: '65 536 files',
       files: Array.from({ length: 65536 }, (_, at) => ({
-        name: `many/${String(at).padStart(5, '0')}.TXT`, blob: new Blob([String(at % 10)]), time,
+        name: `many/${String(at).padStart(5, '0')}.TXT`,
+        blob: new Blob([String(at % 10)]),
+        time,
       })),
       check: (archive, records) => {
         expect(records.count === 0xffff, `the end record counts ${records.count}`);
@@ -134,11 +136,15 @@ function cases() {
       ],
       check: (archive, records, size) => {
         expect(size > 2 ** 32 + (128 << 20), `the zip is ${size} bytes`);
-        expect(records.offset === 0xffffffff && records.size === 5 * 46 + 4 * 11 + 7 + 4 * (4 + 24),
-          `the end record gives the directory at ${records.offset}, ${records.size} bytes`);
+        expect(
+          records.offset === 0xffffffff && records.size === 5 * 46 + 4 * 11 + 7 + 4 * (4 + 24),
+          `the end record gives the directory at ${records.offset}, ${records.size} bytes`,
+        );
         expect(records.count === 5 && records.zip64?.count === 5, 'the zip64 end record does not count 5');
-        expect(records.zip64?.signature === 0x06064b50 &&
-          records.zip64.at === records.zip64.offset + records.zip64.size, 'the locator does not find the zip64 end record');
+        expect(
+          records.zip64?.signature === 0x06064b50 && records.zip64.at === records.zip64.offset + records.zip64.size,
+          'the locator does not find the zip64 end record',
+        );
       },
     },
   ];
@@ -152,7 +158,8 @@ function cases() {
     const size = await writeSparse(await zipParts(testCase.files), file);
     const blob = size < 1 << 20 ? await zip(testCase.files) : null;
     const archive = blob ? new Uint8Array(await blob.arrayBuffer()) : null;
-    if (archive) expect(hex(archive) === hex(fs.readFileSync(file)), `${testCase.name}: the Blob and the pieces differ`);
+    if (archive)
+      expect(hex(archive) === hex(fs.readFileSync(file)), `${testCase.name}: the Blob and the pieces differ`);
     testCase.check(archive, endRecords(file, size), size);
     try {
       const tested = execFileSync('unzip', ['-tq', file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
