@@ -238,7 +238,7 @@ void openProbe(Integer number, std::string_view name, std::source_location where
     opened = openRegularFile(prepared, files::OpenMode::createNew, where);
     if (opened.failed() && opened.error != EEXIST) break;
   }
-  if (opened.failed()) raiseFileError(opened.error, where);
+  if (opened.failed()) raiseOpenError(opened.error, prepared, where);
   enterFile(OpenFile{number, FileMode::probe, opened.descriptor, opened.identity(), prepared,
                      Text(), -1, 0, 0});
 }
@@ -262,8 +262,8 @@ void openForWriting(Integer number, std::string_view name, std::source_location 
   const bool madeNow = !opened.failed();
   if (opened.error == EEXIST)
     opened = openRegularFile(temporary, files::OpenMode::writeOrCreate, where);
-  if (opened.failed()) raiseFileError(opened.error, where);
-  refuseOthersFile(opened, madeNow, asideNameOf(prepared), where);
+  if (opened.failed()) raiseOpenError(opened.error, temporary, where);
+  refuseOthersFile(opened, temporary, madeNow, asideNameOf(prepared), where);
   lockForThisRun(opened, temporary, where);
   const files::Outcome emptied = files::truncateFile(opened.descriptor, 0);
   if (emptied.failed()) {

@@ -651,6 +651,82 @@ TEST_F(TextFiles, TheResultsTakeTheNameOnlyFromTheProbesEmptyFile) {
   }
 }
 
+/// The error `action` raises, with the file it names as standing in the way.
+std::optional<RunTimeError> raisedBy(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunTimeError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+TEST_F(TextFiles, AccessRefusedNamesTheFileInTheWayWithItsOwner) {
+  using fake_files::Call;
+  const std::uint32_t me = geteuid();
+  const std::uint32_t other = me + 1;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;   ///< before the file calls
+    std::function<void()> action;  ///< what raises 75
+    std::optional<BlockingFile> named;
+  };
+  const Case cases[] = {
+      {"the probe of a file this user may not write",
+       [] {
+         support::writeFile("R.TXT", "results");
+         fake_files::failCall(Call::open, 1, EACCES);
+       },
+       [] { openProbe(2, "r.txt"); }, BlockingFile{"R.TXT", me, Blocking::ownFile}},
+      {"the probe of another user's file",
+       [other] {
+         support::writeFile("R.TXT", "");
+         fake_files::runAs(other);
+         fake_files::failCall(Call::open, 1, EACCES);
+       },
+       [] { openProbe(2, "r.txt"); }, BlockingFile{"R.TXT", me, Blocking::othersFile}},
+      {"a folder at the name", [] { fs::create_directory("R.TXT"); }, [] { openProbe(2, "r.txt"); },
+       BlockingFile{"R.TXT", me, Blocking::ownFile}},
+      {"a folder that takes no new file: nothing in the way",
+       [] { fake_files::failCall(Call::open, 2, EACCES); }, [] { openProbe(2, "r.txt"); },
+       std::nullopt},
+      {"another user's temporary file",
+       [other] {
+         support::writeFile("R.TXT.PART", "theirs");
+         fake_files::runAs(other);
+       },
+       [] { openForWriting(2, "r.txt"); }, BlockingFile{"R.TXT.PART", me, Blocking::othersFile}},
+      {"a temporary file another run is writing", [] { openForWriting(3, "r.txt"); },
+       [] { openForWriting(2, "r.txt"); }, BlockingFile{"R.TXT.PART", me, Blocking::inUse}},
+      {"another user's file saved at the name during the writing",
+       [other] {
+         fake_files::runAs(other);
+         fake_files::beforeCall(Call::rename, 1, [] { saveAsNewFile("R.TXT", "theirs"); });
+       },
+       [] {
+         openForWriting(2, "r.txt");
+         renameFile(2);
+       },
+       BlockingFile{"R.TXT", me, Blocking::othersFile}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fake_files::reset();
+    c.plant();
+    const std::optional<RunTimeError> raised = raisedBy(c.action);
+    closeAll();
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->number, 75);
+    ASSERT_EQ(raised->blockingFile.has_value(), c.named.has_value());
+    if (!c.named) continue;
+    EXPECT_EQ(raised->blockingFile->name, c.named->name);
+    EXPECT_EQ(raised->blockingFile->owner, c.named->owner);
+    EXPECT_EQ(raised->blockingFile->blocking, c.named->blocking);
+  }
+  fake_files::reset();
+}
+
 TEST_F(TextFiles, AFolderRemovedIsError76BeforeTheProbeAndDuringTheRadix) {
   // The run's folder is removed with the run in it.
   struct Case {

@@ -438,6 +438,60 @@ TEST(TerminalFrame, TheSignalHandlersGiveBackTheSameBytesAsTheEnd) {
   EXPECT_EQ(restoreOnly.view(), terminal_frame::restoreSequence);
 }
 
+// After a break the shell's prompt starts on a line of its own: the cursor,
+// put back where the console has it, goes on to the next line unless it is
+// at the start of its row. The program's own end leaves it where it is (the
+// end note starts its own line).
+TEST(TerminalFrame, AfterABreakTheCursorIsLeftAtTheStartOfALine) {
+  using terminal_frame::CursorEnd;
+  const std::string restore(terminal_frame::restoreSequence);
+  struct Case {
+    const char* what;
+    int cursorRow, cursorColumn;
+    terminal_frame::Size size;
+    CursorEnd ending;
+    std::string bytes;  ///< of stopBytes and, with the size fitting, giveBackBytes
+  };
+  const Case cases[] = {
+      {"a break after the prompt's text",
+       23,
+       42,
+       {25, 80},
+       CursorEnd::freshLine,
+       restore + "\x1b[23;42H\r\n"},
+      {"a break on the last row",
+       25,
+       80,
+       {25, 80},
+       CursorEnd::freshLine,
+       restore + "\x1b[25;80H\r\n"},
+      {"a break at the start of a row",
+       12,
+       1,
+       {25, 80},
+       CursorEnd::freshLine,
+       restore + "\x1b[12;1H"},
+      {"the program's own end after a report",
+       23,
+       42,
+       {25, 80},
+       CursorEnd::inPlace,
+       restore + "\x1b[23;42H"},
+  };
+  for (const Case& c : cases) {
+    const Screen screen = withCursor(Screen{}, c.cursorRow, c.cursorColumn);
+    EXPECT_EQ(terminal_frame::stopBytes(&screen, c.size, c.ending), c.bytes) << c.what;
+    const terminal_frame::FixedBytes handler =
+        terminal_frame::giveBackBytes(terminal_frame::handBack(&screen, c.size), c.ending);
+    EXPECT_EQ(handler.view(), c.bytes) << c.what;
+  }
+  // A terminal too small for the screen: its rows follow the notice as
+  // lines, each ended; no screen at all: the modes alone.
+  const Screen screen = withCursor(Screen{}, 23, 42);
+  EXPECT_TRUE(terminal_frame::stopBytes(&screen, {20, 60}, CursorEnd::freshLine).ends_with("\r\n"));
+  EXPECT_EQ(terminal_frame::stopBytes(nullptr, {25, 80}, CursorEnd::freshLine), restore);
+}
+
 TEST(TerminalFrame, CursorMovesWithoutAllocating) {
   struct Case {
     int row, column;
