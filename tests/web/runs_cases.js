@@ -87,8 +87,11 @@ test('B = 7, each pause answered: the end, exit status 0, nine files as the nati
   );
   await page.click('#viewer-close');
 
+  // Delete's end, once its removals are stored: the list may empty before.
+  await page.evaluate(() => (document.body.dataset.action = ''));
   await page.click('#delete');
-  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 0, { timeout: 10000 });
+  await page.waitForFunction(() => document.body.dataset.action === 'delete done', { timeout: 10000 });
+  expect((await page.$$('#files li')).length === 0, 'Delete results left files listed');
   expect((await folder(page)).length === 0, 'Delete results left files');
   await page.reload();
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
