@@ -167,6 +167,10 @@ std::string longestPeriodLines(int denominator, const std::vector<RadixSummary>&
 
 }  // namespace
 
+std::string wrappedSentence(std::string_view sentence, std::size_t width) {
+  return wrapped(sentence, width);
+}
+
 int longestPossiblePeriod(int denominator) {
   // λ of each prime power, and their least common multiple.
   int lambda = 1;
