@@ -1,6 +1,7 @@
 // Every file call of a whole run failed in turn: for each kind of call and
 // each k up to the number of such calls in an uninterrupted run of B, the
-// k-th call fails (EIO and ENOSPC; for an open also ENOENT and EACCES), and
+// k-th call fails (EIO, ENOSPC and ENXIO, a device gone; for an open EIO,
+// ENOSPC, ENOENT, EACCES and EPERM: ENXIO there is a FIFO's answer), and
 // the run must end with the report of the error that errno maps to, every
 // final name complete and byte-exact or empty, every radix before the
 // failing one complete, nothing but the run's own names touched.
@@ -84,9 +85,9 @@ class FileCallSweep : public support::ScratchFolder {
 };
 
 TEST_F(FileCallSweep, EveryFileCallFailedInTurnEndsTheRunWithItsReport) {
-  const std::vector<int> device = {EIO, ENOSPC};
+  const std::vector<int> device = {EIO, ENOSPC, ENXIO};
   const Kind kinds[] = {
-      {"open", Call::open, {EIO, ENOSPC, ENOENT, EACCES}},
+      {"open", Call::open, {EIO, ENOSPC, ENOENT, EACCES, EPERM}},
       {"status", Call::status, device},
       {"status of a name", Call::statusOfName, device},
       {"lock", Call::lock, device},
