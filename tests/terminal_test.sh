@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The console on a real terminal: the probe program runs in tmux at 80 x 25,
 # each run a case of its own, and the pane is read back: the Greek text, the
-# line editor and the keys, a window too small, the break key, signals while
-# the output streams, the terminal going away or taking no more output, and
-# what a listing costs in bytes.
+# line editor and the keys, a window too small, the break key, keyboard reads
+# cut off by a signal, a window size of 0 x 0, signals while the output
+# streams, the terminal going away or taking no more output, and what a
+# listing costs in bytes.
 # Usage: terminal_test.sh BUILD_FOLDER
 # Time limit: 120 s
 source "$(dirname "$0")/support/harness.sh" "$1"
