@@ -90,6 +90,9 @@ test:
 	@echo "format: clang-format --dry-run --Werror"
 	@clang-format --dry-run --Werror $(SOURCES)
 	@echo "format ok" >>$(SUMMARY)
+	@echo "js: tsc --strict, eslint and prettier over the page's JavaScript (tests/web/check_js.sh)"
+	@tests/web/check_js.sh
+	@echo "js ok" >>$(SUMMARY)
 	@echo "build/debug: building, then testing"
 	@$(call build,build/debug,-DCMAKE_BUILD_TYPE=Debug $(TESTED))
 	@$(call tests,build/debug,debug)
@@ -120,9 +123,11 @@ web:
 
 format:
 	clang-format -i $(SOURCES)
+	tests/web/check_js.sh --write
 
 check-format:
 	clang-format --dry-run --Werror $(SOURCES)
+	tests/web/check_js.sh
 
 clean:
 	rm -rf build

@@ -1,5 +1,5 @@
 // The summary of a denominator in every radix, as `klasmata --summary B`
-// works it: nine radix plans and every fraction of each from its plan.
+// works it: a plan of each radix and every fraction of each from its plan.
 #include "expansion/summary.h"
 
 #include <benchmark/benchmark.h>

@@ -76,7 +76,8 @@ async function main() {
     browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
   }
   const server = setting.endsWith('http') ? await serve(page) : null;
-  const url = server ? `http://127.0.0.1:${server.address().port}/klasmata.html` : `file://${page}`;
+  // (?test: the page's test object, window.pageTest.)
+  const url = server ? `http://127.0.0.1:${server.address().port}/klasmata.html?test` : `file://${page}?test`;
   try {
     const tab = await browser.newPage();
     tab.on('dialog', (dialog) => dialog.accept());
@@ -95,7 +96,7 @@ async function main() {
     if (mode === 'floor') {
       const sizes = fs.readFileSync(path.join(process.env.WORK, `sizes-${denominator}`), 'utf8').trim().split(/\s+/).map(Number);
       [seconds, bytes] = await tab.evaluate(async (fileSizes) => {
-        const store = window.klasmataStore;
+        const store = window.pageTest.store;
         // Lines of digits, as the results files mostly are: IndexedDB
         // compresses what it stores, so not one line repeated.
         const block = new Uint8Array(1 << 20);
@@ -119,7 +120,7 @@ async function main() {
         return [(performance.now() - started) / 1000, total];
       }, sizes);
     } else {
-      if (mode === 'nostore') await tab.evaluate(() => { window.klasmataStore.discard = true; });
+      if (mode === 'nostore') await tab.evaluate(() => { window.pageTest.dropWrites(); });
       const started = Date.now();
       await tab.keyboard.type(`\n\n${denominator}\n${'\n'.repeat(9)}`);
       await tab.waitForFunction(() => document.getElementById('screen').dataset.exitStatus !== undefined,
@@ -127,7 +128,7 @@ async function main() {
       seconds = (Date.now() - started) / 1000;
       const status = await tab.evaluate(() => document.getElementById('screen').dataset.exitStatus);
       if (status !== '0') throw new Error(`exit status ${status}`);
-      const files = await tab.evaluate(() => window.klasmataStore.listFolder());
+      const files = await tab.evaluate(() => window.pageTest.store.listFolder());
       bytes = files.reduce((sum, file) => sum + file.size, 0);
       if (mode === 'page') {
         const short = files.filter((file) => file.stored !== file.size);

@@ -12,13 +12,8 @@ namespace {
 constexpr std::string_view unknownGreek = "σφάλμα εκτέλεσης άγνωστου είδους";
 
 TEST(ErrorMeanings, EveryNumberTheProgramRaisesHasItsOwnWordsInBothLanguages) {
-  namespace n = error_number;
   std::set<std::string_view> seen;
-  for (int number :
-       {n::badArgument, n::integerOverflow, n::outOfMemory, n::badSubscript, n::divisionByZero,
-        n::noRoom, n::fileFailure, n::badFileNumber, n::probeWritten, n::fileAlreadyOpen,
-        n::deviceFailure, n::mediumFull, n::badFileName, n::tooManyFiles, n::writeProtected,
-        n::mediumError, n::accessRefused, n::pathNotFound}) {
+  for (int number : error_number::every) {
     const ErrorMeaning meaning = errorMeaning(number);
     EXPECT_NE(meaning.greek, unknownGreek) << number;
     EXPECT_FALSE(meaning.english.empty()) << number;
@@ -38,6 +33,10 @@ TEST(ErrorMeanings, TheFolderAndTheDiskInWords) {
                 "the disk is full, or the file takes no more"},
            Case{76, "ο φάκελος δεν υπάρχει", "the folder does not exist"},
            Case{200, unknownGreek, "a run-time error of no known kind"},
+           // Numbers the program never raises have no words of their own.
+           Case{15, unknownGreek, "a run-time error of no known kind"},
+           Case{53, unknownGreek, "a run-time error of no known kind"},
+           Case{71, unknownGreek, "a run-time error of no known kind"},
        }) {
     EXPECT_EQ(errorMeaning(c.number).greek, c.greek) << c.number;
     EXPECT_EQ(errorMeaning(c.number).english, c.english) << c.number;

@@ -14,47 +14,63 @@
 #include <cstdint>
 #include <string_view>
 
+/// The run-time errors the program raises, one line each and the only list
+/// of them: X(name, number). Each becomes error_number::name, and
+/// error_number::every walks them; every one has its meaning in words
+/// (error_meanings.cpp, which checks that at compile time).
+#define KLASMATA_RUN_ERRORS(X)                                                         \
+  /* An argument outside the range an operation takes; a real-number invalid operation \
+     other than those of integerOverflow and divisionByZero. */                        \
+  X(badArgument, 5)                                                                    \
+  /* An integer result outside -32768 .. 32767; a real too large for where it is       \
+     stored. */                                                                        \
+  X(integerOverflow, 6)                                                                \
+  /* Memory that cannot be had. */                                                     \
+  X(outOfMemory, 7)                                                                    \
+  /* A subscript outside an array's bounds. */                                         \
+  X(badSubscript, 9)                                                                   \
+  /* A real divided by zero. */                                                        \
+  X(divisionByZero, 11)                                                                \
+  /* No room for an open file's entry. */                                              \
+  X(noRoom, 14)                                                                        \
+  /* A file failure of no other kind. */                                               \
+  X(fileFailure, 51)                                                                   \
+  /* No file open under the number. */                                                 \
+  X(badFileNumber, 52)                                                                 \
+  /* An item written to a file opened only to be probed. */                            \
+  X(probeWritten, 54)                                                                  \
+  /* A file already open under the number. */                                          \
+  X(fileAlreadyOpen, 55)                                                               \
+  /* No such device, a device that fails. */                                           \
+  X(deviceFailure, 57)                                                                 \
+  /* The medium is full, or the file takes no more bytes. */                           \
+  X(mediumFull, 61)                                                                    \
+  /* An empty file name. */                                                            \
+  X(badFileName, 64)                                                                   \
+  /* Too many files open. */                                                           \
+  X(tooManyFiles, 67)                                                                  \
+  /* The medium is write-protected. */                                                 \
+  X(writeProtected, 70)                                                                \
+  /* The medium cannot be read or written. */                                          \
+  X(mediumError, 72)                                                                   \
+  /* Access refused: a read-only file, a directory of that name, a name that is not    \
+     this run's to use. */                                                             \
+  X(accessRefused, 75)                                                                 \
+  /* A folder on the path does not exist. */                                           \
+  X(pathNotFound, 76)
+
 /// The numbers of the run-time errors the program raises.
 namespace error_number {
-/// An argument outside the range an operation takes; a real-number invalid
-/// operation other than those of integerOverflow and divisionByZero.
-inline constexpr int badArgument = 5;
-/// An integer result outside -32768 .. 32767; a real too large for where it
-/// is stored.
-inline constexpr int integerOverflow = 6;
-/// Memory that cannot be had.
-inline constexpr int outOfMemory = 7;
-/// A subscript outside an array's bounds.
-inline constexpr int badSubscript = 9;
-/// A real divided by zero.
-inline constexpr int divisionByZero = 11;
-/// No room for an open file's entry.
-inline constexpr int noRoom = 14;
-/// A file failure of no other kind.
-inline constexpr int fileFailure = 51;
-/// No file open under the number.
-inline constexpr int badFileNumber = 52;
-/// An item written to a file opened only to be probed.
-inline constexpr int probeWritten = 54;
-/// A file already open under the number.
-inline constexpr int fileAlreadyOpen = 55;
-/// No such device, a device that fails.
-inline constexpr int deviceFailure = 57;
-/// The medium is full, or the file takes no more bytes.
-inline constexpr int mediumFull = 61;
-/// An empty file name.
-inline constexpr int badFileName = 64;
-/// Too many files open.
-inline constexpr int tooManyFiles = 67;
-/// The medium is write-protected.
-inline constexpr int writeProtected = 70;
-/// The medium cannot be read or written.
-inline constexpr int mediumError = 72;
-/// Access refused: a read-only file, a directory of that name, a name that is
-/// not this run's to use.
-inline constexpr int accessRefused = 75;
-/// A folder on the path does not exist.
-inline constexpr int pathNotFound = 76;
+#define KLASMATA_ERROR_NUMBER(name, number) inline constexpr int name = number;
+KLASMATA_RUN_ERRORS(KLASMATA_ERROR_NUMBER)
+#undef KLASMATA_ERROR_NUMBER
+
+/// Every number above, in the list's order.
+inline constexpr int every[] = {
+#define KLASMATA_ERROR_NUMBER(name, number) name,
+    KLASMATA_RUN_ERRORS(KLASMATA_ERROR_NUMBER)
+#undef KLASMATA_ERROR_NUMBER
+};
 }  // namespace error_number
 
 /// The place in the program where an error was raised, as reported.
@@ -96,7 +112,9 @@ inline constexpr NumberedSource numberedSources[] = {
     {13, "console/run_errors.cpp"},      {14, "expansion/summary.cpp"},
     {15, "dialogue/page_summary.cpp"},   {16, "console/error_meanings.cpp"},
     {17, "dialogue/end_note.cpp"},       {18, "dialogue/echoed_text.cpp"},
-    {19, "console/file_names.cpp"},
+    {19, "console/file_names.cpp"},      {20, "expansion/worked_division.cpp"},
+    {21, "dialogue/page_division.cpp"},  {22, "expansion/least_bytes.cpp"},
+    {23, "dialogue/page_room.cpp"},
 };
 
 /// The number of a program source (a path from the project's folder); 0 for

@@ -1,5 +1,5 @@
-// klasmata: the periodic expansions of the fractions n/B in the radixes 2 to
-// 10, on a terminal.
+// klasmata: the periodic expansions of the fractions n/B in every radix it
+// knows (expansion/period_finder.h), on a terminal.
 #include "console/run_control.h"
 #include "console/text_console.h"
 #include "dialogue/command_line.h"

@@ -1,5 +1,5 @@
 // The spine of the program: the opening screens, the denominator, the run over
-// the radixes 2 to 10, the start-over when results exist, the end.
+// every radix, lowest first, the start-over when results exist, the end.
 #pragma once
 
 #include "expansion/period_finder.h"

@@ -33,7 +33,7 @@ FractionExpansion divideFraction(Integer n, Denominator denominator, Radix radix
     Integer next = static_cast<Integer>(shifted - std::int32_t{denominator} * std::int32_t{q});
     if (r != 0) position = checkedAdd(position, 1);
     r = next;
-    digits += static_cast<char>('0' + q);
+    digits += digitCharacter(q);
   }
   FractionExpansion expansion;
   expansion.digits = std::move(digits);

@@ -40,7 +40,7 @@ const RemainderTable& remainderTable();
 
 /// Expands n/B in `radix` by long division, one step per digit, keeping in
 /// the remainder table where each remainder was first met; requires
-/// 3 <= B <= 9999, 1 <= n <= B-1, 2 <= radix <= 10.
+/// a valid denominator and radix (period_finder.h) and 1 <= n <= B-1.
 FractionExpansion divideFraction(Integer n, Denominator denominator, Radix radix);
 
 /// The 1-based positions at which the fraction's whole digit string stands

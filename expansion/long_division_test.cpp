@@ -66,7 +66,7 @@ TEST(LongDivision, TableIsClearedUpToTheLastSlotOnly) {
 }
 
 TEST(LongDivision, LargestRemainderLeavesTheLastSlotUnused) {
-  for (Radix radix = 2; radix <= 10; ++radix) {
+  for (Radix radix = lowestRadix; radix <= highestRadix; ++radix) {
     for (Integer n : {Integer{1}, Integer{4999}, Integer{9998}}) {
       divideFraction(n, 9999, radix);
       ASSERT_EQ(remainderTable().slots[9999], 0);

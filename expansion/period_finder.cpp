@@ -8,11 +8,6 @@
 
 namespace {
 
-/// The character of digit value q (0 .. 9), as signedForm(q) ends.
-char digitCharacter(Integer q) {
-  return static_cast<char>('0' + q);
-}
-
 /// How far the making of a plan has walked each remainder.
 enum class Walk : std::uint8_t { notYet, thisWalk, done };
 
@@ -45,6 +40,15 @@ bool periodStartInPlan(const RadixPlan& plan, Integer r) {
 
 }  // namespace
 
+DivisionStep divideStep(Integer remainder, Denominator denominator, Radix radix) {
+  DivisionStep step;
+  step.remainder = remainder;
+  step.product = int(remainder) * radix;
+  step.digit = Integer(step.product / denominator);
+  step.next = Integer(step.product - denominator * step.digit);
+  return step;
+}
+
 RadixPlan makeRadixPlan(Denominator denominator, Radix radix) {
   if (!validDenominator(denominator) || !validRadix(radix))
     raiseRunTimeError(error_number::badArgument);
@@ -59,10 +63,9 @@ RadixPlan makeRadixPlan(Denominator denominator, Radix radix) {
   plan.digitAt.resize(count);
   plan.cycleDigits.resize(2 * count);
   for (std::size_t r = 0; r < count; ++r) {
-    int shifted = int(r) * radix;
-    int q = shifted / denominator;
-    plan.digit[r] = digitCharacter(Integer(q));
-    plan.next[r] = shifted - denominator * q;
+    DivisionStep step = divideStep(Integer(r), denominator, radix);
+    plan.digit[r] = digitCharacter(step.digit);
+    plan.next[r] = step.next;
   }
   // From each start, walk until a remainder already walked: one of this walk
   // means a new cycle, entered there.
@@ -96,6 +99,24 @@ FractionExpansion findPeriod(Integer n, const RadixPlan& p) {
   expansion.periodLength = expansion.terminating ? Integer{0} : Integer(length);
   expansion.periodStart = entry;
   return expansion;
+}
+
+DivisionSteps divisionSteps(Integer n, const RadixPlan& p) {
+  if (n < 1 || n >= p.denominator) raiseRunTimeError(error_number::badArgument);
+  // The remainders before the cycle that n runs into, then one turn of the
+  // cycle from where it is entered: the route findPeriod copies its digits
+  // along.
+  DivisionSteps division;
+  Integer r = n;
+  for (; p.cycleLength[std::size_t(r)] == 0; r = Integer(p.next[std::size_t(r)]))
+    division.steps.push_back(divideStep(r, p.denominator, p.radix));
+  division.repeatsStep = int(division.steps.size()) + 1;
+  const Integer entry = r;
+  do {
+    division.steps.push_back(divideStep(r, p.denominator, p.radix));
+    r = Integer(p.next[std::size_t(r)]);
+  } while (r != entry);
+  return division;
 }
 
 FirstPeriod keepFirstPeriod(const FractionExpansion& expansion) {

@@ -15,27 +15,42 @@
 
 #include <vector>
 
-/// The denominator B, 3 .. 9999.
+/// The denominator B, lowestDenominator .. highestDenominator.
 using Denominator = Integer;
-/// The radix, 2 .. 10.
+/// The radix, lowestRadix .. highestRadix.
 using Radix = Integer;
 
-/// The denominators the program expands, and the radixes it expands each in.
+/// The denominators the program expands, and the radixes it expands each in:
+/// the only place that names them; every count of radixes, every loop over
+/// them and every text that names their range comes from these.
 constexpr Denominator lowestDenominator = 3;
 constexpr Denominator highestDenominator = 9999;
 constexpr Radix lowestRadix = 2;
 constexpr Radix highestRadix = 10;
+/// How many radixes a denominator is expanded in: one results file each.
+constexpr int radixCount = highestRadix - lowestRadix + 1;
 
 /// A denominator the program expands: 3 .. 9999.
 constexpr bool validDenominator(int denominator) {
   return denominator >= lowestDenominator && denominator <= highestDenominator;
 }
-/// A radix the program expands in: 2 .. 10.
+/// A radix the program expands in.
 constexpr bool validRadix(int radix) {
   return radix >= lowestRadix && radix <= highestRadix;
 }
-/// The digits after the radix point, one character "0" .. "9" per digit.
+/// The digits after the radix point, one character per digit.
 using DigitString = Text;
+
+/// Every digit is one character "0" .. "9", which the results files, the
+/// screen's forms and the summary all take for granted: a radix above ten
+/// would need letters for its digits.
+static_assert(highestRadix <= 10, "a digit of the highest radix is one character 0 .. 9");
+
+/// The character of digit value q (0 .. highestRadix - 1), as signedForm(q)
+/// ends.
+constexpr char digitCharacter(int q) {
+  return static_cast<char>('0' + q);
+}
 
 /// What the division of one fraction found.
 struct FractionExpansion {
@@ -80,6 +95,33 @@ struct RadixPlan {
   /// B remainders in all.
   std::vector<char> cycleDigits;
 };
+
+/// One step of the long division by B in a radix: the remainder it starts
+/// from, that remainder times the radix, the product's whole quotient by B
+/// (the digit) and what is left over (the remainder after).
+struct DivisionStep {
+  Integer remainder = 0;
+  int product = 0;
+  Integer digit = 0;
+  Integer next = 0;
+};
+
+/// The step from `remainder` (0 .. B-1), the one arithmetic of every plan.
+DivisionStep divideStep(Integer remainder, Denominator denominator, Radix radix);
+
+/// The steps of n/B in the plan's radix, as findPeriod takes its digits:
+/// from remainder n until the remainder after a step is one that a step
+/// started from, so the steps' digits in order are findPeriod's digits. The
+/// last step's remainder after is the remainder step `repeatsStep` (1-based)
+/// started from; a terminating division ends with the step from remainder 0,
+/// which repeats itself.
+struct DivisionSteps {
+  std::vector<DivisionStep> steps;
+  int repeatsStep = 0;
+};
+
+/// The steps of n/B; requires 1 <= n <= B-1 (run-time error 5 otherwise).
+DivisionSteps divisionSteps(Integer n, const RadixPlan& plan);
 
 /// The plan of `denominator` in `radix`; requires a valid denominator and
 /// radix (run-time error 5 otherwise).

@@ -175,8 +175,10 @@ TEST(PeriodFinder, ArgumentsOutsideTheirRangesAreRefused) {
     Denominator denominator;
     Radix radix;
   };
-  for (Arguments a : {Arguments{0, 7, 10}, Arguments{7, 7, 10}, Arguments{1, 2, 10},
-                      Arguments{1, 10000, 10}, Arguments{1, 7, 1}, Arguments{1, 7, 11}}) {
+  for (Arguments a :
+       {Arguments{0, 7, 10}, Arguments{7, 7, 10}, Arguments{1, lowestDenominator - 1, 10},
+        Arguments{1, highestDenominator + 1, 10}, Arguments{1, 7, lowestRadix - 1},
+        Arguments{1, 7, highestRadix + 1}}) {
     try {
       findPeriod(a.n, makeRadixPlan(a.denominator, a.radix));
       ADD_FAILURE() << a.n << "/" << a.denominator << " radix " << a.radix;
@@ -227,7 +229,8 @@ TEST(PeriodFinder, PlanGivesTheLongDivisionsResultsForSmallDenominators) {
     std::vector<Integer> numerators(std::size_t(b - 1));
     std::iota(numerators.begin(), numerators.end(), Integer{1});
     if (b > 160) numerators = someNumerators(b, 13);
-    for (Radix radix = 2; radix <= 10; ++radix) expectSameAsLongDivision(b, radix, numerators);
+    for (Radix radix = lowestRadix; radix <= highestRadix; ++radix)
+      expectSameAsLongDivision(b, radix, numerators);
   }
 }
 
@@ -236,7 +239,7 @@ TEST(PeriodFinder, RotationStartsAgreeForAnyFirstFraction) {
   for (Denominator b = 3; b <= 60; ++b) {
     std::vector<Integer> numerators(std::size_t(b - 1));
     std::iota(numerators.begin(), numerators.end(), Integer{1});
-    for (Radix radix = 2; radix <= 10; ++radix) {
+    for (Radix radix = lowestRadix; radix <= highestRadix; ++radix) {
       for (Integer first : {Integer(b - 1), Integer(b / 2), Integer(b / 3)}) {
         expectSameAsLongDivision(b, radix, numerators, first);
       }
@@ -250,7 +253,8 @@ TEST(PeriodFinder, PlanGivesTheLongDivisionsResultsForLargeDenominators) {
   const Denominator denominators[] = {9907, 9999, 9998, 8192, 6561, 9973, 9996};
   for (Denominator b : denominators) {
     std::vector<Integer> numerators = someNumerators(b, 997);
-    for (Radix radix = 2; radix <= 10; ++radix) expectSameAsLongDivision(b, radix, numerators);
+    for (Radix radix = lowestRadix; radix <= highestRadix; ++radix)
+      expectSameAsLongDivision(b, radix, numerators);
   }
 }
 
@@ -272,13 +276,13 @@ Prediction predict(int d, int radix) {
 
 TEST(PeriodFinder, LengthsAgreeWithNumberTheory) {
   // The prediction depends only on the reduced denominator.
-  std::vector<Prediction> byDenominator[11];
-  for (int radix = 2; radix <= 10; ++radix) {
+  std::vector<Prediction> byDenominator[highestRadix + 1];
+  for (int radix = lowestRadix; radix <= highestRadix; ++radix) {
     for (int d = 0; d <= 600; ++d)
       byDenominator[radix].push_back(d < 2 ? Prediction{} : predict(d, radix));
   }
   for (int b = 3; b <= 600; ++b) {
-    for (int radix = 2; radix <= 10; ++radix) {
+    for (int radix = lowestRadix; radix <= highestRadix; ++radix) {
       const RadixPlan plan = makeRadixPlan(Integer(b), Integer(radix));
       for (int n = 1; n < b; ++n) {
         const Prediction& prediction = byDenominator[radix][std::size_t(b / std::gcd(n, b))];

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <numeric>
 #include <string_view>
 
@@ -39,36 +40,29 @@ std::string rightAligned(std::string_view text, std::size_t width) {
   return std::string(width > used ? width - used : 0, ' ') + std::string(text);
 }
 
-struct Column {
-  std::string_view greek;
-  std::string_view english;
-};
+/// The summary's columns, counted.
+constexpr std::size_t columnCount = std::size(summaryColumns);
 
-constexpr std::array<Column, 6> tableColumns = {{
-    {"βάση", "radix"},
-    {"περίοδος", "period"},
-    {"προπερίοδος", "preperiod"},
-    {"τερματίζει", "terminates"},
-    {"μεταθέσεις", "rotations"},
-    {"κύκλοι", "cycles"},
-}};
-
-std::array<std::string, 6> cellsOf(const RadixSummary& row) {
-  return {std::to_string(row.radix),
-          std::to_string(row.period),
-          std::to_string(row.preperiod),
-          row.terminates ? "ναι / yes" : "όχι / no",
-          std::to_string(row.rotations.size()),
-          std::to_string(row.cycles)};
+/// The text of one column's value in the table.
+std::string tableCell(const SummaryColumn& column, const RadixSummary& row) {
+  const int value = column.value(row);
+  if (column.yesOrNo) return value != 0 ? "ναι / yes" : "όχι / no";
+  return std::to_string(value);
 }
 
-/// The names of the number systems of the radixes 2 .. 10.
+std::array<std::string, columnCount> cellsOf(const RadixSummary& row) {
+  std::array<std::string, columnCount> cells;
+  for (std::size_t c = 0; c < columnCount; ++c) cells[c] = tableCell(summaryColumns[c], row);
+  return cells;
+}
+
+/// The names of the number systems of the radixes, lowest first.
 struct RadixName {
   std::string_view greek;
   std::string_view english;
 };
 
-constexpr std::array<RadixName, 9> radixNames = {{
+constexpr std::array<RadixName, radixCount> radixNames = {{
     {"δυαδικό", "binary"},
     {"τριαδικό", "ternary"},
     {"τετραδικό", "quaternary"},
@@ -124,7 +118,7 @@ std::string wrapped(std::string_view line, std::size_t width = lineColumns) {
 
 /// The closing sentences, Greek and English, each cut to the line width: the
 /// longest period 1/B can have in any radix, λ(B) digits (B - 1 for a prime
-/// B), and the radixes 2 .. 10 where it has it.
+/// B), and the radixes where it has it.
 std::string longestPeriodLines(int denominator, const std::vector<RadixSummary>& rows) {
   const int longest = longestPossiblePeriod(denominator);
   std::vector<std::string> greek;
@@ -138,16 +132,17 @@ std::string longestPeriodLines(int denominator, const std::vector<RadixSummary>&
   }
   const std::string fraction = "1/" + std::to_string(denominator);
   const std::string digits = std::to_string(longest);
+  const RadixRangeWords range = radixRangeWords();
   std::string inGreek;
   std::string inEnglish;
   if (longest == denominator - 1) {
-    inGreek = greek.empty() ? "Σε καμία βάση από 2 έως 10 η περίοδος του " + fraction +
+    inGreek = greek.empty() ? "Σε καμία βάση από " + range.greek + " η περίοδος του " + fraction +
                                   " δεν έχει το μέγιστο δυνατό μήκος, Β − 1 = " + digits + " ψηφία."
                             : "Η περίοδος του " + fraction +
                                   " έχει το μέγιστο δυνατό μήκος, Β − 1 = " + digits + " ψηφία, " +
                                   listed(greek, " και ") + " σύστημα.";
     inEnglish = greek.empty()
-                    ? "In no radix from 2 to 10 is the period of " + fraction +
+                    ? "In no radix from " + range.english + " is the period of " + fraction +
                           " as long as it can be, B − 1 = " + digits + " digits."
                     : "The period of " + fraction + " is as long as it can be, B − 1 = " + digits +
                           " digits, in " + listed(english, " and ") + ".";
@@ -155,11 +150,11 @@ std::string longestPeriodLines(int denominator, const std::vector<RadixSummary>&
     const std::string lambda = "λ(" + std::to_string(denominator) + ") = " + digits;
     inGreek = "Η μεγαλύτερη περίοδος που μπορεί να έχει το " + fraction + " σε μια βάση είναι " +
               lambda + " ψηφία· " +
-              (greek.empty() ? "δεν τη φτάνει καμία βάση από 2 έως 10."
+              (greek.empty() ? "δεν τη φτάνει καμία βάση από " + range.greek + "."
                              : "τη φτάνει " + listed(greek, " και ") + " σύστημα.");
     inEnglish = "The longest period " + fraction + " can have in any radix is " + lambda +
                 " digits, " +
-                (english.empty() ? "reached in no radix from 2 to 10."
+                (english.empty() ? "reached in no radix from " + range.english + "."
                                  : "reached in " + listed(english, " and ") + ".");
   }
   return wrapped(inGreek) + "\n" + wrapped(inEnglish) + "\n";
@@ -169,6 +164,12 @@ std::string longestPeriodLines(int denominator, const std::vector<RadixSummary>&
 
 std::string wrappedSentence(std::string_view sentence, std::size_t width) {
   return wrapped(sentence, width);
+}
+
+RadixRangeWords radixRangeWords() {
+  const std::string lowest = std::to_string(lowestRadix);
+  const std::string highest = std::to_string(highestRadix);
+  return {lowest + " έως " + highest, lowest + " to " + highest};
 }
 
 int longestPossiblePeriod(int denominator) {
@@ -232,37 +233,40 @@ std::vector<RadixSummary> summarizeRadixes(int denominator) {
 }
 
 std::string summaryTable(int denominator, const std::vector<RadixSummary>& rows) {
-  std::vector<std::array<std::string, 6>> cells;
+  std::vector<std::array<std::string, columnCount>> cells;
   for (const RadixSummary& row : rows) cells.push_back(cellsOf(row));
-  std::array<std::size_t, 6> widths{};
-  for (std::size_t c = 0; c < tableColumns.size(); ++c) {
-    widths[c] = std::max(columns(tableColumns[c].greek), columns(tableColumns[c].english));
+  std::array<std::size_t, columnCount> widths{};
+  for (std::size_t c = 0; c < columnCount; ++c) {
+    widths[c] = std::max(columns(summaryColumns[c].greek), columns(summaryColumns[c].english));
     for (const auto& line : cells) widths[c] = std::max(widths[c], columns(line[c]));
   }
   auto tableLine = [&](auto cellText) {
     std::string line;
-    for (std::size_t c = 0; c < tableColumns.size(); ++c)
+    for (std::size_t c = 0; c < columnCount; ++c)
       line += (c ? "  " : "") + rightAligned(cellText(c), widths[c]);
     return line + "\n";
   };
   std::string fraction = "1/" + std::to_string(denominator);
-  std::string text = "Σύνοψη του " + fraction + " στις βάσεις 2 έως 10 / Summary of " + fraction +
-                     " in radixes 2 to 10\n\n";
-  text += tableLine([](std::size_t c) { return tableColumns[c].greek; });
-  text += tableLine([](std::size_t c) { return tableColumns[c].english; });
+  const RadixRangeWords range = radixRangeWords();
+  std::string text = "Σύνοψη του " + fraction + " στις βάσεις " + range.greek + " / Summary of " +
+                     fraction + " in radixes " + range.english + "\n\n";
+  text += tableLine([](std::size_t c) { return summaryColumns[c].greek; });
+  text += tableLine([](std::size_t c) { return summaryColumns[c].english; });
   for (const auto& line : cells) text += tableLine([&](std::size_t c) { return line[c]; });
   return text + "\n" + longestPeriodLines(denominator, rows);
 }
 
 std::string summaryCsvHeader() {
-  return "denominator,radix,period,preperiod,terminates,rotations,cycles\n";
+  std::string line = "denominator";
+  for (const SummaryColumn& column : summaryColumns) line += "," + std::string(column.key);
+  return line + "\n";
 }
 
 std::string summaryCsvRow(const RadixSummary& row) {
-  return std::to_string(row.denominator) + "," + std::to_string(row.radix) + "," +
-         std::to_string(row.period) + "," + std::to_string(row.preperiod) + "," +
-         (row.terminates ? "1" : "0") + "," + std::to_string(row.rotations.size()) + "," +
-         std::to_string(row.cycles) + "\n";
+  std::string line = std::to_string(row.denominator);
+  for (const SummaryColumn& column : summaryColumns)
+    line += "," + std::to_string(column.value(row));
+  return line + "\n";
 }
 
 std::string summaryCsv(const std::vector<RadixSummary>& rows) {

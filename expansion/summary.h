@@ -1,5 +1,5 @@
 // The lesson around the results: what the fractions n/B of one denominator
-// show in each radix 2 .. 10, taken from the radix's plan and the period
+// show in each radix the program expands in, taken from the radix's plan and the period
 // finder as the run itself takes them: the period and pre-period of 1/B,
 // which later fractions are rotations of its period (and where each starts),
 // and how many distinct cycles the purely periodic fractions run through.
@@ -41,12 +41,47 @@ struct RadixSummary {
   std::string periodDigits;
 };
 
-/// The row of `radix`; requires 3 <= B <= 9999 and 2 <= radix <= 10
-/// (run-time error 5 otherwise).
+/// One column of the summary, the only place that names it: its key (the
+/// CSV's heading and the page's name for it), its headings in Greek and in
+/// English (the text table's), and its value in a row. A yes-or-no column
+/// has the value 1 or 0, which the text table shows as "ναι / yes" or
+/// "όχι / no".
+struct SummaryColumn {
+  std::string_view key;
+  std::string_view greek;
+  std::string_view english;
+  int (*value)(const RadixSummary& row);
+  bool yesOrNo = false;
+};
+
+/// The summary's columns, in the order the table, the CSV (after the
+/// denominator) and the page show them.
+inline constexpr SummaryColumn summaryColumns[] = {
+    {"radix", "βάση", "radix", [](const RadixSummary& row) { return row.radix; }},
+    {"period", "περίοδος", "period", [](const RadixSummary& row) { return row.period; }},
+    {"preperiod", "προπερίοδος", "preperiod",
+     [](const RadixSummary& row) { return row.preperiod; }},
+    {"terminates", "τερματίζει", "terminates",
+     [](const RadixSummary& row) { return row.terminates ? 1 : 0; }, true},
+    {"rotations", "μεταθέσεις", "rotations",
+     [](const RadixSummary& row) { return int(row.rotations.size()); }},
+    {"cycles", "κύκλοι", "cycles", [](const RadixSummary& row) { return row.cycles; }},
+};
+
+/// The row of `radix`; requires a valid denominator and radix
+/// (period_finder.h; run-time error 5 otherwise).
 RadixSummary summarizeRadix(int denominator, int radix);
 
-/// The rows of the radixes 2 .. 10, in order.
+/// The rows of every radix, lowest first.
 std::vector<RadixSummary> summarizeRadixes(int denominator);
+
+/// The range of the radixes in words, as the texts give it: the lowest and
+/// the highest joined by "έως" and by "to".
+struct RadixRangeWords {
+  std::string greek;
+  std::string english;
+};
+RadixRangeWords radixRangeWords();
 
 /// The longest period 1/B can have in any radix (3 <= B <= 9999): the
 /// Carmichael function λ(B), the largest multiplicative order modulo B;

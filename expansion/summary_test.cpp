@@ -1,5 +1,6 @@
 #include "expansion/summary.h"
 
+#include "expansion/period_finder.h"
 #include "tests/support/errors.h"
 #include "tests/support/number_theory.h"
 
@@ -88,9 +89,9 @@ TEST(Summary, EveryRadixAgreesWithOrdersSharedFactorsAndPlainDivision) {
   for (int denominator : {6, 7, 13, 21, 60, 97}) {
     std::vector<RadixSummary> rows = summarizeRadixes(denominator);
     ASSERT_EQ(rows.size(), 9u);
-    for (int radix = 2; radix <= 10; ++radix) {
+    for (int radix = lowestRadix; radix <= highestRadix; ++radix) {
       SCOPED_TRACE("B = " + std::to_string(denominator) + ", radix " + std::to_string(radix));
-      const RadixSummary& row = rows[std::size_t(radix - 2)];
+      const RadixSummary& row = rows[std::size_t(radix - lowestRadix)];
       Reference expected = referenceOf(denominator, radix);
       EXPECT_EQ(row.radix, radix);
       EXPECT_EQ(row.period, expected.period);
@@ -137,7 +138,10 @@ TEST(Summary, TheLargestDenominatorsAreSummarized) {
 }
 
 TEST(Summary, OutsideTheAdmittedRangesIsRunTimeError5) {
-  for (auto [denominator, radix] : {std::pair{2, 10}, {10000, 10}, {7, 1}, {7, 11}}) {
+  for (auto [denominator, radix] : {std::pair{lowestDenominator - 1, 10},
+                                    {highestDenominator + 1, 10},
+                                    {7, lowestRadix - 1},
+                                    {7, highestRadix + 1}}) {
     EXPECT_EQ(support::runTimeErrorOf([&] { summarizeRadix(denominator, radix); }), 5)
         << denominator << " in radix " << radix;
   }

@@ -1,10 +1,11 @@
 // The file system under the program's results files: a few plain calls on
 // names in the current folder and on open descriptors. Each call is one
 // request to the file system and hands back what it did; none retries,
-// waits for a lock or raises anything. Two implementations, chosen at link
-// time, both in files/: files_real.cpp (the system's own calls, for the
-// terminal and the web page) and files_fake.cpp (tests: the same calls, with
-// failures and short counts planted where a test asks; files_fake.h).
+// waits for a lock or raises anything. Three implementations, chosen at link
+// time: files/files_real.cpp (the system's own calls, for the terminal),
+// files/files_fake.cpp (tests: the same calls, with failures and short counts
+// planted where a test asks; files_fake.h) and page/page_files.cpp (the web
+// page's, on the store it keeps in the browser).
 #pragma once
 
 #include <cstddef>
@@ -47,32 +48,45 @@ enum class RenameMode {
   noReplace,  ///< the rename fails with EEXIST
 };
 
-/// Opens `name`; the descriptor.
-Outcome openFile(const char* name, OpenMode mode);
-/// Closes a descriptor.
-Outcome closeFile(int descriptor);
-/// The status of an open file.
-Outcome statusOf(int descriptor, Status& status);
-/// The status of what stands at `name` itself (a link is not followed).
-Outcome statusOfName(const char* name, Status& status);
-/// Holds the open file for this descriptor alone, without waiting:
-/// EWOULDBLOCK when another holds it. Released by the close.
-Outcome lockFile(int descriptor);
-/// Writes `count` bytes at the descriptor's position; the count taken.
-Outcome writeFile(int descriptor, const char* bytes, std::size_t count);
-/// Makes the file `length` bytes long.
-Outcome truncateFile(int descriptor, std::int64_t length);
-/// Brings the file's bytes to the disk and waits until they are there.
-Outcome syncFile(int descriptor);
-/// Starts the disk writing `length` bytes from `offset`, without waiting.
-/// Only a request: where the system has no such request it does nothing.
-Outcome startWriteBack(int descriptor, std::int64_t offset, std::int64_t length);
-/// Gives the file at `from` the name `to`.
-Outcome renameFile(const char* from, const char* to, RenameMode mode);
-/// Brings the current folder's names to the disk.
-Outcome syncFolder();
-/// Removes the name `name` (the file goes with its last name).
-Outcome removeFile(const char* name);
+/// Every file call, one line each, and the only list of them:
+/// X(kind, function, parameters, arguments). It declares the calls below,
+/// hands them on to the system's own (files/files_real.cpp), and gives the
+/// tests' fake its kinds of call (files/files_fake.h); a host with a file
+/// system of its own defines each `function` (page/page_files.cpp).
+#define KLASMATA_FILE_CALLS(X)                                                                  \
+  /* Opens `name`; the descriptor. */                                                           \
+  X(open, openFile, (const char* name, OpenMode mode), (name, mode))                            \
+  /* Closes a descriptor. */                                                                    \
+  X(close, closeFile, (int descriptor), (descriptor))                                           \
+  /* The status of an open file. */                                                             \
+  X(status, statusOf, (int descriptor, Status& status), (descriptor, status))                   \
+  /* The status of what stands at `name` itself (a link is not followed). */                    \
+  X(statusOfName, statusOfName, (const char* name, Status& status), (name, status))             \
+  /* Holds the open file for this descriptor alone, without waiting: EWOULDBLOCK when           \
+     another holds it. Released by the close. */                                                \
+  X(lock, lockFile, (int descriptor), (descriptor))                                             \
+  /* Writes `count` bytes at the descriptor's position; the count taken. */                     \
+  X(write, writeFile, (int descriptor, const char* bytes, std::size_t count),                   \
+    (descriptor, bytes, count))                                                                 \
+  /* Makes the file `length` bytes long. */                                                     \
+  X(truncate, truncateFile, (int descriptor, std::int64_t length), (descriptor, length))        \
+  /* Brings the file's bytes to the disk and waits until they are there. */                     \
+  X(sync, syncFile, (int descriptor), (descriptor))                                             \
+  /* Starts the disk writing `length` bytes from `offset`, without waiting. Only a request:     \
+     where the system has no such request it does nothing. */                                   \
+  X(startWriteBack, startWriteBack, (int descriptor, std::int64_t offset, std::int64_t length), \
+    (descriptor, offset, length))                                                               \
+  /* Gives the file at `from` the name `to`. */                                                 \
+  X(rename, renameFile, (const char* from, const char* to, RenameMode mode), (from, to, mode))  \
+  /* Brings the current folder's names to the disk. */                                          \
+  X(syncFolder, syncFolder, (), ())                                                             \
+  /* Removes the name `name` (the file goes with its last name). */                             \
+  X(remove, removeFile, (const char* name), (name))
+
+#define KLASMATA_DECLARE_FILE_CALL(kind, function, parameters, arguments) \
+  Outcome function parameters;
+KLASMATA_FILE_CALLS(KLASMATA_DECLARE_FILE_CALL)
+#undef KLASMATA_DECLARE_FILE_CALL
 
 /// The user the program's files belong to: the process's effective user.
 std::uint32_t thisUser();

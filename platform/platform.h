@@ -1,7 +1,7 @@
 // The host under the program: keys in, cells out, clock ticks, tone, break
 // flag. Three implementations, chosen at link time: terminal/terminal.cpp (a
 // real terminal), scripted/scripted.cpp (tests: a key script, a virtual
-// clock) and page/browser.cpp (a web page, built with emscripten).
+// clock) and page/page.cpp (a web page, built with emscripten).
 #pragma once
 
 #include <array>

@@ -41,7 +41,7 @@ grep -q '^Copyright (C) [0-9]\{4\} ' "$work/out" && grep -q '^License MIT ' "$wo
 run --help
 [ "$status" -eq 0 ] || fail "--help: status $status"
 [ ! -s "$work/err" ] || fail "--help: wrote on standard error"
-for text in 'Usage: klasmata [OPTION]' '  -V, --version    output version information and exit' \
+for text in 'Usage: klasmata [OPTION]' '  -V, --version     output version information and exit' \
   'Report bugs to: ' 'Ctrl+\' 'Esc' 'Backspace' \
   'iconv -f CP737 -t UTF-8 0941_07.TXT | less' 'man klasmata' 'Πλήκτρα'; do
   grep -qF -- "$text" "$work/out" || fail "--help: no '$text'"

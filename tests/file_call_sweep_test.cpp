@@ -7,6 +7,7 @@
 // failing one complete, nothing but the run's own names touched.
 #include "console/file_names.h"
 #include "console/text_files.h"
+#include "expansion/period_finder.h"
 #include "platform/files/files_fake.h"
 #include "platform/scripted/scripted.h"
 #include "tests/support/files.h"
@@ -50,7 +51,8 @@ int wholeRun(int denominator) {
   for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
   support::writeFile(bystander, bystanderBytes);
   scripted::reset();
-  scripted::typeKeys("\r\r" + std::to_string(denominator) + "\r" + std::string(9, '\r'));
+  scripted::typeKeys("\r\r" + std::to_string(denominator) + "\r" +
+                     std::string(std::size_t(radixCount), '\r'));
   return support::runWholeProgram();
 }
 
@@ -60,12 +62,42 @@ std::string resultsName(int denominator, int radix) {
   return name;
 }
 
+/// A results file's final name in a run of `denominator`, or its `.PART` or
+/// `.PROBE` name.
+bool runsOwnName(int denominator, const std::string& name) {
+  for (int radix = lowestRadix; radix <= highestRadix; ++radix) {
+    const std::string final = resultsName(denominator, radix);
+    if (name == final || name == final + ".PART" || name == final + ".PROBE") return true;
+  }
+  return false;
+}
+
 /// One kind of call and the failures dealt to it.
 struct Kind {
-  const char* what;
+  std::string what;
   Call call;
   std::vector<int> errors;
 };
+
+/// Every kind of call but the close, whose failure the program ignores (the
+/// descriptor is freed all the same), each failed as a device fails and as
+/// one that is gone (ENXIO, a stick pulled out), and an open as a device
+/// fails and as a missing name and two refusals do (ENXIO is a FIFO's answer
+/// there).
+std::vector<Kind> failedKinds() {
+  std::vector<Kind> kinds;
+  for (Call call : fake_files::everyCall) {
+    if (call == Call::close) continue;
+    std::vector<int> errors = {EIO, ENOSPC};
+    if (call == Call::open) {
+      errors.insert(errors.end(), {ENOENT, EACCES, EPERM});
+    } else {
+      errors.push_back(ENXIO);
+    }
+    kinds.push_back({std::string(fake_files::nameOf(call)), call, errors});
+  }
+  return kinds;
+}
 
 /// The sweep's folder is in memory where the machine has a memory file
 /// system: its thousand runs then wait for no disk at their syncs.
@@ -85,30 +117,18 @@ class FileCallSweep : public support::ScratchFolder {
 };
 
 TEST_F(FileCallSweep, EveryFileCallFailedInTurnEndsTheRunWithItsReport) {
-  const std::vector<int> device = {EIO, ENOSPC, ENXIO};
-  const Kind kinds[] = {
-      {"open", Call::open, {EIO, ENOSPC, ENOENT, EACCES, EPERM}},
-      {"status", Call::status, device},
-      {"status of a name", Call::statusOfName, device},
-      {"lock", Call::lock, device},
-      {"write", Call::write, device},
-      {"truncate", Call::truncate, device},
-      {"fsync", Call::sync, device},
-      {"start write-back", Call::startWriteBack, device},
-      {"rename", Call::rename, device},
-      {"folder sync", Call::syncFolder, device},
-      {"remove", Call::remove, device},
-  };
+  const std::vector<Kind> kinds = failedKinds();
   int runs = 0;
   for (int denominator : {7, 13}) {
     fake_files::reset();
     ASSERT_EQ(wholeRun(denominator), 0);
     const std::map<std::string, std::string> complete = folderFiles();
-    ASSERT_EQ(complete.size(), 10u);
+    ASSERT_EQ(complete.size(), std::size_t(radixCount) + 1);  // and the bystander
     std::map<Call, std::size_t> callsInARun;
     for (const Kind& kind : kinds) {
       callsInARun[kind.call] = fake_files::callsMade(kind.call);
-      std::printf("B = %d: %zu calls of %s\n", denominator, callsInARun[kind.call], kind.what);
+      std::printf("B = %d: %zu calls of %s\n", denominator, callsInARun[kind.call],
+                  kind.what.c_str());
     }
 
     for (const Kind& kind : kinds) {
@@ -150,7 +170,7 @@ TEST_F(FileCallSweep, EveryFileCallFailedInTurnEndsTheRunWithItsReport) {
           // is complete or empty; none after it was begun.
           const std::map<std::string, std::string> left = folderFiles();
           bool failed = false;
-          for (int radix = 2; radix <= 10; ++radix) {
+          for (int radix = lowestRadix; radix <= highestRadix; ++radix) {
             const std::string name = resultsName(denominator, radix);
             const auto found = left.find(name);
             const bool whole = found != left.end() && found->second == complete.at(name);
@@ -164,10 +184,8 @@ TEST_F(FileCallSweep, EveryFileCallFailedInTurnEndsTheRunWithItsReport) {
             }
           }
           // Nothing but the run's own names.
-          const std::regex own(std::to_string(10000 + denominator).substr(1) +
-                               "_(0[2-9]|10)\\.TXT(\\.PART|\\.PROBE)?");
           for (const auto& [name, bytes] : left)
-            EXPECT_TRUE(name == bystander || std::regex_match(name, own)) << name;
+            EXPECT_TRUE(name == bystander || runsOwnName(denominator, name)) << name;
           EXPECT_EQ(left.at(bystander), bystanderBytes);
         }
       }

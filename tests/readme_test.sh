@@ -55,6 +55,8 @@ iconv -f UTF-8 -t UTF-8 "$files/0007_10.TXT.utf8" >/dev/null 2>&1 &&
   ! cmp -s "$files/0007_10.TXT" "$files/0007_10.TXT.utf8" || fail "0007_10.TXT.utf8 is not a UTF-8 copy"
 [ "$(head -n 1 "$files/0097.csv")" = denominator,radix,period,preperiod,terminates,rotations,cycles ] ||
   fail "0097.csv begins '$(head -n 1 "$files/0097.csv")'"
+[ "$(head -n 1 "$files/1_7.csv")" = numerator,denominator,radix,step,remainder,product,digit,next_remainder,repeats_step ] ||
+  fail "1_7.csv begins '$(head -n 1 "$files/1_7.csv")'"
 
 # The lines the README shows after error 75 are the program's own words.
 grep -qF 'klasmata: error 75: the folder or the file may not be written (folder: /)' "$readme" &&

@@ -129,7 +129,9 @@ stop_and_continue() {
   deadline=$((SECONDS + 15))
   until [[ "$(state_of "$pid")" == [Tt] ]] || ((SECONDS >= deadline)); do sleep 0.02; done
   [[ "$(state_of "$pid")" == [Tt] ]] || fail "$case: SIG$signal did not stop the program"
-  sleep 0.2
+  # Stopped, the program writes nothing more: the terminal is judged once it
+  # has drawn every byte the program wrote before it stopped.
+  all_drawn "$case"
   [ "$(stty -F "$tty" -g)" = "$(cat "$work/$case/stty.before")" ] ||
     fail "$case: stopped by SIG$signal, the terminal is not in its own modes: $(stty -F "$tty" -a | head -5)"
   [ "$(cursor_shown "$case")" = 1 ] || fail "$case: stopped by SIG$signal, the cursor is hidden"
@@ -139,10 +141,12 @@ stop_and_continue() {
   [ "$moving" = listing ] || [ "$(cursor_place "$case")" = "$place" ] ||
     fail "$case: stopped by SIG$signal, the cursor at $(cursor_place "$case"), not $place"
   sizes=$(stat -c '%n %s' "$run"/* | sort)
-  sleep 0.3
-  [ "$sizes" = "$(stat -c '%n %s' "$run"/* | sort)" ] || fail "$case: the files grow while stopped"
   printf '\033[H\033[2Jwritten while stopped' >"$tty"
   wait_for "$case" "written while stopped"
+  # The other program's words drawn, the program still stopped: its files
+  # are as they were when it stopped.
+  [[ "$(state_of "$pid")" == [Tt] ]] || fail "$case: the program ran on while stopped"
+  [ "$sizes" = "$(stat -c '%n %s' "$run"/* | sort)" ] || fail "$case: the files grow while stopped"
   kill -CONT "$pid"
   wait_gone "$case" "written while stopped"
   # The rows from before the stop are back (those of a listing have moved on).
@@ -275,7 +279,8 @@ for signal in TSTP USR1; do
   else
     [ ! -e "/proc/$pid" ] || fail "$case: the program still runs"
   fi
-  sleep 0.3
+  # Stopped or gone, the program changes nothing more: the modes are judged
+  # now.
   [ "$(stty -F "$(pane_tty "$case")" -g)" = "$modes" ] ||
     fail "$case: the foreground job's modes were changed: $(stty -F "$(pane_tty "$case")" -a | head -5)"
   kill -KILL "$pid" 2>/dev/null || true

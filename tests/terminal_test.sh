@@ -302,11 +302,11 @@ check_end "$case"
 wait_for "$case" "Τέλος"
 wait_for "$case" " 10000 / 7 =...  Πλήθος ψηφίων περιόδου 6"
 wait_bytes "$work/$case.bytes" "Τέλος"
-size=-1
-while [ "$(wc -c <"$work/$case.bytes")" != "$size" ]; do
-  size=$(wc -c <"$work/$case.bytes")
-  sleep 0.2
-done
+# The probe has ended: its bytes are those before a title written after them.
+all_drawn "$case"
+wait_bytes "$work/$case.bytes" "$drawn_mark"
+title_start=$'\e]2;'
+size=$(($(grep -a -b -o -F -- "$title_start$drawn_mark" "$work/$case.bytes" | head -1 | cut -d: -f1)))
 echo "frame cost: $size bytes sent to the terminal for a 10000-line listing"
 # Its text alone, in UTF-8, is about 629 000 bytes.
 ((size < 250000)) || fail "the listing cost $size bytes"

@@ -1,4 +1,5 @@
 // Whole runs of the program on the scripted host, each in a fresh folder.
+#include "expansion/period_finder.h"
 #include "expansion/summary.h"
 #include "platform/cp737.h"
 #include "platform/scripted/scripted.h"
@@ -128,18 +129,20 @@ TEST_F(WholeProgram, DenominatorThreeShowsEveryRowAtEachPause) {
 }
 
 TEST_F(WholeProgram, DenominatorThreeWritesAllNineFiles) {
-  scripted::typeKeys(openingKeys("3") + std::string(9, '\r'));
+  scripted::typeKeys(openingKeys("3") + std::string(std::size_t(radixCount), '\r'));
   EXPECT_EQ(runWholeProgram(), 0);
 
   Rows rows = openingRows("3");
-  for (int radix = 2; radix <= 10; ++radix) append(rows, radixRows(3, radix, periodsOf3.at(radix)));
+  for (int radix = lowestRadix; radix <= highestRadix; ++radix)
+    append(rows, radixRows(3, radix, periodsOf3.at(radix)));
   append(rows, {"Τέλος", ""});
   expectWindow(rows);
 
   std::vector<std::string> expected;
-  for (int radix = 2; radix <= 10; ++radix) expected.push_back(diskName(3, radix));
+  for (int radix = lowestRadix; radix <= highestRadix; ++radix)
+    expected.push_back(diskName(3, radix));
   EXPECT_EQ(folderContents(), expected);
-  for (int radix = 2; radix <= 10; ++radix)
+  for (int radix = lowestRadix; radix <= highestRadix; ++radix)
     EXPECT_GT(fs::file_size(diskName(3, radix)), 0u) << radix;
   EXPECT_EQ(fileBytes("0003_02.TXT"), file3Radix2);
   EXPECT_EQ(fileBytes("0003_03.TXT"), file3Radix3);
@@ -147,11 +150,12 @@ TEST_F(WholeProgram, DenominatorThreeWritesAllNineFiles) {
 
 TEST_F(WholeProgram, DenominatorSevenEndsAfterRadixTenWithTheEnd) {
   int descriptorsBefore = support::openDescriptors();
-  scripted::typeKeys(openingKeys("7") + std::string(9, '\r'));
+  scripted::typeKeys(openingKeys("7") + std::string(std::size_t(radixCount), '\r'));
   EXPECT_EQ(runWholeProgram(), 0);
 
   Rows rows = openingRows("7");
-  for (int radix = 2; radix <= 10; ++radix) append(rows, radixRows(7, radix, periodsOf7.at(radix)));
+  for (int radix = lowestRadix; radix <= highestRadix; ++radix)
+    append(rows, radixRows(7, radix, periodsOf7.at(radix)));
   append(rows, {"Τέλος", ""});
   expectWindow(rows);
   // The last rows, spelt out: the line of 6/7, two empty rows, the message
@@ -394,7 +398,8 @@ TEST_F(WholeProgram, TheSummaryListsTheRotationsOfTheResultsFiles) {
   for (int denominator : {6, 60, 97}) {
     SCOPED_TRACE("B = " + std::to_string(denominator));
     scripted::reset();
-    scripted::typeKeys(openingKeys(std::to_string(denominator)) + std::string(9, '\r'));
+    scripted::typeKeys(openingKeys(std::to_string(denominator)) +
+                       std::string(std::size_t(radixCount), '\r'));
     ASSERT_EQ(runWholeProgram(), 0);
     std::vector<RadixSummary> rows = summarizeRadixes(denominator);
     for (const RadixSummary& row : rows) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,7 +23,7 @@ namespace {
 using fake_files::Call;
 using files::Outcome;
 
-constexpr std::size_t callKinds = static_cast<std::size_t>(Call::remove) + 1;
+constexpr std::size_t callKinds = std::size(fake_files::everyCall);
 
 /// A failure planted for one call: its kind, and which call it is since reset.
 struct PlantedFailure {
@@ -203,14 +204,20 @@ std::size_t callsMade(Call call) {
 
 }  // namespace fake_files
 
-namespace files {
+namespace {
 
-Outcome openFile(const char* name, OpenMode mode) {
-  if (auto failure = planned(Call::open)) return *failure;
-  Status before;
+/// What each call does once no failure was planted for it: the system's own
+/// call (posix_files), except where the test's file system shows something
+/// of its own.
+namespace unplanned {
+
+using namespace posix_files;
+
+Outcome openFile(const char* name, files::OpenMode mode) {
+  files::Status before;
   const bool existed = !posix_files::statusOfName(name, before).failed();
   const Outcome opened = posix_files::openFile(name, mode);
-  Status status;
+  files::Status status;
   if (opened.failed() || posix_files::statusOf(static_cast<int>(opened.value), status).failed())
     return opened;
   held.push_back(HeldFile{static_cast<int>(opened.value), identityOf(status)});
@@ -219,21 +226,14 @@ Outcome openFile(const char* name, OpenMode mode) {
 }
 Outcome closeFile(int descriptor) {
   std::erase_if(held, [descriptor](const HeldFile& file) { return file.descriptor == descriptor; });
-  if (auto failure = planned(Call::close)) {
-    // A failed close still frees the descriptor, as the system's does.
-    posix_files::closeFile(descriptor);
-    return *failure;
-  }
   return posix_files::closeFile(descriptor);
 }
-Outcome statusOf(int descriptor, Status& status) {
-  if (auto failure = planned(Call::status)) return *failure;
+Outcome statusOf(int descriptor, files::Status& status) {
   const Outcome found = posix_files::statusOf(descriptor, status);
   showOwner(status);
   return found;
 }
-Outcome statusOfName(const char* name, Status& status) {
-  if (auto failure = planned(Call::statusOfName)) return *failure;
+Outcome statusOfName(const char* name, files::Status& status) {
   const Outcome found = posix_files::statusOfName(name, status);
   if (found.failed()) return found;
   const Identity file = identityOf(status);
@@ -245,40 +245,39 @@ Outcome statusOfName(const char* name, Status& status) {
     status.inode = (++lookUps << 40) | status.inode;
   return found;
 }
-Outcome lockFile(int descriptor) {
-  if (auto failure = planned(Call::lock)) return *failure;
-  return posix_files::lockFile(descriptor);
-}
 Outcome writeFile(int descriptor, const char* bytes, std::size_t count) {
-  if (auto failure = planned(Call::write)) return *failure;
   if (auto failure = limitWrite(descriptor, count)) return *failure;
   return posix_files::writeFile(descriptor, bytes, count);
 }
-Outcome truncateFile(int descriptor, std::int64_t length) {
-  if (auto failure = planned(Call::truncate)) return *failure;
-  return posix_files::truncateFile(descriptor, length);
-}
-Outcome syncFile(int descriptor) {
-  if (auto failure = planned(Call::sync)) return *failure;
-  return posix_files::syncFile(descriptor);
-}
-Outcome startWriteBack(int descriptor, std::int64_t offset, std::int64_t length) {
-  if (auto failure = planned(Call::startWriteBack)) return *failure;
-  return posix_files::startWriteBack(descriptor, offset, length);
-}
-Outcome renameFile(const char* from, const char* to, RenameMode mode) {
-  if (auto failure = planned(Call::rename)) return *failure;
-  if (noReplaceFails && mode != RenameMode::replace) return Outcome{-1, EINVAL};
+Outcome renameFile(const char* from, const char* to, files::RenameMode mode) {
+  if (noReplaceFails && mode != files::RenameMode::replace) return Outcome{-1, EINVAL};
   return posix_files::renameFile(from, to, mode);
 }
-Outcome syncFolder() {
-  if (auto failure = planned(Call::syncFolder)) return *failure;
-  return posix_files::syncFolder();
+
+}  // namespace unplanned
+
+/// What a call planned to fail does all the same besides failing: a close
+/// still frees the descriptor, as the system's does; any other does nothing.
+template <Call kind, class... Arguments>
+void doneEvenWhenFailed([[maybe_unused]] Arguments&... arguments) {
+  if constexpr (kind == Call::close) unplanned::closeFile(arguments...);
 }
-Outcome removeFile(const char* name) {
-  if (auto failure = planned(Call::remove)) return *failure;
-  return posix_files::removeFile(name);
-}
+
+}  // namespace
+
+namespace files {
+
+#define KLASMATA_FAKE_CALL(kind, function, parameters, arguments) \
+  Outcome function parameters {                                   \
+    if (auto failure = planned(Call::kind)) {                     \
+      doneEvenWhenFailed<Call::kind> arguments;                   \
+      return *failure;                                            \
+    }                                                             \
+    return unplanned::function arguments;                         \
+  }
+KLASMATA_FILE_CALLS(KLASMATA_FAKE_CALL)
+#undef KLASMATA_FAKE_CALL
+
 std::uint32_t thisUser() {
   return user.value_or(posix_files::thisUser());
 }

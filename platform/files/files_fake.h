@@ -2,27 +2,40 @@
 // calls, except where a test plants a failure or a short count.
 #pragma once
 
+#include "platform/files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace fake_files {
 
 /// The calls of platform/files.h, by kind.
 enum class Call {
-  open,
-  close,
-  status,
-  statusOfName,
-  lock,
-  write,
-  truncate,
-  sync,
-  startWriteBack,
-  rename,
-  syncFolder,
-  remove,
+#define KLASMATA_CALL_KIND(kind, function, parameters, arguments) kind,
+  KLASMATA_FILE_CALLS(KLASMATA_CALL_KIND)
+#undef KLASMATA_CALL_KIND
 };
+
+/// Every kind of call, in the order of files.h.
+inline constexpr Call everyCall[] = {
+#define KLASMATA_CALL_KIND(kind, function, parameters, arguments) Call::kind,
+    KLASMATA_FILE_CALLS(KLASMATA_CALL_KIND)
+#undef KLASMATA_CALL_KIND
+};
+
+/// The kind's name, as files.h spells it ("open", "statusOfName").
+constexpr std::string_view nameOf(Call call) {
+  switch (call) {
+#define KLASMATA_CALL_NAME(kind, function, parameters, arguments) \
+  case Call::kind:                                                \
+    return #kind;
+    KLASMATA_FILE_CALLS(KLASMATA_CALL_NAME)
+#undef KLASMATA_CALL_NAME
+  }
+  return "";
+}
 
 /// Forgets every planted failure and starts the call counts afresh.
 void reset();

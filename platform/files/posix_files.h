@@ -7,18 +7,16 @@
 
 namespace posix_files {
 
-files::Outcome openFile(const char* name, files::OpenMode mode);
-files::Outcome closeFile(int descriptor);
-files::Outcome statusOf(int descriptor, files::Status& status);
-files::Outcome statusOfName(const char* name, files::Status& status);
-files::Outcome lockFile(int descriptor);
-files::Outcome writeFile(int descriptor, const char* bytes, std::size_t count);
-files::Outcome truncateFile(int descriptor, std::int64_t length);
-files::Outcome syncFile(int descriptor);
-files::Outcome startWriteBack(int descriptor, std::int64_t offset, std::int64_t length);
-files::Outcome renameFile(const char* from, const char* to, files::RenameMode mode);
-files::Outcome syncFolder();
-files::Outcome removeFile(const char* name);
+using files::OpenMode;
+using files::Outcome;
+using files::RenameMode;
+using files::Status;
+
+#define KLASMATA_DECLARE_POSIX_CALL(kind, function, parameters, arguments) \
+  Outcome function parameters;
+KLASMATA_FILE_CALLS(KLASMATA_DECLARE_POSIX_CALL)
+#undef KLASMATA_DECLARE_POSIX_CALL
+
 std::uint32_t thisUser();
 
 }  // namespace posix_files

@@ -1,5 +1,5 @@
 // The file system under the page's results files (platform/files.h): the
-// page's store (page_store.js), which keeps the current folder in the
+// page's store (store.js), which keeps the current folder in the
 // browser's own storage through a worker. Each call here is one call to the
 // store's model of the folder, which answers at once and sends the change on
 // to the worker; only a file's sync and the folder's sync wait, until the
@@ -22,7 +22,7 @@ namespace {
 EM_JS(int, storeOpen, (const char* name, int mode),
       { return Module.host.store.open(UTF8ToString(name), mode); });
 EM_JS(int, storeClose, (int descriptor), { return Module.host.store.close(descriptor); });
-/// Fills `status` (regular, identity, size) for the open file.
+/// Fills `status`, the status record of page_layout.h, for the open file.
 EM_JS(int, storeStatus, (int descriptor, double* status),
       { return Module.host.store.status(descriptor, status); });
 EM_JS(int, storeStatusOfName, (const char* name, double* status),
@@ -68,14 +68,17 @@ files::Outcome outcomeOf(double result) {
 /// The page's files all belong to the page: one user, one device.
 constexpr std::uint32_t pageUser = 1;
 
-files::Outcome statusFrom(int result, const double (&found)[3], files::Status& status) {
+/// The status record of page_layout.h, as the store fills it.
+using StatusRecord = double[page_layout::statusNumbers];
+
+files::Outcome statusFrom(int result, const StatusRecord& found, files::Status& status) {
   if (result < 0) return outcomeOf(result);
-  status.regular = found[0] != 0;
+  status.regular = found[page_layout::statusRegular] != 0;
   status.device = 1;
-  status.inode = static_cast<std::uint64_t>(found[1]);
+  status.inode = static_cast<std::uint64_t>(found[page_layout::statusIdentity]);
   status.links = 1;
   status.owner = pageUser;
-  status.size = static_cast<std::int64_t>(found[2]);
+  status.size = static_cast<std::int64_t>(found[page_layout::statusSize]);
   return files::Outcome{};
 }
 
@@ -90,11 +93,11 @@ Outcome closeFile(int descriptor) {
   return outcomeOf(storeClose(descriptor));
 }
 Outcome statusOf(int descriptor, Status& status) {
-  double found[3] = {0, 0, 0};
+  StatusRecord found = {};
   return statusFrom(storeStatus(descriptor, found), found, status);
 }
 Outcome statusOfName(const char* name, Status& status) {
-  double found[3] = {0, 0, 0};
+  StatusRecord found = {};
   return statusFrom(storeStatusOfName(name, found), found, status);
 }
 Outcome lockFile(int descriptor) {

@@ -1,12 +1,14 @@
-// What the page's half of the browser host (page_host.js and the modules
-// beside it) reads of the program: the screen's layout in memory, the key
-// codes it hands over, the store's failures and the results files' temporary
-// suffix. Named here once: the build makes the page's `pageLayout` object
+// Every number and shape that the page's script (host.js, store.js and the
+// modules beside them) shares with the program: the screen's layout in
+// memory, the key codes it hands over, the open modes, the status record and
+// the store's failures of the file calls, the progress record, the results
+// files' names and the radixes. Named here once: the build makes the page's `pageLayout` object
 // from the lines `constexpr int name = value;` and
 // `constexpr char name[] = "text";` below (platform/page/page_layout.cmake),
 // and the static_asserts hold the C++ side to them.
 #pragma once
 
+#include "platform/files.h"
 #include "platform/platform.h"
 
 #include <cstddef>
@@ -44,9 +46,56 @@ constexpr int notSupported = 7;   ///< EINVAL: a kind of rename the store has no
 /// shows such a file as its radix being written, or as incomplete.
 constexpr char partSuffix[] = ".PART";
 
+/// files::OpenMode, as the store's open receives it.
+constexpr int openReadWrite = 0;
+constexpr int openCreateNew = 1;
+constexpr int openWriteOrCreate = 2;
+
+/// The status record the store fills for page_files.cpp: statusNumbers
+/// doubles, whether the file is regular (1) or not (0), its identity, its
+/// size.
+constexpr int statusRegular = 0;
+constexpr int statusIdentity = 1;
+constexpr int statusSize = 2;
+constexpr int statusNumbers = 3;
+
+/// The progress record page.cpp keeps and the page reads when it draws:
+/// progressSlots ints, the radix, fraction and fractions of the run
+/// driver's last note, the count of notes so far, and the entry the program
+/// waits at (platform::Entry: entryNone, entryLine, entryNumber).
+constexpr int progressRadix = 0;
+constexpr int progressFraction = 1;
+constexpr int progressFractions = 2;
+constexpr int progressNotes = 3;
+constexpr int progressEntry = 4;
+constexpr int progressSlots = 5;
+constexpr int entryNone = 0;
+constexpr int entryLine = 1;
+constexpr int entryNumber = 2;
+
+/// A results file's name: B in denominatorDigits decimal digits, "_", the
+/// radix in radixDigits, then resultsSuffix (0941_07.TXT).
+constexpr int denominatorDigits = 4;
+constexpr int radixDigits = 2;
+constexpr char resultsSuffix[] = ".TXT";
+
+/// The radixes of a run, lowestRadix .. highestRadix, radixCount of them.
+constexpr int lowestRadix = 2;
+constexpr int highestRadix = 10;
+constexpr int radixCount = 9;
+
 }  // namespace page_layout
 
 static_assert(page_layout::screenRows == platform::screenRows);
+static_assert(page_layout::openReadWrite == static_cast<int>(files::OpenMode::readWrite));
+static_assert(page_layout::openCreateNew == static_cast<int>(files::OpenMode::createNew));
+static_assert(page_layout::openWriteOrCreate == static_cast<int>(files::OpenMode::writeOrCreate));
+static_assert(page_layout::entryNone == static_cast<int>(platform::Entry::none));
+static_assert(page_layout::entryLine == static_cast<int>(platform::Entry::line));
+static_assert(page_layout::entryNumber == static_cast<int>(platform::Entry::number));
+static_assert(page_layout::progressEntry + 1 == page_layout::progressSlots);
+static_assert(page_layout::statusSize + 1 == page_layout::statusNumbers);
+static_assert(page_layout::radixCount == page_layout::highestRadix - page_layout::lowestRadix + 1);
 static_assert(page_layout::screenColumns == platform::screenColumns);
 static_assert(page_layout::windowRows == platform::windowRows);
 static_assert(sizeof(platform::Cell) == page_layout::cellBytes);

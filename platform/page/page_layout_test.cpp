@@ -1,16 +1,12 @@
 #include "platform/page/page_layout.h"
 
-#include "tests/support/scratch_folder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <string>
 
 namespace {
 
-// The page finds a cell as page_screen.js does: the row's place in the ring from
+// The page finds a cell as screen.js does: the row's place in the ring from
 // where the window starts, from the start of the stored rows a row of
 // screenColumns cells of cellBytes each, then the byte at the offset.
 TEST(PageLayout, ThePageFindsEachCellWhereTheConsoleKeepsIt) {
@@ -31,14 +27,6 @@ TEST(PageLayout, ThePageFindsEachCellWhereTheConsoleKeepsIt) {
   EXPECT_GT(page_layout::leftArrowKey, 255);  // beside every character code
   EXPECT_GT(page_layout::noCharacterKey, 255);
   EXPECT_NE(page_layout::leftArrowKey, page_layout::noCharacterKey);
-}
-
-// The page tells a results file being written by its name's suffix: the
-// one the file layer writes under.
-using PageLayoutFiles = support::ScratchFolder;
-TEST_F(PageLayoutFiles, TheSuffixThePageKnowsIsTheOneFilesAreWrittenUnder) {
-  openForWriting(2, "0007_02.txt");
-  EXPECT_TRUE(std::filesystem::exists(std::string("0007_02.TXT") + page_layout::partSuffix));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The page's storage worker: keeps the results folder in the browser's own
-// storage, apart from the page's thread. The page (page_store.js) makes it
-// from a blob: URL of this text, with `pageLayout` put before it, and sends
-// it the folder's changes in the order the program made them; the worker
-// carries them out one after another and answers each.
+// storage, apart from the page's thread. The page (store.js) makes it from a
+// blob: URL of this text, with `pageLayout` and the protocol's table
+// (protocol.js, `pageProtocol`) put before it, and sends it the folder's
+// changes in the order the program made them; the worker carries them out
+// one after another and answers each.
 //
 // The store: the Origin Private File System's folder "klasmata", each file a
 // plain file under its own name written through a sync access handle,
@@ -19,30 +20,54 @@
 // "/klasmata/NAME"): each copied, checked by size, then removed there.
 'use strict';
 
+/**
+ * @typedef {Record<string, any>} Message a request of the page's, or an answer (pageProtocol)
+ * @typedef {{ name: string, id: number, size: number }} StoredFile
+ * @typedef {{ name: string, handle: FileSystemFileHandle, access: FileSystemSyncAccessHandle | null, size: number }} OpfsFile
+ * @typedef {{ name: string, size: number, stored: number, tail: Uint8Array<ArrayBuffer> | null, tailIndex: number, tailUsed: number, time: number }} ChunkFile
+ */
+
 const chunkBytes = 8 << 20;
 const leaseMilliseconds = 5000;
 const renewMilliseconds = 1000;
 
 /// A failure of the store, with the page's code for it (page_layout.h).
 class StoreFailure extends Error {
+  /**
+   * @param {number} code
+   * @param {string} message
+   */
   constructor(code, message) {
     super(message);
     this.code = code;
   }
 }
 
-/// The page's code for an error of the browser's storage.
+/// The page's code for an error of the browser's storage, by the error's
+/// name: the quota's in either browser.
+/** @param {any} error */
 function codeOf(error) {
   if (error instanceof StoreFailure) return error.code;
   const name = error && error.name;
-  if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' ||
-      (error && /quota/i.test(String(error.message)))) {
-    return pageLayout.storeFull;
-  }
+  if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED') return pageLayout.storeFull;
   if (name === 'NotFoundError') return pageLayout.noSuchFile;
   return pageLayout.storeFailed;
 }
 
+/**
+ * The file of identity `id` among `files`, or the failure that it is not there.
+ * @template T
+ * @param {Map<number, T>} files
+ * @param {number} id
+ * @returns {T}
+ */
+function fileOf(files, id) {
+  const file = files.get(id);
+  if (!file) throw new StoreFailure(pageLayout.noSuchFile, `no file ${id}`);
+  return file;
+}
+
+/** @param {IDBRequest} request */
 function requested(request) {
   return new Promise((resolve, reject) => {
     request.onsuccess = () => resolve(request.result);
@@ -50,14 +75,20 @@ function requested(request) {
   });
 }
 
+/** @param {IDBTransaction} transaction */
 function finished(transaction) {
   return new Promise((resolve, reject) => {
-    transaction.oncomplete = () => resolve();
+    transaction.oncomplete = () => resolve(undefined);
     transaction.onerror = () => reject(transaction.error);
     transaction.onabort = () => reject(transaction.error || new DOMException('aborted', 'AbortError'));
   });
 }
 
+/**
+ * @param {string} name
+ * @param {number} version
+ * @param {(db: IDBDatabase, request: IDBOpenDBRequest) => void} upgrade
+ */
 function openDatabase(name, version, upgrade) {
   const request = indexedDB.open(name, version);
   request.onupgradeneeded = () => upgrade(request.result, request);
@@ -83,13 +114,19 @@ class FolderStore {
     return store;
   }
 
+  /** @param {FileSystemDirectoryHandle} folder */
   constructor(folder) {
     this.kind = 'opfs';
     this.folder = folder;
-    this.files = new Map();  // identity → { name, handle, access, size }
+    this.files = new Map(); // identity → { name, handle, access, size }
     this.nextId = 1;
   }
 
+  /**
+   * @param {string} name
+   * @param {FileSystemFileHandle} handle
+   * @param {number} size
+   */
   add(name, handle, size) {
     const id = this.nextId++;
     this.files.set(id, { name, handle, access: null, size });
@@ -100,12 +137,12 @@ class FolderStore {
     return [...this.files].map(([id, file]) => ({ name: file.name, id, size: file.size }));
   }
 
+  /** @param {number} id */
   file(id) {
-    const file = this.files.get(id);
-    if (!file) throw new StoreFailure(pageLayout.noSuchFile, `no file ${id}`);
-    return file;
+    return fileOf(this.files, id);
   }
 
+  /** @param {number} id */
   async access(id) {
     const file = this.file(id);
     if (!file.handle) file.handle = await this.folder.getFileHandle(file.name, { create: true });
@@ -113,6 +150,7 @@ class FolderStore {
     return file.access;
   }
 
+  /** @param {OpfsFile} file */
   release(file) {
     if (file.access) {
       file.access.flush();
@@ -121,6 +159,10 @@ class FolderStore {
     }
   }
 
+  /**
+   * @param {number} id
+   * @param {string} name
+   */
   async create(id, name) {
     const handle = await this.folder.getFileHandle(name, { create: true });
     this.files.set(id, { name, handle, access: null, size: 0 });
@@ -130,6 +172,11 @@ class FolderStore {
     return file;
   }
 
+  /**
+   * @param {number} id
+   * @param {number} offset
+   * @param {Uint8Array} bytes
+   */
   async write(id, offset, bytes) {
     const access = await this.access(id);
     // Firefox takes nothing, and says so only in the count, when the quota
@@ -140,12 +187,17 @@ class FolderStore {
     }
   }
 
+  /**
+   * @param {number} id
+   * @param {number} length
+   */
   async truncate(id, length) {
     const access = await this.access(id);
     access.truncate(length);
     this.file(id).size = access.getSize();
   }
 
+  /** @param {number} id */
   async flush(id) {
     const file = this.file(id);
     if (file.access) {
@@ -154,6 +206,7 @@ class FolderStore {
     }
   }
 
+  /** @param {number} id */
   async close(id) {
     const file = this.files.get(id);
     if (!file) return;
@@ -161,6 +214,10 @@ class FolderStore {
     this.release(file);
   }
 
+  /**
+   * @param {number} id
+   * @param {string} to
+   */
   async rename(id, to) {
     const file = this.file(id);
     if (file.access) file.size = file.access.getSize();
@@ -174,12 +231,13 @@ class FolderStore {
     try {
       await this.folder.removeEntry(to);
     } catch (error) {
-      if (error.name !== 'NotFoundError') throw error;
+      if (/** @type {Error} */ (error).name !== 'NotFoundError') throw error;
     }
     await file.handle.move(to);
     file.name = to;
   }
 
+  /** @param {number} id */
   async remove(id) {
     const file = this.files.get(id);
     if (!file) return;
@@ -188,7 +246,7 @@ class FolderStore {
     try {
       await this.folder.removeEntry(file.name);
     } catch (error) {
-      if (error.name !== 'NotFoundError') throw error;
+      if (/** @type {Error} */ (error).name !== 'NotFoundError') throw error;
     }
   }
 
@@ -196,6 +254,7 @@ class FolderStore {
     // The folder's changes are made for good by the calls that make them.
   }
 
+  /** @param {string} name */
   async read(name) {
     for (const file of this.files.values()) {
       if (file.name === name) {
@@ -211,38 +270,45 @@ class FolderStore {
 
 class ChunkStore {
   static async open() {
-    const db = await openDatabase('klasmata-files', 1, (made) => {
+    const db = await openDatabase('klasmata-files', 1, (/** @type {IDBDatabase} */ made) => {
       made.createObjectStore('files', { keyPath: 'name' });
       made.createObjectStore('chunks');
     });
     const store = new ChunkStore(db);
     const records = await requested(db.transaction('files').objectStore('files').getAll());
     for (const record of records) {
-      store.files.set(record.id, { name: record.name, size: record.size, stored: record.size, tail: null,
-        time: record.time || Date.now() });
+      store.files.set(record.id, {
+        name: record.name,
+        size: record.size,
+        stored: record.size,
+        tail: null,
+        time: record.time || Date.now(),
+      });
       store.nextId = Math.max(store.nextId, record.id + 1);
     }
     return store;
   }
 
+  /** @param {IDBDatabase} db */
   constructor(db) {
     this.kind = 'idb';
     this.db = db;
-    this.files = new Map();  // identity → { name, size, stored, tail, tailIndex, tailUsed }
+    this.files = new Map(); // identity → { name, size, stored, tail, tailIndex, tailUsed }
     this.nextId = 1;
-    this.puts = [];  // the chunk transactions not yet complete
+    /** @type {Promise<void>[]} the chunk transactions not yet complete */
+    this.puts = [];
   }
 
   list() {
     return [...this.files].map(([id, file]) => ({ name: file.name, id, size: file.stored }));
   }
 
+  /** @param {number} id */
   file(id) {
-    const file = this.files.get(id);
-    if (!file) throw new StoreFailure(pageLayout.noSuchFile, `no file ${id}`);
-    return file;
+    return fileOf(this.files, id);
   }
 
+  /** @param {number} id */
   static range(id) {
     return IDBKeyRange.bound([id, 0], [id, Infinity]);
   }
@@ -254,6 +320,10 @@ class ChunkStore {
     await Promise.all(puts);
   }
 
+  /**
+   * @param {number} id
+   * @param {string} name
+   */
   async create(id, name) {
     await this.settle();
     this.nextId = Math.max(this.nextId, id + 1);
@@ -267,6 +337,10 @@ class ChunkStore {
 
   /// The file's last chunk, held to be filled: loaded from the store when
   /// it holds part of it already.
+  /**
+   * @param {ChunkFile} file
+   * @param {number} id
+   */
   async tailOf(file, id) {
     if (file.tail) return;
     file.tail = new Uint8Array(chunkBytes);
@@ -279,6 +353,11 @@ class ChunkStore {
     }
   }
 
+  /**
+   * @param {number} id
+   * @param {number} index
+   * @param {ArrayBuffer} bytes
+   */
   putChunk(id, index, bytes) {
     const transaction = this.db.transaction('chunks', 'readwrite');
     // put() copies the bytes at once: the tail can be filled again.
@@ -286,6 +365,11 @@ class ChunkStore {
     this.puts.push(finished(transaction));
   }
 
+  /**
+   * @param {number} id
+   * @param {number} offset
+   * @param {Uint8Array} bytes
+   */
   async write(id, offset, bytes) {
     const file = this.file(id);
     if (offset !== file.size) {
@@ -310,6 +394,7 @@ class ChunkStore {
     while (this.puts.length > 2) await this.puts.shift();
   }
 
+  /** @param {number} id */
   async flush(id) {
     const file = this.file(id);
     const transaction = this.db.transaction(['files', 'chunks'], 'readwrite', { durability: 'strict' });
@@ -323,6 +408,7 @@ class ChunkStore {
     file.stored = file.size;
   }
 
+  /** @param {number} id */
   async close(id) {
     const file = this.files.get(id);
     if (!file) return;
@@ -330,6 +416,10 @@ class ChunkStore {
     file.tail = null;
   }
 
+  /**
+   * @param {number} id
+   * @param {number} length
+   */
   async truncate(id, length) {
     const file = this.file(id);
     if (length === file.size) return;
@@ -353,7 +443,7 @@ class ChunkStore {
     const transaction = this.db.transaction(['files', 'chunks'], 'readwrite');
     const chunks = transaction.objectStore('chunks');
     chunks.delete(IDBKeyRange.bound([id, kept > 0 ? last + 1 : last], [id, Infinity]));
-    if (kept > 0) chunks.put(tail.slice(0, kept).buffer, [id, last]);
+    if (kept > 0) chunks.put(/** @type {Uint8Array} */ (tail).slice(0, kept).buffer, [id, last]);
     file.time = Date.now();
     transaction.objectStore('files').put({ name: file.name, id, size: length, time: file.time });
     await finished(transaction);
@@ -361,6 +451,10 @@ class ChunkStore {
     if (!tail) file.tail = null;
   }
 
+  /**
+   * @param {number} id
+   * @param {string} to
+   */
   async rename(id, to) {
     const file = this.file(id);
     await this.flush(id);
@@ -378,6 +472,7 @@ class ChunkStore {
     file.name = to;
   }
 
+  /** @param {number} id */
   async remove(id) {
     const file = this.files.get(id);
     if (!file) return;
@@ -393,6 +488,7 @@ class ChunkStore {
     await this.settle();
   }
 
+  /** @param {string} name */
   async read(name) {
     for (const [id, file] of this.files) {
       if (file.name !== name) continue;
@@ -413,14 +509,22 @@ class ChunkStore {
 /// free or has run out; the holder renews it every second. A page that is
 /// closed or killed lets it run out.
 class Lease {
+  /** @param {string} tab */
   static async open(tab) {
-    const db = await openDatabase('klasmata-lease', 1, (made) => made.createObjectStore('lease'));
+    const db = await openDatabase('klasmata-lease', 1, (/** @type {IDBDatabase} */ made) =>
+      made.createObjectStore('lease'),
+    );
     return new Lease(db, tab);
   }
 
+  /**
+   * @param {IDBDatabase} db
+   * @param {string} tab
+   */
   constructor(db, tab) {
     this.db = db;
     this.tab = tab;
+    /** @type {ReturnType<typeof setInterval> | null} */
     this.timer = null;
   }
 
@@ -437,6 +541,7 @@ class Lease {
   }
 
   /// Waits until this page holds the lease; `onWait` once if it must wait.
+  /** @param {() => void} onWait */
   async hold(onWait) {
     let told = false;
     while (!(await this.take())) {
@@ -454,13 +559,13 @@ class Lease {
   }
 
   lost() {
-    clearInterval(this.timer);
+    clearInterval(this.timer ?? undefined);
     lost = true;
-    postMessage({ kind: 'lost' });
+    postMessage({ op: 'lost' });
   }
 
   async release() {
-    clearInterval(this.timer);
+    clearInterval(this.timer ?? undefined);
     const transaction = this.db.transaction('lease', 'readwrite');
     const store = transaction.objectStore('lease');
     const held = await requested(store.get('writer'));
@@ -477,15 +582,17 @@ const oldFolder = '/klasmata/';
 /// its size checked, and only then removed from the old database; the old
 /// database goes once it holds no file. A file found already moved whole (a
 /// move cut off by a reload) is only removed there. Gives the count moved.
+/** @param {FolderStore | ChunkStore} store */
 async function moveOldFiles(store) {
   let db;
   try {
     db = await new Promise((resolve, reject) => {
       const request = indexedDB.open('/klasmata');
       // No such database: it is not made here.
-      request.onupgradeneeded = () => request.transaction.abort();
+      request.onupgradeneeded = () => request.transaction?.abort();
       request.onsuccess = () => resolve(request.result);
-      request.onerror = () => (request.error && request.error.name === 'AbortError' ? resolve(null) : reject(request.error));
+      request.onerror = () =>
+        request.error && request.error.name === 'AbortError' ? resolve(null) : reject(request.error);
     });
   } catch (error) {
     return 0;
@@ -502,14 +609,14 @@ async function moveOldFiles(store) {
     if (typeof key !== 'string' || !key.startsWith(oldFolder)) continue;
     const entry = await requested(db.transaction('FILE_DATA').objectStore('FILE_DATA').get(key));
     const contents = entry && entry.contents;
-    if (contents === undefined) continue;  // a folder
+    if (contents === undefined) continue; // a folder
     const name = key.slice(oldFolder.length);
     if (!name || name.includes('/')) {
       left += 1;
       continue;
     }
     const blob = contents instanceof Blob ? contents : new Blob([contents]);
-    let found = store.list().find((file) => file.name === name);
+    let found = store.list().find((/** @type {StoredFile} */ file) => file.name === name);
     if (!found || found.size !== blob.size) {
       const id = found ? found.id : store.nextId++;
       await store.create(id, name);
@@ -520,7 +627,7 @@ async function moveOldFiles(store) {
       await store.flush(id);
       await store.close(id);
       await store.syncFolder();
-      found = store.list().find((file) => file.name === name);
+      found = store.list().find((/** @type {StoredFile} */ file) => file.name === name);
     }
     if (!found || found.size !== blob.size) {
       left += 1;
@@ -535,7 +642,7 @@ async function moveOldFiles(store) {
   if (left === 0) {
     await new Promise((resolve) => {
       const request = indexedDB.deleteDatabase('/klasmata');
-      request.onsuccess = request.onerror = request.onblocked = () => resolve();
+      request.onsuccess = request.onerror = request.onblocked = () => resolve(undefined);
     });
   }
   return moved;
@@ -543,45 +650,71 @@ async function moveOldFiles(store) {
 
 // ---- The page's requests -------------------------------------------------------------
 
+/** @type {FolderStore | ChunkStore | null} */
 let store = null;
+/** @type {Lease | null} */
 let lease = null;
 let lost = false;
+/** @type {Message[]} */
 const queue = [];
 let working = false;
 
+/** @param {Message} request */
 async function openStore(request) {
   if (request.lease) {
     lease = await Lease.open(request.tab);
-    await lease.hold(() => postMessage({ kind: 'busy' }));
+    await lease.hold(() => postMessage({ op: 'busy' }));
   }
+  let fallback = '';
   try {
     store = await FolderStore.open();
   } catch (error) {
+    // The reason the private file system was refused goes to the page.
+    fallback = describe(error);
     store = await ChunkStore.open();
   }
   let moved = 0;
   try {
     moved = await moveOldFiles(store);
   } catch (error) {
-    postMessage({ kind: 'note', text: `old files: ${error}` });
+    postMessage({ op: 'note', text: `old files: ${describe(error)}` });
   }
-  postMessage({ kind: 'opened', store: store.kind, files: store.list(), moved });
+  postMessage({ op: 'opened', store: store.kind, files: store.list(), moved, fallback });
 }
 
+/// An error in words: its name and message.
+/** @param {any} error */
+function describe(error) {
+  return String(error && error.message ? `${error.name}: ${error.message}` : error);
+}
+
+/** @param {Message} request */
 async function carryOut(request) {
   if (lost) throw new StoreFailure(pageLayout.storeFailed, 'another page holds the folder');
+  if (!store) throw new StoreFailure(pageLayout.storeFailed, 'the folder is not open');
   switch (request.op) {
-    case 'create': return store.create(request.id, request.name);
-    case 'write': return store.write(request.id, request.offset, new Uint8Array(request.buffer, 0, request.length));
-    case 'truncate': return store.truncate(request.id, request.length);
-    case 'flush': return store.flush(request.id);
-    case 'close': return store.close(request.id);
-    case 'rename': return store.rename(request.id, request.to);
-    case 'remove': return store.remove(request.id);
-    case 'syncFolder': return store.syncFolder();
-    case 'read': return store.read(request.name);
-    case 'release': return lease ? lease.release() : undefined;
-    default: throw new StoreFailure(pageLayout.storeFailed, `no request ${request.op}`);
+    case 'create':
+      return store.create(request.id, request.name);
+    case 'write':
+      return store.write(request.id, request.offset, new Uint8Array(request.buffer, 0, request.length));
+    case 'truncate':
+      return store.truncate(request.id, request.length);
+    case 'flush':
+      return store.flush(request.id);
+    case 'close':
+      return store.close(request.id);
+    case 'rename':
+      return store.rename(request.id, request.to);
+    case 'remove':
+      return store.remove(request.id);
+    case 'syncFolder':
+      return store.syncFolder();
+    case 'read':
+      return store.read(request.name);
+    case 'release':
+      return lease ? lease.release() : undefined;
+    default:
+      throw new StoreFailure(pageLayout.storeFailed, `no request ${request.op}`);
   }
 }
 
@@ -590,15 +723,16 @@ async function work() {
   if (working) return;
   working = true;
   while (queue.length) {
-    const request = queue.shift();
-    const answer = { kind: 'done', seq: request.seq };
+    const request = /** @type {Message} */ (queue.shift());
+    const answer = /** @type {Message} */ ({ op: 'done', seq: request.seq, error: 0, message: '' });
     const transfer = [];
     try {
+      pageProtocol.requestType(request);
       const result = await carryOut(request);
       if (request.op === 'read') answer.blob = result;
     } catch (error) {
       answer.error = codeOf(error);
-      answer.message = String(error && error.message ? `${error.name}: ${error.message}` : error);
+      answer.message = describe(error);
     }
     if (request.buffer) {
       answer.buffer = request.buffer;
@@ -613,8 +747,8 @@ async function work() {
 
 onmessage = (event) => {
   const request = event.data;
-  if (request.kind === 'open') {
-    openStore(request).catch((error) => postMessage({ kind: 'failed', message: String(error) }));
+  if (request && request.op === 'open') {
+    openStore(request).catch((error) => postMessage({ op: 'failed', message: String(error) }));
     return;
   }
   queue.push(request);

@@ -318,6 +318,27 @@ screen() { tmx "$1" capture-pane -p -t run; }
 cursor_shown() { tmx "$1" display-message -p -t run '#{cursor_flag}'; }
 pid_of() { cat "$work/$1/pid"; }
 
+# all_drawn CASE: returns once tmux has read every byte written to the case's
+# terminal so far. It writes a window title of its own after them (one that
+# moves no cursor and changes no cell, `drawn_mark`) and waits until tmux
+# shows that title; the bytes before it were read first.
+drawn_marks=0
+all_drawn() {
+  local tty deadline
+  tty=$(tmx "$1" display-message -p -t run '#{pane_tty}')
+  drawn_marks=$((drawn_marks + 1))
+  drawn_mark="all-drawn-$drawn_marks-$$"
+  printf '\033]2;%s\033\\' "$drawn_mark" >"$tty"
+  deadline=$((SECONDS + 15))
+  until [ "$(tmx "$1" display-message -p -t run '#{pane_title}')" = "$drawn_mark" ]; do
+    if ((SECONDS >= deadline)); then
+      fail "$1: the terminal never showed the title $drawn_mark"
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+
 # wait_for CASE TEXT [SECONDS]: until a row of the pane holds TEXT.
 wait_for() { wait_screen "$1" shows "$2" "${3:-30}"; }
 # wait_gone CASE TEXT [SECONDS]: until no row of the pane holds TEXT.

@@ -1,5 +1,5 @@
 // The host in a web page, built with emscripten: the C++ half. The page's
-// half, platform/page/page_host.js and the modules beside it, draws the
+// half, platform/page/host.js and the modules beside it, draws the
 // cells, gathers the keys and plays the tones; the two meet through the few
 // calls below. The program's files go to the page's store through
 // page_files.cpp.
@@ -35,9 +35,8 @@ namespace {
 
 // ---- Calls into the page ---------------------------------------------------
 
-/// `progress`: the radix, fraction and fractions of the last progress note,
-/// the count of notes so far, then the entry the program waits at
-/// (platform::Entry), which the page reads when it draws.
+/// `progress`: the progress record of page_layout.h, which the page reads
+/// when it draws.
 EM_JS(void, pageStart, (const char32_t* glyphs, double pitchHz, const int* progress),
       { Module.host.start(Module, glyphs, pitchHz, progress); });
 EM_ASYNC_JS(void, pageStop, (), { await Module.host.stop(); });
@@ -64,7 +63,7 @@ EM_JS(void, pageSilence, (), { Module.host.silence(); });
 bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
-int progress[5] = {0, 0, 0, 0, 0};
+int progress[page_layout::progressSlots] = {};
 
 /// What the console asked to be done before anything can be seen: before
 /// the page gets its turn, which is when it draws.
@@ -181,14 +180,14 @@ bool breakRequested() {
 }
 
 void noteProgress(int radix, int fraction, int fractions) {
-  progress[0] = radix;
-  progress[1] = fraction;
-  progress[2] = fractions;
-  progress[3] += 1;
+  progress[page_layout::progressRadix] = radix;
+  progress[page_layout::progressFraction] = fraction;
+  progress[page_layout::progressFractions] = fractions;
+  progress[page_layout::progressNotes] += 1;
 }
 
 void noteEntry(Entry entry) {
-  progress[4] = static_cast<int>(entry);
+  progress[page_layout::progressEntry] = static_cast<int>(entry);
 }
 
 }  // namespace platform

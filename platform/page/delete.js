@@ -1,0 +1,109 @@
+// Delete: all the results files, or one denominator's, once the run has
+// ended or while it waits with no results file being written, each after
+// the user's yes. pageDelete.
+'use strict';
+
+const pageDelete = (() => {
+  /**
+   * Whether Delete is offered now: only when there is something to delete.
+   * @param {PageContext} context
+   */
+  function offered(context) {
+    const state = context.host.state;
+    const idle = state === 'ended' || (state === 'waiting' && !context.run.writing);
+    return idle && context.store.listFolder().length > 0;
+  }
+
+  /**
+   * A button for each denominator whose files are stored: deletes those
+   * alone, so that B can be run again while the others stay.
+   * @param {PageContext} context
+   * @param {{ name: string }[]} entries
+   */
+  function showOne(context, entries) {
+    const box = context.elements.deleteOne;
+    box.textContent = '';
+    const denominators = new Set(entries.map((entry) => pageNames.denominatorOf(entry.name)));
+    denominators.delete('');
+    for (const denominator of denominators) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.denominator = denominator;
+      button.textContent = `Σβήσιμο ${denominator}_* / Delete ${denominator}_*`;
+      button.disabled = !offered(context);
+      button.onclick = guarded(context, () => one(context, denominator));
+      box.append(button);
+    }
+  }
+
+  /**
+   * `action` as the user's, its failure said in words.
+   * @param {PageContext} context
+   * @param {() => Promise<void>} action
+   */
+  function guarded(context, action) {
+    return pageReporter.guard(context, 'delete', 'Δεν σβήστηκαν τα αρχεία', 'The files were not deleted', action);
+  }
+
+  /**
+   * Deletes the files of `denominator`, once the user says yes.
+   * @param {PageContext} context
+   * @param {string} denominator
+   */
+  async function one(context, denominator) {
+    if (!offered(context)) return;
+    const names = context.store
+      .listFolder()
+      .map((/** @type {{name: string}} */ file) => file.name)
+      .filter((/** @type {string} */ name) => name.startsWith(`${denominator}_`));
+    const listed = names.join(', ');
+    if (!confirm(`Να σβηστούν τα αρχεία ${listed}; / Delete the files ${listed}?`)) return;
+    if (!offered(context)) return;
+    forget(context);
+    for (const name of names) context.store.remove(name);
+    await context.store.syncFolder();
+    done(context);
+  }
+
+  /**
+   * Deletes every results file, once the user says yes.
+   * @param {PageContext} context
+   */
+  async function all(context) {
+    const button = context.elements.deleteAll;
+    if (button.disabled) return;
+    if (!confirm('Να σβηστούν όλα τα αρχεία αποτελεσμάτων; / Delete all results files?')) return;
+    if (button.disabled) return;
+    forget(context);
+    await context.store.removeAll();
+    done(context);
+  }
+
+  /**
+   * Before files are deleted to make room: the store's failure forgotten.
+   * @param {PageContext} context
+   */
+  function forget(context) {
+    context.store.forgetFailure();
+    context.elements.storeNote.textContent = '';
+  }
+
+  /**
+   * After the deletion: the list again, the focus on the screen.
+   * @param {PageContext} context
+   */
+  function done(context) {
+    pageFileList.show(context);
+    context.focusScreen();
+  }
+
+  /**
+   * The Delete button.
+   * @param {PageContext} context
+   */
+  function wire(context) {
+    context.elements.deleteAll.onclick = guarded(context, () => all(context));
+  }
+
+  return Object.freeze({ offered, showOne, wire });
+})();

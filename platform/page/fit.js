@@ -1,0 +1,69 @@
+// The layout and the screen's size, from the window's size alone: chosen
+// when the page opens and again when the window changes (a resize, a device
+// turned), never when the panel fills (the summary, the files), so the
+// screen never jumps. Beside: the side column (the bar and the panel) right
+// of the screen, where the window is wide; stacked: the panel below the
+// screen and the bar fixed to the window's bottom. pageFit.
+'use strict';
+
+const pageFit = (() => {
+  const leastSideBySide = 1000; // px of window width
+  const leastReadable = 9; // px of screen text, below which a phone upright suggests turning
+
+  /**
+   * The layout chosen and the screen's text sized to the window.
+   * @param {Elements} elements
+   */
+  function fit(elements) {
+    const root = document.documentElement;
+    const stacked = root.clientWidth < leastSideBySide || root.clientWidth <= (5 / 4) * root.clientHeight;
+    root.dataset.layout = stacked ? 'stacked' : 'beside';
+    const area = getComputedStyle(elements.screenArea);
+    const frame = getComputedStyle(elements.screenFrame);
+    const side = stacked ? 0 : elements.bar.getBoundingClientRect().width;
+    const width =
+      root.clientWidth -
+      side -
+      parseFloat(area.paddingLeft) -
+      parseFloat(area.paddingRight) -
+      2 * parseFloat(frame.paddingLeft);
+    const height = stacked
+      ? Infinity
+      : root.clientHeight -
+        parseFloat(area.paddingTop) -
+        parseFloat(area.paddingBottom) -
+        2 * parseFloat(frame.paddingTop);
+    const cell = cellWidth(elements.screen);
+    const columns = pageLayout.screenColumns;
+    const rows = pageLayout.screenRows;
+    const size = Math.max(4, Math.floor(Math.min(width / (columns * cell), height / (rows * 1.25)) * 100) / 100);
+    elements.screen.style.fontSize = `${size}px`;
+    elements.turnHint.hidden = !(stacked && root.clientHeight > root.clientWidth && size < leastReadable);
+  }
+
+  /**
+   * A cell's width in the screen's font, per pixel of its size.
+   * @param {HTMLElement} screen
+   */
+  function cellWidth(screen) {
+    const context = document.createElement('canvas').getContext('2d');
+    if (!context) return 0.6;
+    context.font = `100px ${getComputedStyle(screen).fontFamily}`;
+    return context.measureText('0').width / 100;
+  }
+
+  /**
+   * Fits now and whenever the window changes; stacked, the page ends below
+   * the fixed bar, so that all of it can be scrolled into sight.
+   * @param {Elements} elements
+   */
+  function watch(elements) {
+    window.addEventListener('resize', () => fit(elements));
+    fit(elements);
+    new ResizeObserver(() => {
+      elements.page.style.setProperty('--bar-height', `${elements.bar.getBoundingClientRect().height}px`);
+    }).observe(elements.bar);
+  }
+
+  return Object.freeze({ watch });
+})();
