@@ -228,6 +228,64 @@ TEST_F(TextFiles, LengthComesFromTheFileSystemAndLeavesThePosition) {
   EXPECT_EQ(fileBytes("GROW.TXT.PART"), "abcd");
 }
 
+TEST_F(TextFiles, TheCloseRaisesItsFirstFailure) {
+  // Files made longer behind the program's back are cut at the close; when
+  // the hand-over before fails, or an earlier file's cut, that failure is the
+  // one raised, whatever fails after it.
+  using fake_files::Call;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    int number;
+  };
+  const Case cases[] = {
+      {"the hand-over fails, then the cut of a lengthened file",
+       [] {
+         fake_files::failWritesAt(0, EIO, false);
+         fake_files::failCall(Call::truncate, 1, EROFS);
+       },
+       72},
+      {"the hand-over fails, then the status before the cut",
+       [] {
+         fake_files::failWritesAt(0, ENOSPC, true);
+         fake_files::failCall(Call::status, 1, EIO);
+       },
+       61},
+      {"only the cut fails", [] { fake_files::failCall(Call::truncate, 1, EROFS); }, 70},
+      {"the cuts of both files fail",
+       [] {
+         fake_files::failCall(Call::truncate, 1, EROFS);
+         fake_files::failCall(Call::truncate, 2, EIO);
+       },
+       70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fake_files::reset();
+    openForWriting(2, "first.txt");
+    openForWriting(3, "second.txt");
+    fileWriteText(3, "3");
+    handOverFileItems();
+    fileWriteText(2, "items");
+    // Someone else writes on at the end of both files.
+    for (const char* name : {"FIRST.TXT.PART", "SECOND.TXT.PART"}) {
+      const int other = open(name, O_WRONLY | O_APPEND);
+      ASSERT_GE(other, 0);
+      ASSERT_EQ(write(other, "XYZ", 3), 3);
+      close(other);
+    }
+    c.plant();
+    EXPECT_EQ(runTimeErrorOf([] { closeAll(); }), c.number);
+    fake_files::reset();
+    // The table is empty all the same.
+    EXPECT_EQ(runTimeErrorOf([] { fileEndLine(2); }), 52);
+    EXPECT_EQ(runTimeErrorOf([] { fileEndLine(3); }), 52);
+    // The failed hand-over's error is kept for the console's next hand-over.
+    closeAll();
+  }
+}
+
 TEST_F(TextFiles, MisusedFileNumbersAndNamesAreRefused) {
   openProbe(2, "probe.txt");
   openForWriting(3, "written.txt");
@@ -295,6 +353,7 @@ TEST_F(TextFiles, FailuresOfOpensAreToldApartByKind) {
       {"a failure of no known kind", Call::open, EOVERFLOW, 51},
       {"the opened file's status: a device failure", Call::status, EIO, 72},
       {"the opened file's status: no memory", Call::status, ENOMEM, 7},
+      {"the opened file's status: the device gone (a stick pulled out)", Call::status, ENXIO, 57},
   };
   for (const Case& c : cases) {
     fake_files::failCall(c.call, 1, c.error);
@@ -352,9 +411,12 @@ TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKe
   // A full disk and a size limit take what fits, then fail; a device fails
   // a write whole.
   const Kind kinds[] = {
-      {"a full disk", ENOSPC, true, 61},  {"a file-size limit", EFBIG, true, 61},
-      {"a full quota", EDQUOT, true, 61}, {"a device failure", EIO, false, 72},
+      {"a full disk", ENOSPC, true, 61},
+      {"a file-size limit", EFBIG, true, 61},
+      {"a full quota", EDQUOT, true, 61},
+      {"a device failure", EIO, false, 72},
       {"no memory", ENOMEM, false, 7},
+      {"the device gone (a stick pulled out)", ENXIO, false, 57},
   };
   struct Place {
     const char* what;
@@ -601,6 +663,23 @@ TEST_F(TextFiles, TheResultsTakeTheNameOnlyFromTheProbesEmptyFile) {
        [] { fake_files::renameOnlyReplacing(); },
        0,
        {{"R.TXT", results}}},
+      {"... where an empty file left at the aside name by a run that ended between its renames "
+       "is taken back",
+       [] {
+         fake_files::renameOnlyReplacing();
+         support::writeFile("R.TXT.PROBE", "");
+       },
+       0,
+       {{"R.TXT", results}}},
+      {"... where data left at the aside name stays",
+       [] {
+         fake_files::renameOnlyReplacing();
+         support::writeFile("R.TXT.PROBE", "someone's");
+       },
+       75,
+       {{"R.TXT", regularFile("")},
+        {"R.TXT.PROBE", regularFile("someone's")},
+        {"R.TXT.PART", results}}},
       {"... where a file saved while the name is free stays",
        [] {
          fake_files::renameOnlyReplacing();
@@ -727,6 +806,42 @@ TEST_F(TextFiles, AccessRefusedNamesTheFileInTheWayWithItsOwner) {
   fake_files::reset();
 }
 
+TEST_F(TextFiles, AProbesFileThatCannotBeOpenedIsRefusedAtTheRenameNotBeforeWriting) {
+  // The open that holds the probe's empty file from the start of the writing
+  // is refused: the results are written all the same, and only the rename,
+  // which may not replace a file it does not hold, is refused.
+  struct Case {
+    const char* what;
+    int error;
+  };
+  const Case cases[] = {
+      {"an immutable file, or a volume that refuses the open (EPERM)", EPERM},
+      {"a file this user may not write (EACCES)", EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fake_files::reset();
+    openProbe(2, "r.txt");
+    closeAll();
+    // The first open makes the temporary file; the second is the hold's.
+    const std::size_t opensBefore = fake_files::callsMade(fake_files::Call::open);
+    fake_files::failCall(fake_files::Call::open, 2, c.error);
+    EXPECT_EQ(runTimeErrorOf([] { openForWriting(2, "r.txt"); }), std::nullopt);
+    EXPECT_EQ(fake_files::callsMade(fake_files::Call::open), opensBefore + 2);
+    EXPECT_EQ(runTimeErrorOf([] {
+                fileWriteText(2, "results");
+                fileSync(2);
+              }),
+              std::nullopt);
+    EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 75);
+    closeAll();
+    EXPECT_EQ(folderState(),
+              (std::map<std::string, std::string>{{"R.TXT", regularFile("")},
+                                                  {"R.TXT.PART", regularFile("results")}}));
+  }
+}
+
 TEST_F(TextFiles, AFolderRemovedIsError76BeforeTheProbeAndDuringTheRadix) {
   // The run's folder is removed with the run in it.
   struct Case {
@@ -764,10 +879,15 @@ TEST_F(TextFiles, AVolumeThatGivesEveryFileOneOwnerIsWrittenAsThisUsersOwn) {
   struct Case {
     const char* what;
     const char* left;  ///< a temporary file left by an earlier run, or nullptr
+    /// The probe's empty file left at the aside name too, as by a run
+    /// killed between its two renames.
+    bool probeLeft = false;
   };
   const Case cases[] = {
       {"a new temporary file", nullptr},
       {"one left by a run that ended early", "the earlier run's part"},
+      {"one left by a run killed between its renames, the probe's empty file aside",
+       "the earlier run's part", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -778,7 +898,8 @@ TEST_F(TextFiles, AVolumeThatGivesEveryFileOneOwnerIsWrittenAsThisUsersOwn) {
     if (c.left != nullptr) support::writeFile("U.TXT.PART", c.left);
     openProbe(2, "u.txt");
     closeAll();
-    openForWriting(2, "u.txt");
+    if (c.probeLeft) support::writeFile("U.TXT.PROBE", "");
+    ASSERT_EQ(runTimeErrorOf([] { openForWriting(2, "u.txt"); }), std::nullopt);
     // Learning the owner touched nothing but the run's own aside name.
     EXPECT_EQ(folderState(), (std::map<std::string, std::string>{{"U.TXT", regularFile("")},
                                                                  {"U.TXT.PART", regularFile("")}}));

@@ -162,6 +162,10 @@ std::string longestPeriodLines(int denominator, const std::vector<RadixSummary>&
 
 }  // namespace
 
+std::string wrappedSentence(std::string_view sentence, std::size_t width) {
+  return wrapped(sentence, width);
+}
+
 RadixRangeWords radixRangeWords() {
   const std::string lowest = std::to_string(lowestRadix);
   const std::string highest = std::to_string(highestRadix);

@@ -67,6 +67,30 @@ expected="klasmata: τα αρχεία είναι στον φάκελο / the fil
 release "$case"
 echo "$case: the folder named on standard error"
 
+# --- The folder removed during the run. ----------------------------------------
+# Radix 2 of B = 7 written, the folder removed at the pause after it: the next
+# radix ends with error 76, and the note names the folder as '?', since it
+# has no name any more.
+case=folder-removed
+run=$work/$case.run
+mkdir "$run"
+launch_command "$case" "$run" sh -c 'exec 2>"$0" && exec "$@"' "$work/$case.err" "$program"
+wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
+to_listing "$case" 7
+wait_for "$case" "στο αρχείο με όνομα 0007_02.txt"
+rm -rf "$run"
+keys "$case" Enter
+status=$(wait_end "$case")
+[ "$status" = 1 ] || fail "$case: exit status $status, not 1"
+expect_report "$case" 76
+note=$(cat "$work/$case.err")
+[ "$(sed -n 2p <<<"$note")" = "klasmata: σφάλμα 76: ο φάκελος δεν υπάρχει (φάκελος: ?)" ] &&
+  [ "$(sed -n 3p <<<"$note")" = "klasmata: error 76: the folder does not exist (folder: ?)" ] &&
+  [ "$(wc -l <<<"$note")" = 3 ] ||
+  fail "$case: standard error holds '$note', not the folder named '?'"
+release "$case"
+echo "$case: error 76, the folder named '?' on standard error"
+
 # --- A shared class folder. ---------------------------------------------------
 if [ "$(id -u)" != 0 ]; then
   echo "shared-class, killed-run, made-read-only: skipped, as they need root to make users"

@@ -292,6 +292,37 @@ TEST(TerminalFrame, ScrolledWindowLetsTheTerminalScroll) {
   EXPECT_EQ(bytes.substr(0, 18), "\x1b[1;24r\x1b[24;1H\n\x1b[r");
 }
 
+TEST(TerminalFrame, TheTerminalScrollsOnlyWhenThatSavesTwoRowsOrMore) {
+  // numberedRows(0) shown; wanted: rows unlike any shown, but for `moved`
+  // rows that stand one row higher than shown and `kept` rows that stay.
+  struct Case {
+    const char* what;
+    int moved;
+    int kept;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"one row gained: redrawn", 1, 0, false},
+      {"two rows gained: scrolled", 2, 0, true},
+      {"one row more moved than kept: redrawn", 4, 3, false},
+      {"two rows more moved than kept: scrolled", 5, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Screen before = numberedRows(0);
+    Screen wanted = numberedRows(100);
+    for (int r = 1; r <= c.moved; ++r) wanted.row(r) = before.row(r + 1);
+    for (int r = 24 - c.kept + 1; r <= 24; ++r) wanted.row(r) = before.row(r);
+    Shown shown;
+    terminal_frame::composeFrame(before, {25, 80}, shown);
+    Terminal terminal = terminalShowing(shown);
+    const std::string bytes = terminal_frame::composeFrame(wanted, {25, 80}, shown);
+    EXPECT_EQ(bytes.find("\x1b[1;24r") != std::string::npos, c.scrolls);
+    terminal.take(bytes);
+    expectShows(terminal, wanted, 25);
+  }
+}
+
 TEST(TerminalFrame, SmallTerminalGetsANoticeThenAFullRedraw) {
   Shown shown;
   terminal_frame::composeFrame(numberedRows(0), {25, 80}, shown);
