@@ -252,6 +252,19 @@ async function waitForEnd(page) {
 }
 
 /**
+ * Clicks a Delete button and waits for the deletion's own end, once its
+ * removals are stored (the list may empty before that, and is drawn again
+ * at the end).
+ * @param {Page} page
+ * @param {string} selector
+ */
+async function deleteAndWait(page, selector, timeout = 10000) {
+  await page.evaluate(() => (document.body.dataset.action = ''));
+  await page.click(selector);
+  await page.waitForFunction(() => document.body.dataset.action === 'delete done', { timeout });
+}
+
+/**
  * @param {Page} page
  * @param {import('puppeteer-core').KeyInput} key
  */
@@ -621,6 +634,7 @@ module.exports = {
   waitForPrompt,
   waitForRow,
   waitForEnd,
+  deleteAndWait,
   press,
   typeLayoutKeys,
   answer,

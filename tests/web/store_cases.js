@@ -19,6 +19,7 @@ const {
   stateText,
   waitForPrompt,
   waitForEnd,
+  deleteAndWait,
   press,
   answer,
   expectRows,
@@ -261,8 +262,8 @@ test(
       for (const file of files.filter((entry) => !entry.partial && entry.size > 0)) {
         expect(file.size === sums.get(file.name).size, `${file.name} stands short after a reload: ${file.size}`);
       }
-      await page.click('#delete');
-      await page.waitForFunction(() => document.querySelectorAll('#files li').length === 0, { timeout: 30000 });
+      await deleteAndWait(page, '#delete', 30000);
+      expect((await page.$$('#files li')).length === 0, 'Delete results left files listed');
     }
   },
   true,
