@@ -13,33 +13,42 @@
 
 const pageSummary = (() => {
   /**
-   * A radix's row, as the program gives it (klasmataSummaryRow's JSON).
+   * One of the summary's columns, as the program names it: its key in a row,
+   * its headings, and whether its value (1 or 0) reads yes or no.
+   * @typedef {object} SummaryColumn
+   * @property {string} key
+   * @property {string} greek
+   * @property {string} english
+   * @property {number} yesOrNo 1 or 0
+   */
+
+  /**
+   * A radix's row, as the program gives it (klasmataSummaryRow's JSON): the
+   * value of each column under its key, and the columns themselves, in the
+   * order the table shows them.
    * @typedef {object} SummaryRow
    * @property {number} radix
    * @property {number} period
    * @property {number} preperiod
    * @property {number} terminates 1 or 0
    * @property {number} rotations
-   * @property {number} cycles
    * @property {string} digits the period of 1/B
    * @property {[number, number][]} marks [n, position] of each later n/B that is a rotation of it
    * @property {string} csvHeader
    * @property {string} csv
+   * @property {SummaryColumn[]} columns
    */
 
   /**
-   * The table's columns, the one place that reads a row: each heading in
-   * Greek and English, and its cell of a row.
-   * @type {{ greek: string, english: string, cell: (row: SummaryRow) => string | number }[]}
+   * A row's cell in `column`, the one place that reads a column's value.
+   * @param {SummaryRow} row
+   * @param {SummaryColumn} column
    */
-  const columns = [
-    { greek: 'βάση', english: 'radix', cell: (row) => row.radix },
-    { greek: 'περίοδος', english: 'period', cell: (row) => row.period },
-    { greek: 'προπερίοδος', english: 'preperiod', cell: (row) => row.preperiod },
-    { greek: 'τερματίζει', english: 'terminates', cell: (row) => (row.terminates ? 'ναι/yes' : 'όχι/no') },
-    { greek: 'μεταθέσεις', english: 'rotations', cell: (row) => row.rotations },
-    { greek: 'κύκλοι', english: 'cycles', cell: (row) => row.cycles },
-  ];
+  function cell(row, column) {
+    const value = /** @type {Record<string, unknown>} */ (/** @type {unknown} */ (row))[column.key];
+    if (column.yesOrNo) return value ? 'ναι/yes' : 'όχι/no';
+    return String(value);
+  }
 
   /**
    * An element of `document`, its properties set and its children added.
@@ -162,12 +171,13 @@ const pageSummary = (() => {
      */
     table(shown) {
       const document = this.section.ownerDocument;
-      const heading = (/** @type {typeof columns[number]} */ column) =>
+      const { columns } = shown;
+      const heading = (/** @type {SummaryColumn} */ column) =>
         make(document, 'th', { scope: 'col' }, column.greek, make(document, 'br'), column.english);
       const head = make(document, 'tr', {}, ...columns.map(heading));
       const body = make(document, 'tbody');
       for (const row of this.rows) {
-        const cells = columns.map((column) => make(document, 'td', {}, String(column.cell(row))));
+        const cells = columns.map((column) => make(document, 'td', {}, cell(row, column)));
         const line = make(document, 'tr', {}, ...cells);
         line.dataset.radix = String(row.radix);
         if (row === shown) line.classList.add('shown');
