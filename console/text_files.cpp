@@ -191,21 +191,34 @@ void handOverOnItsOwn() {
   }
 }
 
-/// Appends `bytes` to the file as one item, gathered with the items before it.
-void writeItem(OpenFile& file, std::string_view bytes, std::source_location where) {
-  if (bytes.empty()) return;
+/// Appends the bytes of `pieces`, one after the other, to the file as one
+/// item, gathered with the items before it: copied once, into the gathered
+/// bytes.
+void writeItem(OpenFile& file, std::span<const std::string_view> pieces,
+               std::source_location where) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  if (size == 0) return;
   if (gathered.number != file.number || gathered.count == gathered.items.size() ||
-      bytes.size() > gathered.bytes.size() - gathered.size)
+      size > gathered.bytes.size() - gathered.size)
     handOverOnItsOwn();
-  if (bytes.size() > gathered.bytes.size()) {
-    const GatheredItem whole{bytes.size(), where};
+  if (size > gathered.bytes.size()) {
+    Text bytes;
+    bytes.reserve(size);
+    for (std::string_view piece : pieces) bytes.append(piece);
+    const GatheredItem whole{size, where};
     writeItems(file, bytes, std::span(&whole, 1));
     return;
   }
   gathered.number = file.number;
-  std::copy(bytes.begin(), bytes.end(), gathered.bytes.begin() + gathered.size);
-  gathered.size += bytes.size();
+  char* to = gathered.bytes.data() + gathered.size;
+  for (std::string_view piece : pieces) to = std::copy(piece.begin(), piece.end(), to);
+  gathered.size += size;
   gathered.items[gathered.count++] = GatheredItem{gathered.size, where};
+}
+
+void writeItem(OpenFile& file, std::string_view bytes, std::source_location where) {
+  writeItem(file, std::span(&bytes, 1), where);
 }
 
 }  // namespace
@@ -278,6 +291,11 @@ void openForWriting(Integer number, std::string_view name, std::source_location 
 
 void fileWriteText(Integer number, std::string_view text, std::source_location where) {
   writeItem(fileOf(number, Use::writing, where), text, where);
+}
+
+void fileWriteJoined(Integer number, std::initializer_list<std::string_view> texts,
+                     std::source_location where) {
+  writeItem(fileOf(number, Use::writing, where), std::span(texts.begin(), texts.size()), where);
 }
 
 void fileWriteNumber(Integer number, Working value, std::source_location where) {
