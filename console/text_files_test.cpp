@@ -446,26 +446,35 @@ TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKe
                    [] { fake_files::shortWrite(1, 5); }, 0, 0, items});
   cases.push_back({"the file takes nothing and reports no failure: it is full",
                    [] { fake_files::shortWrite(1, 0); }, 61, 1, ""});
-  for (const Case& c : cases) {
-    fake_files::reset();
-    openForWriting(2, "full.txt");
-    c.plant();
-    std::optional<RunTimeError> raised;
-    try {
-      fileWriteText(2, "12345678", itemPlaces[0]);
-      if (c.items == 3) {
-        fileWriteNumber(2, 7, itemPlaces[1]);
-        fileEndLine(2, itemPlaces[2]);
+  // The first item is one text, or two joined: a failure between its two
+  // pieces is still the first item's, and keeps what its one write would.
+  for (const bool joined : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string what = c.what + (joined ? ", the first item joined" : "");
+      fake_files::reset();
+      openForWriting(2, "full.txt");
+      c.plant();
+      std::optional<RunTimeError> raised;
+      try {
+        if (joined) {
+          fileWriteJoined(2, {"1234", "5678"}, itemPlaces[0]);
+        } else {
+          fileWriteText(2, "12345678", itemPlaces[0]);
+        }
+        if (c.items == 3) {
+          fileWriteNumber(2, 7, itemPlaces[1]);
+          fileEndLine(2, itemPlaces[2]);
+        }
+        closeAll();
+      } catch (const RunTimeError& error) {
+        raised = error;
       }
+      fake_files::reset();
       closeAll();
-    } catch (const RunTimeError& error) {
-      raised = error;
+      EXPECT_EQ(raised ? raised->number : 0, c.number) << what;
+      EXPECT_EQ(raised ? itemOf(*raised) : 0, c.item) << what;
+      EXPECT_EQ(fileBytes("FULL.TXT.PART"), c.kept) << what;
     }
-    fake_files::reset();
-    closeAll();
-    EXPECT_EQ(raised ? raised->number : 0, c.number) << c.what;
-    EXPECT_EQ(raised ? itemOf(*raised) : 0, c.item) << c.what;
-    EXPECT_EQ(fileBytes("FULL.TXT.PART"), c.kept) << c.what;
   }
 }
 
@@ -934,8 +943,16 @@ TEST_F(TextFiles, ItemsOfEveryKindReachTheFileInOrder) {
   fileEndLine(2);
   fileWriteText(2, "");
   fileEndLine(2);
+  // Texts joined into one item, one of them longer than the gathered items
+  // can hold.
+  const std::string large((1 << 20) + 3, 'z');
+  fileWriteJoined(2, {"", "ab", "", "c"});
+  fileWriteJoined(2, {});
+  fileWriteJoined(2, {"0", large, "9"});
+  fileEndLine(2);
   closeAll();
-  EXPECT_EQ(fileBytes("ITEMS.TXT.PART"), std::string(5000, 'x') + " 7   12\r\n\r\n");
+  EXPECT_EQ(fileBytes("ITEMS.TXT.PART"),
+            std::string(5000, 'x') + " 7   12\r\n\r\nabc0" + large + "9\r\n");
 }
 
 }  // namespace
