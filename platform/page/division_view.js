@@ -180,13 +180,17 @@ const pageDivisionView = (() => {
         ),
       );
       view.result.dataset.refused = '';
+      view.dialog.dataset.shown = '';
       for (const button of [view.back, view.next, view.end]) button.disabled = true;
       return;
     }
     delete view.result.dataset.refused;
-    state.division = /** @type {Division} */ (JSON.parse(json));
+    const division = /** @type {Division} */ (JSON.parse(json));
+    state.division = division;
     state.at = 1;
-    drawCircle(view.cycle, state.division);
+    // What the dialog shows, named on it: n/B:R.
+    view.dialog.dataset.shown = `${division.numerator}/${division.denominator}:${division.radix}`;
+    drawCircle(view.cycle, division);
     draw(context);
   }
 
@@ -501,8 +505,12 @@ const pageDivisionView = (() => {
     const count = division.steps.length;
     view.paper.replaceChildren(...paper(division, at));
     drawNow(view.cycle, division, at);
+    const focused = document.activeElement;
     view.back.disabled = at <= 1;
     view.next.disabled = view.end.disabled = at >= count;
+    // A move button that has just been turned off hands the focus on, so
+    // that it stays in the view.
+    if (focused instanceof HTMLButtonElement && focused.disabled) (at >= count ? view.back : view.next).focus();
     view.place.replaceChildren(
       ...both(`βήμα ${pageText.grouped(at, '.')} από ${pageText.grouped(count, '.')}`, `step ${at} of ${count}`),
     );
@@ -551,14 +559,15 @@ const pageDivisionView = (() => {
   }
 
   /**
-   * The keys of the view: Right or Page Down the next step, Left or Page Up
-   * the one before, Home the first, End the last; Esc closes it (the
-   * dialog's own). They stay in the view, except the break, which goes on
-   * to the program.
+   * The keys while the view is open: Right or Page Down the next step, Left
+   * or Page Up the one before, Home the first, End the last; Esc closes it
+   * (the dialog's own). They stay in the view, wherever the focus is, and
+   * only the break goes on to the program.
    * @param {PageContext} context
    * @param {KeyboardEvent} event
    */
   function keyDown(context, event) {
+    if (!parts(context).dialog.open) return;
     if (event.ctrlKey && (event.key === '\\' || event.code === 'Backslash')) return;
     event.stopPropagation();
     if (event.target instanceof HTMLInputElement || event.altKey || event.ctrlKey || event.metaKey) return;
@@ -602,7 +611,8 @@ const pageDivisionView = (() => {
     view.next.onclick = () => moveTo(context, context.division.at + 1);
     view.end.onclick = () => moveTo(context, Infinity);
     view.close.onclick = () => view.dialog.close();
-    view.dialog.addEventListener('keydown', (event) => keyDown(context, event));
+    // Before the program's own keys (keys.js), which would take them.
+    window.addEventListener('keydown', (event) => keyDown(context, event), true);
   }
 
   return Object.freeze({ fresh, wire, open });
