@@ -364,9 +364,8 @@ const pageDivisionView = (() => {
    * @param {Division} division
    */
   function returnNote(division) {
-    const mark = make('span', { className: 'returns' }, `↺ = βήμα ${division.repeatsStep} `);
-    mark.append(make('span', { lang: 'en' }, `as in step ${division.repeatsStep}`));
-    return [mark];
+    const step = division.repeatsStep;
+    return [make('span', { className: 'returns' }, '↺ ', ...both(`όπως στο βήμα ${step}`, `as in step ${step}`))];
   }
 
   /**

@@ -210,11 +210,14 @@ const pageSummary = (() => {
         make(document, 'p', { className: 'summary-caption' }, ...Summary.caption(this.denominator, shown)),
       );
       if (this.onDivide) {
-        const divide = make(document, 'button', {
-          type: 'button',
-          className: 'summary-divide',
-          textContent: `Η διαίρεση 1/${this.denominator} στη βάση ${shown.radix} βήμα βήμα / Long division of 1/${this.denominator} in radix ${shown.radix}, step by step`,
-        });
+        const fraction = `1/${this.denominator}`;
+        const divide = make(
+          document,
+          'button',
+          { type: 'button', className: 'summary-divide' },
+          `Η διαίρεση ${fraction} στη βάση ${shown.radix} βήμα βήμα / `,
+          make(document, 'span', { lang: 'en' }, `Long division of ${fraction} in radix ${shown.radix}, step by step`),
+        );
         divide.onclick = () => this.onDivide && this.onDivide(this.denominator, shown.radix);
         this.section.append(divide);
       }

@@ -177,7 +177,7 @@ test(
       const repeats = steps[steps.length - 1].repeats;
       const end = await shownEnd(page);
       const expected = {
-        paper: `↺ = βήμα ${repeats} as in step ${repeats}`,
+        paper: `↺ όπως στο βήμα ${repeats} / as in step ${repeats}`,
         circle: repeats,
         expansion: closing,
         unseen: 0,
