@@ -162,8 +162,16 @@ const pageDivisionView = (() => {
     const chosen = [view.numerator, view.denominator, view.radix].map((input) => Number(input.value));
     let json = '';
     if (chosen.every((value) => Number.isInteger(value))) {
-      const module = await program(context);
-      json = module.ccall('klasmataDivision', 'string', ['number', 'number', 'number'], chosen);
+      try {
+        const module = await program(context);
+        json = module.ccall('klasmataDivision', 'string', ['number', 'number', 'number'], chosen);
+      } catch (error) {
+        // A program that could not be made is made again at the next division.
+        state.program = null;
+        pageReporter.report(context, 'Η διαίρεση δεν έγινε', 'The division failed', error);
+        view.result.replaceChildren(...both('Η διαίρεση δεν έγινε.', 'The division failed.'));
+        return;
+      }
     }
     if (asked !== state.asked) return;
     if (!json) {
