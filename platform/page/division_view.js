@@ -430,8 +430,9 @@ const pageDivisionView = (() => {
     }
     const ticks = [];
     for (let position = 0; position < count; ++position) {
-      const [x1, y1] = pointAt(position, count, ring - 6);
-      const [x2, y2] = pointAt(position, count, ring + 6);
+      // Outside the ring, which stays in sight under thousands of them.
+      const [x1, y1] = pointAt(position, count, ring + 4);
+      const [x2, y2] = pointAt(position, count, ring + 11);
       ticks.push(`M ${fixed(x1)} ${fixed(y1)} L ${fixed(x2)} ${fixed(y2)}`);
     }
     svg.append(svgElement('path', { class: 'tick', d: ticks.join(' ') }));
