@@ -39,6 +39,7 @@
  * @property {any} store the pageStore.Store
  * @property {any} screen the pageScreen.Screen
  * @property {any} summary the pageSummary.Summary
+ * @property {any} division the long division's view (pageDivisionView's DivisionState)
  * @property {() => void} focusScreen gives the screen (its typing field) the focus
  */
 
@@ -78,6 +79,7 @@ const pageContext = (() => {
       progressBar: /** @type {HTMLProgressElement} */ (byId('progress-bar')),
       files: byId('files'),
       summary: byId('summary'),
+      division: byId('division'),
       summaryDownload: byId('summary-download'),
       viewer: byId('viewer'),
       viewerName: byId('viewer-name'),

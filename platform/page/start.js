@@ -13,6 +13,7 @@
     store: null,
     screen: new pageScreen.Screen(elements.screen),
     summary: null,
+    division: pageDivisionView.fresh(),
     focusScreen: () => {},
   };
   pageReporter.watch(context);
@@ -42,6 +43,7 @@
     closeViewer: () => pageViewer.close(context),
   });
   context.summary = new pageSummary.Summary(elements.summary, elements.summaryDownload, () => context.focusScreen());
+  pageDivisionView.wire(context);
   pageTestHooks.install(context);
   // Until a run begins (or while another tab holds the folder), no key or
   // button of the run's is offered.

@@ -82,6 +82,9 @@ const pageSummary = (() => {
       this.rows = [];
       this.chosen = 0;
       this.showAsked = false;
+      /// Opens the long division of 1/B in a radix (set by division_view.js).
+      /** @type {((denominator: number, radix: number) => void) | null} */
+      this.onDivide = null;
       Summary.addStyle(section.ownerDocument);
       this.reset();
     }
@@ -156,6 +159,13 @@ const pageSummary = (() => {
       this.downloads.textContent = '';
     }
 
+    /// The radix the cycle's picture shows: the one chosen, else the last one
+    /// finished.
+    shownRadix() {
+      const shown = this.rows.find((row) => row.radix === this.chosen) || this.rows[this.rows.length - 1];
+      return shown ? shown.radix : 0;
+    }
+
     csvText() {
       if (!this.rows.length) return '';
       return this.rows[0].csvHeader + this.rows.map((row) => row.csv).join('');
@@ -209,6 +219,18 @@ const pageSummary = (() => {
         Summary.picture(document, this.denominator, shown),
         make(document, 'p', { className: 'summary-caption' }, ...Summary.caption(this.denominator, shown)),
       );
+      if (this.onDivide) {
+        const fraction = `1/${this.denominator}`;
+        const divide = make(
+          document,
+          'button',
+          { type: 'button', className: 'summary-divide' },
+          `Η διαίρεση ${fraction} στη βάση ${shown.radix} βήμα βήμα / `,
+          make(document, 'span', { lang: 'en' }, `Long division of ${fraction} in radix ${shown.radix}, step by step`),
+        );
+        divide.onclick = () => this.onDivide && this.onDivide(this.denominator, shown.radix);
+        this.section.append(divide);
+      }
 
       this.downloads.textContent = '';
       const download = make(document, 'button', {
@@ -352,6 +374,7 @@ const pageSummary = (() => {
       .summary-table th { font-weight: normal; color: #aaa; font-size: 0.68rem; vertical-align: bottom; }
       .summary-table tr.shown td { background: #2a2a40; }
       .summary-radixes button { font: inherit; min-width: 2rem; }
+      .summary-divide { font: inherit; display: block; width: 100%; padding: 0.4rem; }
       .summary-radixes button[aria-pressed="true"] { background: #557; color: #fff; }
       #summary-cycle { display: block; width: 100%; max-width: 26rem; height: auto; margin: auto; }
       #summary-cycle text { text-anchor: middle; dominant-baseline: central;

@@ -29,6 +29,7 @@ const pageGlobals = Object.fromEntries(
     'pageRun',
     'pageTabLock',
     'pageTestHooks',
+    'pageDivisionView',
     'createKlasmata',
     'klasmataZip',
   ].map((name) => [name, 'readonly']),

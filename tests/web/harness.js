@@ -12,6 +12,7 @@
 //   CREDIT, CONTACT   the title screen's two build-time lines
 //   WORK        a scratch folder (profiles, downloads)
 //   MODULES     the node_modules folder that holds puppeteer-core
+//   PROGRAM     the native program (its --divide for the long division's cases)
 'use strict';
 
 const { execFileSync } = require('child_process');
