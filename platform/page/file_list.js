@@ -94,6 +94,7 @@ const pageFileList = (() => {
    */
   function show(context) {
     const { elements } = context;
+    const refocus = pageFocus.held(elements.files, pageFocus.byFile);
     elements.files.textContent = '';
     const found = entries(context);
     for (const entry of found) {
@@ -115,8 +116,10 @@ const pageFileList = (() => {
       elements.files.append(item);
     }
     elements.downloadAll.disabled = elements.downloadCopies.disabled = !found.some((entry) => entry.complete);
-    elements.deleteAll.disabled = !pageDelete.offered(context);
+    refocus();
     pageDelete.showOne(context, found);
+    pageDelete.enable(context);
+    pageStateLine.offerFiles(context);
   }
 
   return Object.freeze({ entries, show });
