@@ -86,7 +86,14 @@ const pageFit = (() => {
     const cursor = screen.element.dataset.cursor;
     if (!cursor) return;
     const row = screen.rowElements[Number(cursor.split(' ')[0]) - 1];
-    if (row) row.scrollIntoView({ block: 'nearest' });
+    if (!row) return;
+    // The bar as it is now (the progress may just have come into it).
+    const bar = elements.bar.getBoundingClientRect();
+    document.documentElement.style.setProperty('--bar-height', `${bar.height}px`);
+    const box = row.getBoundingClientRect();
+    const margin = 4;
+    if (box.bottom > bar.top - margin) window.scrollBy(0, box.bottom - bar.top + margin);
+    else if (box.top < margin) window.scrollBy(0, box.top - margin);
   }
 
   return Object.freeze({ watch, showPrompt });
