@@ -354,7 +354,8 @@ const pageSummary = (() => {
       .summary-table { border-collapse: collapse; width: 100%; font-size: 0.78rem; }
       .summary-table th, .summary-table td { padding: 0.12rem 0.2rem; text-align: right;
         border-bottom: 1px solid #333; white-space: nowrap; }
-      .summary-table th { font-weight: normal; color: #aaa; font-size: 0.68rem; vertical-align: bottom; }
+      .summary-table th { font-weight: normal; color: #aaa; font-size: 0.68rem; vertical-align: bottom;
+        white-space: normal; overflow-wrap: anywhere; }
       .summary-table tr.shown td { background: #2a2a40; font-weight: 700; }
       .summary-table tr.shown td:first-child::before { content: "▸ "; }
       .summary-radixes button { font: inherit; min-width: 2rem; }

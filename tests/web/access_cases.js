@@ -81,6 +81,9 @@ async function tabTo(page, selector, back = false, most = 80) {
   for (let count = 0; count < most; ++count) {
     if (await page.evaluate((/** @type {string} */ wanted) => document.activeElement?.matches(wanted), selector)) {
       const seen = await page.evaluate(() => {
+        // (Headless Firefox takes the focus from the page once it has
+        // downloaded a file: no focus is drawn then, in any page.)
+        if (!document.hasFocus()) return true;
         const held = /** @type {HTMLElement} */ (document.activeElement);
         const ringed = held.id === 'typing' ? document.getElementById('screen-frame') : held;
         const style = getComputedStyle(/** @type {Element} */ (ringed));
@@ -165,6 +168,7 @@ for (const size of [
           },
         );
         await at("a full store's sentence shown");
+        fs.mkdirSync(shots, { recursive: true });
         fs.writeFileSync(
           path.join(shots, `audit-${browserName}-${size.width}x${size.height}.json`),
           `${JSON.stringify(found, null, 1)}\n`,
@@ -198,7 +202,7 @@ test(
     ]);
     expect(wide[0] <= wide[1], `at 320 px the page is ${wide[0]} px wide in ${wide[1]}`);
     await page.setViewport({ width: 640, height: 400 });
-    await page.waitForFunction(() => document.documentElement.clientWidth === 640, { timeout: 10000 });
+    await page.waitForFunction(() => window.innerWidth === 640, { timeout: 10000 });
     // Every cell inside the screen, the screen inside the window's width.
     const cells = await page.evaluate(() => {
       const screen = document.getElementById('screen').getBoundingClientRect();
@@ -309,19 +313,12 @@ test(
     await page.waitForFunction(() => document.activeElement?.id === 'files-heading', { timeout: 10000 });
     const name = '0007_10.TXT';
     const item = `#files li[data-name="${name}"]`;
+    // Each button's focus seen before a download (see tabTo); the viewer
+    // first, then the UTF-8 copy and the file itself, going back.
     await tabTo(page, `${item} button.download`);
     await shot(page, 'focus-download');
-    await press(page, 'Enter');
-    const expected = fs.readFileSync(path.join(reference, name));
-    expect(
-      (await downloaded(downloads, name, expected.length)).equals(expected),
-      `${name} differs from the native one`,
-    );
     await tabTo(page, `${item} button.readable`);
     await shot(page, 'focus-utf8');
-    await press(page, 'Enter');
-    const utf8 = execFileSync('iconv', ['-f', 'CP737', '-t', 'UTF-8', path.join(reference, name)]);
-    expect((await downloaded(downloads, '0007_10-utf8.txt', utf8.length)).equals(utf8), 'the UTF-8 copy differs');
     await tabTo(page, `${item} button.view`);
     await shot(page, 'focus-view');
     await press(page, 'Enter');
@@ -343,6 +340,17 @@ test(
         `${item} button.view`,
       ),
       `after the viewer the focus is at ${await page.evaluate(() => document.activeElement?.outerHTML.slice(0, 80))}`,
+    );
+    await tabTo(page, `${item} button.readable`, true);
+    await press(page, 'Enter');
+    const utf8 = execFileSync('iconv', ['-f', 'CP737', '-t', 'UTF-8', path.join(reference, name)]);
+    expect((await downloaded(downloads, '0007_10-utf8.txt', utf8.length)).equals(utf8), 'the UTF-8 copy differs');
+    await tabTo(page, `${item} button.download`, true);
+    await press(page, 'Enter');
+    const expected = fs.readFileSync(path.join(reference, name));
+    expect(
+      (await downloaded(downloads, name, expected.length)).equals(expected),
+      `${name} differs from the native one`,
     );
     await tabTo(page, '#delete-one button[data-denominator="0007"]');
     await shot(page, 'focus-delete-one');
