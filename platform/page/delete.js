@@ -54,6 +54,9 @@ const pageDelete = (() => {
     const box = context.elements.deleteOne;
     const denominators = new Set(entries.map((entry) => pageNames.denominatorOf(entry.name)));
     denominators.delete('');
+    const shown = [...denominators].join(' ');
+    if (box.dataset.shown === shown) return;
+    box.dataset.shown = shown;
     const rebuild = () => {
       box.textContent = '';
       for (const denominator of denominators) {
