@@ -36,17 +36,24 @@ const browserName = firefox ? 'firefox' : 'chromium';
 const axeSource = fs.readFileSync(path.join(process.env.MODULES, 'axe-core', 'axe.min.js'), 'utf8');
 const axeTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
 
-/// axe-core's violations on the page now, each as "rule (impact): nodes".
+/// axe-core's audit of the page now: its violations, each as "rule
+/// (impact): nodes", the count of rules passed, and the rules it could not
+/// decide (for a person to look at).
 /** @param {Page} page */
 async function audit(page) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
   return page.evaluate(async (/** @type {string[]} */ tags) => {
     // @ts-ignore: axe is the audit's global, put into the page above
     const result = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
-    return /** @type {{ id: string, impact: string, nodes: { target: string[] }[] }[]} */ (result.violations).map(
-      (violation) =>
-        `${violation.id} (${violation.impact}): ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`,
-    );
+    /** @typedef {{ id: string, impact: string, nodes: { target: string[] }[] }} Rule */
+    return {
+      violations: /** @type {Rule[]} */ (result.violations).map(
+        (violation) =>
+          `${violation.id} (${violation.impact}): ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`,
+      ),
+      passed: result.passes.length,
+      undecided: /** @type {Rule[]} */ (result.incomplete).map((rule) => rule.id),
+    };
   }, axeTags);
 }
 
@@ -81,9 +88,6 @@ async function tabTo(page, selector, back = false, most = 80) {
   for (let count = 0; count < most; ++count) {
     if (await page.evaluate((/** @type {string} */ wanted) => document.activeElement?.matches(wanted), selector)) {
       const seen = await page.evaluate(() => {
-        // (Headless Firefox takes the focus from the page once it has
-        // downloaded a file: no focus is drawn then, in any page.)
-        if (!document.hasFocus()) return true;
         const held = /** @type {HTMLElement} */ (document.activeElement);
         const ringed = held.id === 'typing' ? document.getElementById('screen-frame') : held;
         const style = getComputedStyle(/** @type {Element} */ (ringed));
@@ -132,7 +136,7 @@ for (const size of [
         hasTouch: touch,
       });
       try {
-        /** @type {Record<string, string[]>} */
+        /** @type {Record<string, { violations: string[], passed: number, undecided: string[] }>} */
         const found = {};
         const at = async (/** @type {string} */ moment) => {
           found[moment] = await audit(page);
@@ -173,8 +177,13 @@ for (const size of [
           path.join(shots, `audit-${browserName}-${size.width}x${size.height}.json`),
           `${JSON.stringify(found, null, 1)}\n`,
         );
-        const failed = Object.entries(found).filter(([, violations]) => violations.length);
-        expect(!failed.length, failed.map(([moment, violations]) => `${moment}: ${violations.join('; ')}`).join('\n'));
+        const failed = Object.entries(found).filter(([, outcome]) => outcome.violations.length);
+        expect(
+          !failed.length,
+          failed.map(([moment, outcome]) => `${moment}: ${outcome.violations.join('; ')}`).join('\n'),
+        );
+        const idle = Object.entries(found).filter(([, outcome]) => outcome.passed < 20);
+        expect(!idle.length, `the audit checked next to nothing: ${JSON.stringify(idle)}`);
         if (errors.length) throw new Error(`page errors: ${errors.join('; ')}`);
       } finally {
         await browser.close();
@@ -313,8 +322,8 @@ test(
     await page.waitForFunction(() => document.activeElement?.id === 'files-heading', { timeout: 10000 });
     const name = '0007_10.TXT';
     const item = `#files li[data-name="${name}"]`;
-    // Each button's focus seen before a download (see tabTo); the viewer
-    // first, then the UTF-8 copy and the file itself, going back.
+    // Each button's focus seen; the viewer first, then the UTF-8 copy and
+    // the file itself, going back with Shift+Tab.
     await tabTo(page, `${item} button.download`);
     await shot(page, 'focus-download');
     await tabTo(page, `${item} button.readable`);
