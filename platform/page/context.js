@@ -13,6 +13,7 @@
  * @property {'' | 'finished' | 'stopped' | 'error' | 'page'} ending how the run ended
  * @property {number} shownRadix the radix of the last progress shown
  * @property {number} checkedRoom the denominator whose room was checked
+ * @property {Announced} announced the screen as a screen reader last heard it (pageAnnouncer)
  */
 
 /**
@@ -64,9 +65,13 @@ const pageContext = (() => {
       screenFrame: byId('screen-frame'),
       typing: /** @type {HTMLInputElement} */ (byId('typing')),
       bar: byId('bar'),
+      panel: byId('panel'),
       keypad: byId('keypad'),
       stop: /** @type {HTMLButtonElement} */ (byId('stop')),
       again: /** @type {HTMLButtonElement} */ (byId('again')),
+      toFiles: /** @type {HTMLButtonElement} */ (byId('to-files')),
+      filesHeading: byId('files-heading'),
+      announce: byId('announce'),
       deleteAll: /** @type {HTMLButtonElement} */ (byId('delete')),
       deleteOne: byId('delete-one'),
       downloadAll: /** @type {HTMLButtonElement} */ (byId('download-all')),
@@ -95,7 +100,16 @@ const pageContext = (() => {
    * @returns {RunState}
    */
   function freshRun() {
-    return { output: '', writing: false, lastNote: '', noteAtResume: '', ending: '', shownRadix: 0, checkedRoom: 0 };
+    return {
+      output: '',
+      writing: false,
+      lastNote: '',
+      noteAtResume: '',
+      ending: '',
+      shownRadix: 0,
+      checkedRoom: 0,
+      announced: pageAnnouncer.fresh(),
+    };
   }
 
   return Object.freeze({ elements, freshRun });

@@ -94,8 +94,28 @@ const pageFileList = (() => {
    */
   function show(context) {
     const { elements } = context;
-    elements.files.textContent = '';
     const found = entries(context);
+    // Made again only when it changes: a button in use (focused, or being
+    // pressed) stays the same element.
+    const writing = context.host.state !== 'ended' && context.run.writing;
+    const shown = JSON.stringify([found, writing]);
+    if (elements.files.dataset.shown !== shown) list(context, found);
+    elements.files.dataset.shown = shown;
+    elements.downloadAll.disabled = elements.downloadCopies.disabled = !found.some((entry) => entry.complete);
+    pageDelete.showOne(context, found);
+    pageDelete.enable(context);
+    pageStateLine.offerFiles(context);
+  }
+
+  /**
+   * The list made again of `found`.
+   * @param {PageContext} context
+   * @param {Entry[]} found
+   */
+  function list(context, found) {
+    const { elements } = context;
+    const refocus = pageFocus.held(elements.files, pageFocus.byFile);
+    elements.files.textContent = '';
     for (const entry of found) {
       const item = document.createElement('li');
       item.dataset.name = entry.name;
@@ -114,9 +134,7 @@ const pageFileList = (() => {
       }
       elements.files.append(item);
     }
-    elements.downloadAll.disabled = elements.downloadCopies.disabled = !found.some((entry) => entry.complete);
-    elements.deleteAll.disabled = !pageDelete.offered(context);
-    pageDelete.showOne(context, found);
+    refocus();
   }
 
   return Object.freeze({ entries, show });

@@ -39,9 +39,9 @@
     screen: elements.screen,
     typing: elements.typing,
     keypad: elements.keypad,
-    viewer: elements.viewer,
-    closeViewer: () => pageViewer.close(context),
+    announce: (/** @type {string} */ text) => pageAnnouncer.say(context, text),
   });
+  pageLanguages.watch([elements.bar, elements.panel, elements.announce, elements.viewer]);
   context.summary = new pageSummary.Summary(elements.summary, elements.summaryDownload, () => context.focusScreen());
   pageDivisionView.wire(context);
   pageTestHooks.install(context);
@@ -50,6 +50,7 @@
   pageStateLine.show(context);
   pageDownloads.wire(context);
   pageViewer.wire(context);
+  pageStateLine.wire(context);
   pageDelete.wire(context);
   pageRun.wire(context);
   // Leaving the page while a file is on its way to the store asks first.

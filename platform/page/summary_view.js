@@ -183,14 +183,25 @@ const pageSummary = (() => {
       const document = this.section.ownerDocument;
       const { columns } = shown;
       const heading = (/** @type {SummaryColumn} */ column) =>
-        make(document, 'th', { scope: 'col' }, column.greek, make(document, 'br'), column.english);
+        make(
+          document,
+          'th',
+          { scope: 'col' },
+          column.greek,
+          make(document, 'br'),
+          make(document, 'span', { lang: 'en' }, column.english),
+        );
       const head = make(document, 'tr', {}, ...columns.map(heading));
       const body = make(document, 'tbody');
       for (const row of this.rows) {
         const cells = columns.map((column) => make(document, 'td', {}, cell(row, column)));
         const line = make(document, 'tr', {}, ...cells);
         line.dataset.radix = String(row.radix);
-        if (row === shown) line.classList.add('shown');
+        if (row === shown) {
+          // Marked in words as well as by its colour: the row the picture shows.
+          line.classList.add('shown');
+          line.setAttribute('aria-current', 'true');
+        }
         body.append(line);
       }
       return make(document, 'table', { className: 'summary-table' }, make(document, 'thead', {}, head), body);
@@ -198,6 +209,8 @@ const pageSummary = (() => {
 
     show() {
       const document = this.section.ownerDocument;
+      // A radix's button pressed by the keyboard keeps the focus.
+      const refocus = pageFocus.held(this.section, (button) => button.dataset.radix || '');
       this.section.textContent = '';
       this.section.append(make(document, 'h2', {}, `Σύνοψη / Summary: 1/${this.denominator}`));
       // The picture's radix: the one chosen, else the last one finished.
@@ -206,6 +219,7 @@ const pageSummary = (() => {
       const choices = make(document, 'p', { className: 'summary-radixes' }, 'Κύκλος στη βάση / Cycle in radix ');
       for (const row of this.rows) {
         const button = make(document, 'button', { type: 'button', textContent: String(row.radix) });
+        button.dataset.radix = String(row.radix);
         button.setAttribute('aria-pressed', String(row === shown));
         button.onclick = () => {
           this.chosen = row.radix;
@@ -244,6 +258,7 @@ const pageSummary = (() => {
       };
       this.downloads.append(download);
       this.section.hidden = false;
+      refocus();
     }
 
     download() {
@@ -371,11 +386,14 @@ const pageSummary = (() => {
       .summary-table { border-collapse: collapse; width: 100%; font-size: 0.78rem; }
       .summary-table th, .summary-table td { padding: 0.12rem 0.2rem; text-align: right;
         border-bottom: 1px solid #333; white-space: nowrap; }
-      .summary-table th { font-weight: normal; color: #aaa; font-size: 0.68rem; vertical-align: bottom; }
-      .summary-table tr.shown td { background: #2a2a40; }
+      .summary-table th { font-weight: normal; color: #aaa; font-size: 0.68rem; vertical-align: bottom;
+        white-space: normal; overflow-wrap: anywhere; }
+      .summary-table tr.shown td { background: #2a2a40; font-weight: 700; }
+      .summary-table tr.shown td:first-child::before { content: "▸ "; }
       .summary-radixes button { font: inherit; min-width: 2rem; }
       .summary-divide { font: inherit; display: block; width: 100%; padding: 0.4rem; }
-      .summary-radixes button[aria-pressed="true"] { background: #557; color: #fff; }
+      .summary-radixes button[aria-pressed="true"] { background: #557; color: #fff; font-weight: 700;
+        text-decoration: underline; }
       #summary-cycle { display: block; width: 100%; max-width: 26rem; height: auto; margin: auto; }
       #summary-cycle text { text-anchor: middle; dominant-baseline: central;
         font-family: "DejaVu Sans Mono", "Liberation Mono", Consolas, monospace; }

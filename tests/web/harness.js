@@ -138,6 +138,8 @@ async function launch(downloads, url = pageUrl, viewport = { width: 1280, height
             'browser.download.useDownloadDir': true,
             'browser.download.always_ask_before_handling_new_types': false,
             'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/zip',
+            // (The downloads panel would take the focus from the page.)
+            'browser.download.alwaysOpenPanel': false,
             ...prefs,
           }
         : prefs,

@@ -11,6 +11,7 @@ require('./screens_cases.js');
 require('./runs_cases.js');
 require('./store_cases.js');
 require('./division_cases.js');
+require('./access_cases.js');
 
 require('./harness.js')
   .main()
