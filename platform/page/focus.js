@@ -33,14 +33,18 @@ const pageFocus = (() => {
   }
 
   /**
-   * A pointer pressed on a control of `root` leaves the focus where it is.
+   * A pointer pressed on a control of `root` leaves the focus where it is,
+   * except in a dialog, whose controls take it as in any page (the keys
+   * there are the dialog's, never the program's).
    * @param {HTMLElement} root
    */
   function keepFromPointer(root) {
     for (const type of ['pointerdown', 'mousedown']) {
       root.addEventListener(type, (event) => {
         const target = event.target instanceof Element ? event.target : null;
-        if (target && target.closest('button, summary')) event.preventDefault();
+        if (target && target.closest('button, summary') && !target.closest('dialog, [role="dialog"]')) {
+          event.preventDefault();
+        }
       });
     }
   }

@@ -242,7 +242,7 @@ test(
     );
     // Each control scrolled into sight stands clear of the bar.
     const controls = await page.$$eval('#page button:not([disabled]):not([hidden]), #help summary', (found) =>
-      found.filter((control) => !control.closest('#bar, [hidden]')).map((_, index) => index),
+      found.filter((control) => !control.closest('#bar, [hidden], dialog:not([open])')).map((_, index) => index),
     );
     expect(controls.length > 20, `only ${controls.length} controls at 200 %`);
     for (const index of controls) {
@@ -250,7 +250,7 @@ test(
       await page.evaluate((/** @type {number} */ at) => {
         const found = [
           ...document.querySelectorAll('#page button:not([disabled]):not([hidden]), #help summary'),
-        ].filter((control) => !control.closest('#bar, [hidden]'));
+        ].filter((control) => !control.closest('#bar, [hidden], dialog:not([open])'));
         found[at].setAttribute('data-probe', String(at));
         found[at].scrollIntoView({ block: 'nearest' });
       }, index);
