@@ -13,6 +13,7 @@
  * @property {'' | 'finished' | 'stopped' | 'error' | 'page'} ending how the run ended
  * @property {number} shownRadix the radix of the last progress shown
  * @property {number} checkedRoom the denominator whose room was checked
+ * @property {boolean} scanAsked the program asks for a denominator, and the folder was read again for it
  */
 
 /**
@@ -93,7 +94,16 @@ const pageContext = (() => {
    * @returns {RunState}
    */
   function freshRun() {
-    return { output: '', writing: false, lastNote: '', noteAtResume: '', ending: '', shownRadix: 0, checkedRoom: 0 };
+    return {
+      output: '',
+      writing: false,
+      lastNote: '',
+      noteAtResume: '',
+      ending: '',
+      shownRadix: 0,
+      checkedRoom: 0,
+      scanAsked: false,
+    };
   }
 
   return Object.freeze({ elements, freshRun });

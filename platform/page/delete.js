@@ -52,6 +52,7 @@ const pageDelete = (() => {
    */
   async function one(context, denominator) {
     if (!offered(context)) return;
+    await pageFileList.refresh(context);
     const names = context.store
       .listFolder()
       .map((/** @type {{name: string}} */ file) => file.name)
@@ -72,6 +73,7 @@ const pageDelete = (() => {
   async function all(context) {
     const button = context.elements.deleteAll;
     if (button.disabled) return;
+    await pageFileList.refresh(context);
     if (!confirm('Να σβηστούν όλα τα αρχεία αποτελεσμάτων; / Delete all results files?')) return;
     if (button.disabled) return;
     forget(context);

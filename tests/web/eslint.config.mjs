@@ -22,6 +22,7 @@ const pageGlobals = Object.fromEntries(
     'pageProgress',
     'pageRoom',
     'pageFileList',
+    'pageKeeping',
     'pageDownloads',
     'pageViewer',
     'pageDelete',

@@ -297,7 +297,9 @@ test(
       });
       await page.click('#download-all-utf8');
       expect(
-        (await note()).includes('The files are 636 MB, too many for one zip with UTF-8 copies'),
+        (await note()).includes(
+          "The files are 636 MB; with their UTF-8 copies, a zip held in this browser's memory holds at most 256 MiB",
+        ),
         `the store's note reads "${await note()}"`,
       );
     } else {
@@ -310,7 +312,7 @@ test(
         });
         await page.click(button);
         expect(
-          (await note()).includes('The files are 636 MB, too many for one zip in this browser'),
+          (await note()).includes("The files are 636 MB; a zip held in this browser's memory holds at most 256 MiB"),
           `after ${button} the store's note reads "${await note()}"`,
         );
       }
