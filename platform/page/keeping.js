@@ -44,6 +44,8 @@ const pageKeeping = (() => {
     made.id = 'keeping';
     made.className = 'note';
     made.setAttribute('aria-live', 'polite');
+    // As the store's note reads, beside it.
+    Object.assign(made.style, { fontSize: '0.85rem', margin: '0.4rem 0' });
     context.elements.files.before(made);
     return made;
   }
