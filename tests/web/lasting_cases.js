@@ -40,9 +40,10 @@ async function run7(page) {
   expect(JSON.stringify(await shownFinished(page)) === JSON.stringify(names7), 'B = 7 did not finish');
 }
 
-/// What the page does to its files outside its own store's calls: `remove`
-/// taken out, `shorten` cut to 10 bytes, in the store the page uses (the
-/// private file system's folder, or IndexedDB's records and chunks).
+/// What is done to the page's files outside its own store's calls: `remove`
+/// taken out, `shorten` cut to 10 bytes (each when not ''), in the store the
+/// page uses (the private file system's folder, or IndexedDB's records and
+/// chunks).
 /**
  * @param {Page} page
  * @param {string} remove
@@ -53,7 +54,8 @@ function behindThePage(page, remove, shorten) {
     async (/** @type {string} */ removed, /** @type {string} */ shortened) => {
       if (window.pageTest.store.kind === 'opfs') {
         const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('klasmata');
-        await folder.removeEntry(removed);
+        if (removed) await folder.removeEntry(removed);
+        if (!shortened) return;
         const writable = await (await folder.getFileHandle(shortened)).createWritable({ keepExistingData: true });
         await writable.truncate(10);
         await writable.close();
@@ -66,8 +68,8 @@ function behindThePage(page, remove, shorten) {
           request.onerror = () => reject(request.error);
         });
       const db = await done(indexedDB.open('klasmata-files'));
-      const records = db.transaction('files', 'readwrite').objectStore('files');
-      await done(records.delete(removed));
+      if (removed) await done(db.transaction('files', 'readwrite').objectStore('files').delete(removed));
+      if (!shortened) return db.close();
       const record = await done(db.transaction('files').objectStore('files').get(shortened));
       const chunks = db.transaction('chunks', 'readwrite').objectStore('chunks');
       const chunk = await done(chunks.get([record.id, 0]));
@@ -109,22 +111,34 @@ for (const over of ['disk', 'http']) {
       if (over === 'http') await page.goto(server);
       await run7(page);
       const [removed, shortened, kept] = ['0007_03.TXT', '0007_04.TXT', '0007_05.TXT'];
-      await behindThePage(page, removed, shortened);
-      // The page comes back into view: the folder is read again.
-      await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
-      await page.waitForFunction(
-        (/** @type {string} */ name) => !document.querySelector(`#files li[data-name="${name}"]`),
-        { timeout: 10000 },
-        removed,
-      );
+      // A file removed while the list still shows it: View (and each
+      // other action) reads the folder again first.
+      await behindThePage(page, removed, '');
+      await clearMarks(page);
+      await page.click(`#files li[data-name="${removed}"] button.view`);
+      await waitForAction(page, 'view done');
       expect(
-        (await storeNote(page)).includes(`No longer in the browser (removed outside the page): ${removed}`),
-        `the store's note reads "${await storeNote(page)}"`,
+        !(await page.$(`#files li[data-name="${removed}"]`)) &&
+          (await storeNote(page)).includes(`No longer in the browser (removed outside the page): ${removed}`),
+        `after View of ${removed} the store's note reads "${await storeNote(page)}"`,
       );
+      expect(await page.$eval('#viewer', (viewer) => viewer.hidden), `the viewer shows ${removed}`);
+      // A file cut short, and the page comes back into view: the folder is
+      // read again.
+      await behindThePage(page, '', shortened);
+      await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
       const size = fs.statSync(path.join(reference, shortened)).size;
       // The private file system's size tells at once; IndexedDB's record
       // does not, its chunk cut short is found as the file is read back.
-      if ((await shownFinished(page)).includes(shortened)) {
+      const opfs = (await page.evaluate(() => window.pageTest.store.kind)) === 'opfs';
+      if (opfs) {
+        await page.waitForFunction(
+          (/** @type {string} */ name) => !document.querySelector(`#files li[data-name="${name}"] button.download`),
+          { timeout: 10000 },
+          shortened,
+        );
+      }
+      if (!opfs) {
         await clearMarks(page);
         await page.click(`#files li[data-name="${shortened}"] button.download`);
         await waitForAction(page, 'download');
@@ -175,51 +189,55 @@ for (const over of ['disk', 'http']) {
   );
 }
 
-test(
-  "the site's data cleared while the page is open: the files said gone, the next run in a fresh folder",
-  async ({ page, server, downloads }) => {
-    // Chromium clears an origin's data through DevTools, over http (its
-    // private file system); Firefox's page of the disk has its folder taken
-    // out of the private file system, as clearing it leaves it.
-    if (!firefox) await page.goto(server);
-    await run7(page);
-    if (firefox) {
-      await page.evaluate(async () =>
-        (await navigator.storage.getDirectory()).removeEntry('klasmata', { recursive: true }),
-      );
-    } else {
-      const session = await page.createCDPSession();
-      await session.send('Storage.clearDataForOrigin', { origin: new URL(server).origin, storageTypes: 'all' });
-    }
-    await page.click('#again');
-    await waitForPrompt(page, titlePrompt);
-    await typeAhead(page, '97');
-    expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} of B = 97 after the clearing`);
-    const note = await storeNote(page);
-    expect(
-      note.includes("The page's data was cleared in the browser: the next run starts in a fresh folder") &&
-        note.includes(`No longer in the browser (removed outside the page): ${names7.join(', ')}`),
-      `the store's note reads "${note}"`,
-    );
-    const names97 = radixes.map((radix) => `0097_${radix}.TXT`);
-    expect(
-      JSON.stringify(await shownFinished(page)) === JSON.stringify(names97),
-      `finished: ${await shownFinished(page)}`,
-    );
-    for (const file of await folder(page)) {
+for (const over of ['disk', 'http']) {
+  test(
+    `the site's data cleared while the page is open (${over}): the files said gone, the next run in a fresh folder`,
+    async ({ page, server, downloads }) => {
+      // Chromium clears an origin's data through DevTools: over http its
+      // private file system, from the disk its IndexedDB; Firefox's page of
+      // the disk has its folder taken out of the private file system, as
+      // clearing it leaves it.
+      if (over === 'http') await page.goto(server);
+      await run7(page);
+      if (firefox) {
+        await page.evaluate(async () =>
+          (await navigator.storage.getDirectory()).removeEntry('klasmata', { recursive: true }),
+        );
+      } else {
+        const session = await page.createCDPSession();
+        const origin = over === 'http' ? new URL(server).origin : 'file://';
+        await session.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
+      }
+      await page.click('#again');
+      await waitForPrompt(page, titlePrompt);
+      await typeAhead(page, '97');
+      expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} of B = 97 after the clearing`);
+      const note = await storeNote(page);
       expect(
-        file.stored === fs.statSync(path.join(reference, file.name)).size,
-        `after the run ${JSON.stringify(file)}`,
+        note.includes("The page's data was cleared in the browser: the next run starts in a fresh folder") &&
+          note.includes(`No longer in the browser (removed outside the page): ${names7.join(', ')}`),
+        `the store's note reads "${note}"`,
       );
-    }
-    const name = names97[0];
-    await page.click(`#files li[data-name="${name}"] button.download`);
-    const expected = fs.readFileSync(path.join(reference, name));
-    expect((await downloaded(downloads, name, expected.length)).equals(expected), `${name} differs`);
-  },
-  true,
-  90,
-);
+      const names97 = radixes.map((radix) => `0097_${radix}.TXT`);
+      expect(
+        JSON.stringify(await shownFinished(page)) === JSON.stringify(names97),
+        `finished: ${await shownFinished(page)}`,
+      );
+      for (const file of await folder(page)) {
+        expect(
+          file.stored === fs.statSync(path.join(reference, file.name)).size,
+          `after the run ${JSON.stringify(file)}`,
+        );
+      }
+      const name = names97[0];
+      await page.click(`#files li[data-name="${name}"] button.download`);
+      const expected = fs.readFileSync(path.join(reference, name));
+      expect((await downloaded(downloads, name, expected.length)).equals(expected), `${name} differs`);
+    },
+    over === 'disk',
+    90,
+  );
+}
 
 /// The line on keeping the files, once it is in `state`.
 /**
