@@ -296,6 +296,8 @@ test(
         document.body.dataset.action = '';
       });
       await page.click('#download-all-utf8');
+      // The refusal comes once the folder is read again: at the action's end.
+      await page.waitForFunction(() => document.body.dataset.action === 'download-all done', { timeout: 10000 });
       expect(
         (await note()).includes(
           "The files are 636 MB; with their UTF-8 copies, a zip held in this browser's memory holds at most 256 MiB",
@@ -311,6 +313,7 @@ test(
           document.body.dataset.action = '';
         });
         await page.click(button);
+        await page.waitForFunction(() => document.body.dataset.action === 'download-all done', { timeout: 10000 });
         expect(
           (await note()).includes("The files are 636 MB; a zip held in this browser's memory holds at most 256 MiB"),
           `after ${button} the store's note reads "${await note()}"`,
