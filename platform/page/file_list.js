@@ -105,8 +105,16 @@ const pageFileList = (() => {
    */
   function show(context) {
     const { elements } = context;
-    elements.files.textContent = '';
     const found = entries(context);
+    elements.downloadAll.disabled = elements.downloadCopies.disabled = !found.some((entry) => entry.complete);
+    elements.deleteAll.disabled = !pageDelete.offered(context);
+    // Drawn again only when something shown differs: a list that stays as
+    // it was keeps its buttons (and the focus on one of them).
+    const writing = context.host.state !== 'ended' && context.run.writing;
+    const drawn = JSON.stringify([found, writing, pageDelete.offered(context)]);
+    if (elements.files.dataset.drawn === drawn) return;
+    elements.files.dataset.drawn = drawn;
+    elements.files.textContent = '';
     for (const entry of found) {
       const item = document.createElement('li');
       item.dataset.name = entry.name;
@@ -125,8 +133,6 @@ const pageFileList = (() => {
       }
       elements.files.append(item);
     }
-    elements.downloadAll.disabled = elements.downloadCopies.disabled = !found.some((entry) => entry.complete);
-    elements.deleteAll.disabled = !pageDelete.offered(context);
     pageDelete.showOne(context, found);
   }
 
@@ -180,13 +186,14 @@ const pageFileList = (() => {
 
   /**
    * The folder read again from the browser's storage, what changed outside
-   * the page said, and the list shown again.
+   * the page said, and the list shown again when it changed.
    * @param {PageContext} context
    */
   async function refresh(context) {
     const scan = await context.store.rescan();
     const found = sayScan(context, scan);
-    show(context);
+    // (The list is drawn again only when it changed.)
+    if (found) show(context);
     return found;
   }
 

@@ -152,8 +152,10 @@ const pageStore = (() => {
       }
       const own = this.ownFailures.delete(message.seq);
       if (message.error && !own) this.fail(message.error, message.message);
+      // A scan that found nothing changed outside the page changes nothing.
+      const quiet = message.gone && !message.gone.length && !message.changed.length && !message.fresh;
       if (message.gone) this.takeScan(message);
-      if (message.files) this.setStored(message.files);
+      if (message.files && !quiet) this.setStored(message.files);
       const resolve = this.waiting.get(message.seq);
       if (resolve) {
         this.waiting.delete(message.seq);

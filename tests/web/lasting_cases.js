@@ -183,6 +183,11 @@ for (const over of ['disk', 'http']) {
           `${name} in the zip differs from the native program's`,
         );
       }
+      // Delete of B's files, the changed one among them.
+      await clearMarks(page);
+      await page.click('#delete-one button[data-denominator="0007"]');
+      await waitForAction(page, 'delete done');
+      await page.waitForFunction(() => document.querySelectorAll('#files li').length === 0, { timeout: 10000 });
     },
     over === 'disk',
     90,
