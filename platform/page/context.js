@@ -14,6 +14,7 @@
  * @property {number} shownRadix the radix of the last progress shown
  * @property {number} checkedRoom the denominator whose room was checked
  * @property {Announced} announced the screen as a screen reader last heard it (pageAnnouncer)
+ * @property {boolean} scanAsked the program asks for a denominator, and the folder was read again for it
  */
 
 /**
@@ -109,6 +110,7 @@ const pageContext = (() => {
       shownRadix: 0,
       checkedRoom: 0,
       announced: pageAnnouncer.fresh(),
+      scanAsked: false,
     };
   }
 

@@ -88,6 +88,7 @@ const pageDelete = (() => {
    */
   async function one(context, denominator) {
     if (!offered(context, denominator)) return;
+    await pageFileList.refresh(context);
     const names = context.store
       .listFolder()
       .map((/** @type {{name: string}} */ file) => file.name)
@@ -108,6 +109,7 @@ const pageDelete = (() => {
   async function all(context) {
     const button = context.elements.deleteAll;
     if (button.disabled) return;
+    await pageFileList.refresh(context);
     if (!confirm('Να σβηστούν όλα τα αρχεία αποτελεσμάτων; / Delete all results files?')) return;
     if (button.disabled) return;
     forget(context);

@@ -18,7 +18,10 @@
   };
   pageReporter.watch(context);
   context.store = new pageStore.Store(elements.storeWorker.textContent, {
-    onStored: () => pageFileList.show(context),
+    onStored: () => {
+      pageFileList.show(context);
+      pageKeeping.atStored(context);
+    },
     onFailure: (/** @type {number} */ code, /** @type {string} */ message) => {
       elements.storeNote.textContent =
         code === pageLayout.storeFull
@@ -33,7 +36,10 @@
   context.host = new pageHost.Host(context.screen, context.store, {
     onState: () => pageStateLine.show(context),
     onDraw: () => pageProgress.show(context),
-    onTurn: () => pageRoom.atTurn(context),
+    onTurn: () => {
+      pageRoom.atTurn(context);
+      pageFileList.atTurn(context);
+    },
   });
   context.focusScreen = pageKeys.wire(context.host, {
     screen: elements.screen,
@@ -53,6 +59,7 @@
   pageStateLine.wire(context);
   pageDelete.wire(context);
   pageRun.wire(context);
+  pageFileList.watch(context);
   // Leaving the page while a file is on its way to the store asks first.
   window.addEventListener('beforeunload', (event) => {
     if (!context.store.busy()) return;

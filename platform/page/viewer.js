@@ -27,8 +27,9 @@ const pageViewer = (() => {
    * @param {string} name
    */
   async function show(context, name) {
-    const { elements, store, screen } = context;
-    const blob = await store.fileBlob(name);
+    const { elements, screen } = context;
+    const blob = await pageFileList.wholeBlob(context, name);
+    if (!blob) return;
     const bytes = new Uint8Array(await blob.slice(0, viewLimit).arrayBuffer());
     const { grouped } = pageText;
     elements.viewerName.textContent =

@@ -25,6 +25,7 @@ const pageGlobals = Object.fromEntries(
     'pageAnnouncer',
     'pageRoom',
     'pageFileList',
+    'pageKeeping',
     'pageDownloads',
     'pageViewer',
     'pageDelete',

@@ -127,6 +127,10 @@ async function launch(downloads, url = pageUrl, viewport = { width: 1280, height
   if (downloads) fs.mkdirSync(downloads, { recursive: true });
   let browser;
   if (firefox) {
+    // Asked to keep the page's storage for good, the browser answers at
+    // once, no (a case asks otherwise), as Chromium does here; a person is
+    // asked in a prompt.
+    prefs = { 'dom.storageManager.prompt.testing': true, 'dom.storageManager.prompt.testing.allow': false, ...prefs };
     browser = await puppeteer.launch({
       browser: 'firefox',
       executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',

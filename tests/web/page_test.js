@@ -12,6 +12,7 @@ require('./runs_cases.js');
 require('./store_cases.js');
 require('./division_cases.js');
 require('./access_cases.js');
+require('./lasting_cases.js');
 
 require('./harness.js')
   .main()

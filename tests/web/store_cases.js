@@ -297,8 +297,12 @@ test(
         document.body.dataset.action = '';
       });
       await page.click('#download-all-utf8');
+      // The refusal comes once the folder is read again: at the action's end.
+      await page.waitForFunction(() => document.body.dataset.action === 'download-all done', { timeout: 10000 });
       expect(
-        (await note()).includes('The files are 636 MB, too many for one zip with UTF-8 copies'),
+        (await note()).includes(
+          "The files are 636 MB; with their UTF-8 copies, a zip held in this browser's memory holds at most 256 MiB",
+        ),
         `the store's note reads "${await note()}"`,
       );
     } else {
@@ -310,8 +314,9 @@ test(
           document.body.dataset.action = '';
         });
         await page.click(button);
+        await page.waitForFunction(() => document.body.dataset.action === 'download-all done', { timeout: 10000 });
         expect(
-          (await note()).includes('The files are 636 MB, too many for one zip in this browser'),
+          (await note()).includes("The files are 636 MB; a zip held in this browser's memory holds at most 256 MiB"),
           `after ${button} the store's note reads "${await note()}"`,
         );
       }
