@@ -3,18 +3,26 @@
 // here, which answers each call at once; every change goes on, in order, to
 // the storage worker (store_worker.js), which keeps the folder in the
 // browser's storage. A file's bytes leave the program's memory in buffers of
-// bufferBytes, handed to the worker and back; once more than buffersOut are
-// out the program waits at its next turn (tooManyOut) until half of them
-// are back, so it and the worker each work on while the other does.
+// bufferBytes, each sent on, moved and not copied, as soon as it is full,
+// and handed back; once more than buffersOut are out the program waits at
+// its next turn (tooManyOut) until half of them are back, so it and the
+// worker each work on while the other does.
 //
+// The program's syncs, of a file or of the folder, are sent on in their
+// place among its changes and answered at once, with the failure known so
+// far: the program computes on while the worker makes the file durable.
 // Stored: what the worker has said is kept for good, name and size, after
-// each sync of a file or of the folder. The panel shows a file as finished
-// only from there.
+// each sync of a file or of the folder, and after each rename. The panel
+// shows a file as finished only from there, and the run ends only once
+// every request is carried out.
 //
 // A failure of the worker (the quota used up) is kept: from then on the
-// program's writes and syncs fail with it, until the next run begins. A
-// sync answers with the first failure, not with its own: a file the full
-// store could not make is then missing, but the program is told why.
+// program's writes and syncs fail with it, until the next run begins. The
+// worker keeps it too, and refuses every change after it that was already
+// on its way (above all the rename that would give a file cut short its
+// final name) until the page forgets it. A sync answers with the first
+// failure, not with its own: a file the full store could not make is then
+// missing, but the program is told why.
 //
 // The worker's messages are those of pageProtocol (protocol.js); an answer
 // that is no type of it, or malformed, is a failure of the store.
@@ -22,7 +30,9 @@
 
 const pageStore = (() => {
   const bufferBytes = 1 << 20;
-  const buffersOut = 16;
+  const buffersOut = 32;
+  /** Buffers kept for the next ones: as many as may be out, and a few. */
+  const buffersKept = buffersOut + 4;
 
   /**
    * A file of the folder's model.
@@ -143,7 +153,7 @@ const pageStore = (() => {
       this.outstanding -= 1;
       if (message.buffer) {
         this.out -= 1;
-        if (this.pool.length < buffersOut * 2) this.pool.push(message.buffer);
+        if (this.pool.length < buffersKept) this.pool.push(message.buffer);
         if (this.out <= buffersOut / 2) this.wakeAll('outWaiters');
       }
       if (message.error) this.fail(message.error, message.message);
@@ -209,6 +219,7 @@ const pageStore = (() => {
     forgetFailure() {
       this.failure = 0;
       this.failureText = '';
+      this.send({ op: 'forget' });
     }
 
     /// True while more buffers are out than the program may leave out.
@@ -425,6 +436,25 @@ const pageStore = (() => {
     async syncFolder() {
       await this.send({ op: 'syncFolder' }, [], true);
       return this.failure ? -this.failure : 0;
+    }
+
+    /// The program's sync of a file: sent on, answered at once with the
+    /// failure known so far; the worker carries it out in its place.
+    /** @param {number} descriptor */
+    syncLater(descriptor) {
+      const open = this.descriptors.get(descriptor);
+      if (!open) return -pageLayout.badDescriptor;
+      if (this.failure) return -this.failure;
+      this.sendBuffer(open.node);
+      this.send({ op: 'flush', id: open.node.id });
+      return 0;
+    }
+
+    /// The program's sync of the folder, as syncLater.
+    syncFolderLater() {
+      if (this.failure) return -this.failure;
+      this.send({ op: 'syncFolder' });
+      return 0;
     }
 
     /** @param {string} name */
