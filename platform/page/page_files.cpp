@@ -2,10 +2,8 @@
 // page's store (store.js), which keeps the current folder in the
 // browser's own storage through a worker. Each call here is one call to the
 // store's model of the folder, which answers at once and sends the change on
-// to the worker, a file's sync and the folder's sync too: the worker carries
-// them out in order while the program goes on, and a failure the store has
-// met comes back from the program's next call. The page shows a file as
-// finished, and the run as ended, only once the worker says it is stored.
+// to the worker; only a file's sync and the folder's sync wait, until the
+// worker says the bytes, or the names, are stored for good.
 //
 // A failure comes back as one of page_layout.h's store failures, negated,
 // and leaves here as the errno the program's file layer reads.
@@ -34,10 +32,10 @@ EM_JS(double, storeWrite, (int descriptor, const char* bytes, double count),
       { return Module.host.store.write(descriptor, HEAPU8.subarray(bytes, bytes + count)); });
 EM_JS(int, storeTruncate, (int descriptor, double length),
       { return Module.host.store.truncate(descriptor, length); });
-EM_JS(int, storeSync, (int descriptor), { return Module.host.store.syncLater(descriptor); });
+EM_ASYNC_JS(int, storeSync, (int descriptor), { return await Module.host.store.sync(descriptor); });
 EM_JS(int, storeRename, (const char* from, const char* to, int replace),
       { return Module.host.store.rename(UTF8ToString(from), UTF8ToString(to), replace != 0); });
-EM_JS(int, storeSyncFolder, (), { return Module.host.store.syncFolderLater(); });
+EM_ASYNC_JS(int, storeSyncFolder, (), { return await Module.host.store.syncFolder(); });
 EM_JS(int, storeRemove, (const char* name),
       { return Module.host.store.remove(UTF8ToString(name)); });
 

@@ -24,8 +24,6 @@ const pageProtocol = (() => {
     syncFolder: {},
     read: { name: 'string' },
     release: {},
-    /** The run's failure forgotten: the worker takes changes again. */
-    forget: {},
   });
 
   /** The answers, worker to page: the fields each must have. @type {Readonly<Record<string, Fields>>} */

@@ -8,21 +8,14 @@
 // its next turn (tooManyOut) until half of them are back, so it and the
 // worker each work on while the other does.
 //
-// The program's syncs, of a file or of the folder, are sent on in their
-// place among its changes and answered at once, with the failure known so
-// far: the program computes on while the worker makes the file durable.
 // Stored: what the worker has said is kept for good, name and size, after
-// each sync of a file or of the folder, and after each rename. The panel
-// shows a file as finished only from there, and the run ends only once
-// every request is carried out.
+// each sync of a file or of the folder. The panel shows a file as finished
+// only from there.
 //
 // A failure of the worker (the quota used up) is kept: from then on the
-// program's writes and syncs fail with it, until the next run begins. The
-// worker keeps it too, and refuses every change after it that was already
-// on its way (above all the rename that would give a file cut short its
-// final name) until the page forgets it. A sync answers with the first
-// failure, not with its own: a file the full store could not make is then
-// missing, but the program is told why.
+// program's writes and syncs fail with it, until the next run begins. A
+// sync answers with the first failure, not with its own: a file the full
+// store could not make is then missing, but the program is told why.
 //
 // The worker's messages are those of pageProtocol (protocol.js); an answer
 // that is no type of it, or malformed, is a failure of the store.
@@ -219,7 +212,6 @@ const pageStore = (() => {
     forgetFailure() {
       this.failure = 0;
       this.failureText = '';
-      this.send({ op: 'forget' });
     }
 
     /// True while more buffers are out than the program may leave out.
@@ -436,25 +428,6 @@ const pageStore = (() => {
     async syncFolder() {
       await this.send({ op: 'syncFolder' }, [], true);
       return this.failure ? -this.failure : 0;
-    }
-
-    /// The program's sync of a file: sent on, answered at once with the
-    /// failure known so far; the worker carries it out in its place.
-    /** @param {number} descriptor */
-    syncLater(descriptor) {
-      const open = this.descriptors.get(descriptor);
-      if (!open) return -pageLayout.badDescriptor;
-      if (this.failure) return -this.failure;
-      this.sendBuffer(open.node);
-      this.send({ op: 'flush', id: open.node.id });
-      return 0;
-    }
-
-    /// The program's sync of the folder, as syncLater.
-    syncFolderLater() {
-      if (this.failure) return -this.failure;
-      this.send({ op: 'syncFolder' });
-      return 0;
     }
 
     /** @param {string} name */

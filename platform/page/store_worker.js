@@ -3,11 +3,7 @@
 // blob: URL of this text, with `pageLayout` and the protocol's table
 // (protocol.js, `pageProtocol`) put before it, and sends it the folder's
 // changes in the order the program made them; the worker carries them out
-// one after another and answers each. Once a change has failed (the quota
-// used up), every later change is refused with that failure, until the page
-// says it forgets it: what was already on its way behind the failure (more
-// bytes, a sync, the rename to the final name) leaves the files as they
-// were at the failure.
+// one after another and answers each.
 //
 // The store: the Origin Private File System's folder "klasmata", each file a
 // plain file under its own name written through a sync access handle,
@@ -662,11 +658,6 @@ let lost = false;
 /** @type {Message[]} */
 const queue = [];
 let working = false;
-/// The requests that change the folder: the first that fails is kept, and
-/// refuses those after it.
-const changes = new Set(['create', 'write', 'truncate', 'flush', 'rename', 'syncFolder']);
-/** @type {StoreFailure | null} */
-let refusal = null;
 
 /** @param {Message} request */
 async function openStore(request) {
@@ -700,12 +691,7 @@ function describe(error) {
 /** @param {Message} request */
 async function carryOut(request) {
   if (lost) throw new StoreFailure(pageLayout.storeFailed, 'another page holds the folder');
-  if (request.op === 'forget') {
-    refusal = null;
-    return;
-  }
   if (!store) throw new StoreFailure(pageLayout.storeFailed, 'the folder is not open');
-  if (refusal && changes.has(request.op)) throw refusal;
   switch (request.op) {
     case 'create':
       return store.create(request.id, request.name);
@@ -747,7 +733,6 @@ async function work() {
     } catch (error) {
       answer.error = codeOf(error);
       answer.message = describe(error);
-      if (!refusal && changes.has(request.op)) refusal = new StoreFailure(answer.error, answer.message);
     }
     if (request.buffer) {
       answer.buffer = request.buffer;
