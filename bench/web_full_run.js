@@ -69,15 +69,22 @@ function serve(file) {
 /// 4 MiB writes from one buffer, a flush, the handle closed, the file moved.
 /// IndexedDB: 8 MiB chunks, each put in a transaction of its own as it
 /// fills, a file's record put once its chunks are complete, in a strict
-/// transaction. The bytes are lines of random digits made before the clock
-/// starts (IndexedDB compresses what it stores, so not one line repeated).
+/// transaction. The bytes are made before the clock starts.
 /// The page's own worker holds its folder meanwhile: the floor writes into a
 /// folder and a database of its own.
 async function floor(sizes, kind) {
   const work = async () => {
     const piece = 8 << 20;
     const block = new Uint8Array(piece);
-    for (let at = 0; at < block.length; ++at) block[at] = at % 80 === 79 ? 10 : 48 + Math.floor(Math.random() * 10);
+    // Lines of 78 digits, CR LF, running round one period of 9906 random
+    // digits: a results file's digits are periods of B, and IndexedDB
+    // compresses what it stores, so neither one line repeated nor digits
+    // that never repeat.
+    const period = Array.from({ length: 9906 }, () => 48 + Math.floor(Math.random() * 10));
+    for (let at = 0, digit = 0; at < block.length; ++at) {
+      const column = at % 80;
+      block[at] = column === 78 ? 13 : column === 79 ? 10 : period[digit++ % period.length];
+    }
     const complete = (transaction) =>
       new Promise((resolve, reject) => {
         transaction.oncomplete = () => resolve();

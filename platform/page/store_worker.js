@@ -23,7 +23,7 @@
 /**
  * @typedef {Record<string, any>} Message a request of the page's, or an answer (pageProtocol)
  * @typedef {{ name: string, id: number, size: number }} StoredFile
- * @typedef {{ name: string, handle: FileSystemFileHandle, access: FileSystemSyncAccessHandle | null, size: number }} OpfsFile
+ * @typedef {{ name: string, handle: FileSystemFileHandle, access: FileSystemSyncAccessHandle | null, size: number, unflushed: boolean }} OpfsFile
  * @typedef {{ name: string, size: number, stored: number, tail: Uint8Array<ArrayBuffer> | null, tailIndex: number, tailUsed: number, time: number }} ChunkFile
  */
 
@@ -129,7 +129,7 @@ class FolderStore {
    */
   add(name, handle, size) {
     const id = this.nextId++;
-    this.files.set(id, { name, handle, access: null, size });
+    this.files.set(id, { name, handle, access: null, size, unflushed: false });
     return id;
   }
 
@@ -150,12 +150,15 @@ class FolderStore {
     return file.access;
   }
 
+  /// The file's sync access handle closed, flushed first when it wrote
+  /// since its last flush.
   /** @param {OpfsFile} file */
   release(file) {
     if (file.access) {
-      file.access.flush();
+      if (file.unflushed) file.access.flush();
       file.access.close();
       file.access = null;
+      file.unflushed = false;
     }
   }
 
@@ -164,11 +167,17 @@ class FolderStore {
    * @param {string} name
    */
   async create(id, name) {
+    // Every file of the folder is known here (listed at the open, or made
+    // since): only one of a name already known may hold bytes to cut.
+    const known = [...this.files.values()].some((file) => file.name === name);
     const handle = await this.folder.getFileHandle(name, { create: true });
-    this.files.set(id, { name, handle, access: null, size: 0 });
+    this.files.set(id, { name, handle, access: null, size: 0, unflushed: false });
     this.nextId = Math.max(this.nextId, id + 1);
     const file = this.files.get(id);
-    if ((await handle.getFile()).size !== 0) (await this.access(id)).truncate(0);
+    if (known && (await handle.getFile()).size !== 0) {
+      (await this.access(id)).truncate(0);
+      file.unflushed = true;
+    }
     return file;
   }
 
@@ -182,6 +191,7 @@ class FolderStore {
     // Firefox takes nothing, and says so only in the count, when the quota
     // is used up.
     const count = access.write(bytes, { at: offset });
+    this.file(id).unflushed = true;
     if (count !== bytes.length) {
       throw new StoreFailure(pageLayout.storeFull, `${count} of ${bytes.length} bytes taken`);
     }
@@ -194,7 +204,9 @@ class FolderStore {
   async truncate(id, length) {
     const access = await this.access(id);
     access.truncate(length);
-    this.file(id).size = access.getSize();
+    const file = this.file(id);
+    file.size = access.getSize();
+    file.unflushed = true;
   }
 
   /** @param {number} id */
@@ -202,6 +214,7 @@ class FolderStore {
     const file = this.file(id);
     if (file.access) {
       file.access.flush();
+      file.unflushed = false;
       file.size = file.access.getSize();
     }
   }
@@ -222,16 +235,21 @@ class FolderStore {
     const file = this.file(id);
     if (file.access) file.size = file.access.getSize();
     this.release(file);
+    // A name no known file has needs no removal first.
+    let taken = false;
     for (const [other, held] of this.files) {
       if (other !== id && held.name === to) {
         this.release(held);
         this.files.delete(other);
+        taken = true;
       }
     }
-    try {
-      await this.folder.removeEntry(to);
-    } catch (error) {
-      if (/** @type {Error} */ (error).name !== 'NotFoundError') throw error;
+    if (taken) {
+      try {
+        await this.folder.removeEntry(to);
+      } catch (error) {
+        if (/** @type {Error} */ (error).name !== 'NotFoundError') throw error;
+      }
     }
     await file.handle.move(to);
     file.name = to;
