@@ -37,7 +37,7 @@ declare -A times
 native_seconds=()
 for _ in $(seq "$runs"); do
   for setting in "${settings[@]}"; do
-    for mode in page nostore floor; do
+    for mode in page floor nostore floor; do
       line=$(one "$setting" "$mode" "$denominator")
       echo "$line"
       times[$setting-$mode]+=" $(echo "$line" | seconds_of)"

@@ -4,9 +4,11 @@
 // the storage worker (store_worker.js), which keeps the folder in the
 // browser's storage. A file's bytes leave the program's memory in buffers of
 // bufferBytes, each sent on, moved and not copied, as soon as it is full,
-// and handed back; once more than buffersOut are out the program waits at
-// its next turn (tooManyOut) until half of them are back, so it and the
-// worker each work on while the other does.
+// and handed back; once more than buffersOut of its store's kind are out
+// the program waits at its next turn (tooManyOut) until half of them are
+// back, so it and the worker each work on while the other does. (IndexedDB
+// takes the bytes more slowly than the program makes them, so more buffers
+// out would only hold more memory.)
 //
 // Stored: what the worker has said is kept for good, name and size, after
 // each sync of a file or of the folder. The panel shows a file as finished
@@ -23,9 +25,8 @@
 
 const pageStore = (() => {
   const bufferBytes = 1 << 20;
-  const buffersOut = 32;
-  /** Buffers kept for the next ones: as many as may be out, and a few. */
-  const buffersKept = buffersOut + 4;
+  /** @type {Readonly<Record<string, number>>} */
+  const buffersOutOf = Object.freeze({ opfs: 32, idb: 16 });
 
   /**
    * A file of the folder's model.
@@ -57,6 +58,8 @@ const pageStore = (() => {
       /** @type {ProgramModule | null} */
       this.module = null;
       this.kind = '';
+      /** How many buffers may be out before the program waits: for its store's kind, once the folder is open. */
+      this.buffersOut = buffersOutOf.idb;
       /** @type {Map<string, Node>} */
       this.names = new Map();
       /** @type {Map<number, { node: Node }>} */
@@ -131,6 +134,7 @@ const pageStore = (() => {
     /** @param {Message} message */
     takeFolder(message) {
       this.kind = message.store;
+      this.buffersOut = buffersOutOf[message.store] || buffersOutOf.idb;
       for (const file of message.files) {
         const node = { id: file.id, name: file.name, size: file.size, lockedBy: 0, buffer: null };
         this.names.set(file.name, node);
@@ -146,8 +150,9 @@ const pageStore = (() => {
       this.outstanding -= 1;
       if (message.buffer) {
         this.out -= 1;
-        if (this.pool.length < buffersKept) this.pool.push(message.buffer);
-        if (this.out <= buffersOut / 2) this.wakeAll('outWaiters');
+        // Buffers kept for the next ones: as many as may be out, and a few.
+        if (this.pool.length < this.buffersOut + 4) this.pool.push(message.buffer);
+        if (this.out <= this.buffersOut / 2) this.wakeAll('outWaiters');
       }
       if (message.error) this.fail(message.error, message.message);
       if (message.files) this.setStored(message.files);
@@ -216,13 +221,13 @@ const pageStore = (() => {
 
     /// True while more buffers are out than the program may leave out.
     tooManyOut() {
-      return this.out > buffersOut;
+      return this.out > this.buffersOut;
     }
 
-    /// Waits until no more than half of buffersOut buffers are out.
+    /// Waits until no more than half of the buffers that may be out are.
     async waitForBuffers() {
       this.sendAllBuffers();
-      while (this.out > buffersOut / 2) await new Promise((wake) => this.outWaiters.push(() => wake(undefined)));
+      while (this.out > this.buffersOut / 2) await new Promise((wake) => this.outWaiters.push(() => wake(undefined)));
     }
 
     /// Waits until the worker has carried out every request sent.

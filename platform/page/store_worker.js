@@ -430,7 +430,9 @@ class ChunkStore {
   async close(id) {
     const file = this.files.get(id);
     if (!file) return;
-    if (file.stored !== file.size || (file.tail && file.tailUsed > 0)) await this.flush(id);
+    // (A flush leaves the record and the chunks as the file is: once
+    // nothing is written after it, there is nothing more to put.)
+    if (file.stored !== file.size) await this.flush(id);
     file.tail = null;
   }
 
@@ -475,9 +477,18 @@ class ChunkStore {
    */
   async rename(id, to) {
     const file = this.file(id);
-    await this.flush(id);
+    // One durable transaction: the bytes not yet put, if any, and the
+    // record under its new name, which a strict transaction of its own for
+    // the bytes would only make durable a moment sooner.
+    await this.settle();
     const transaction = this.db.transaction(['files', 'chunks'], 'readwrite', { durability: 'strict' });
     const records = transaction.objectStore('files');
+    if (file.stored !== file.size) {
+      if (file.tail && file.tailUsed > 0) {
+        transaction.objectStore('chunks').put(file.tail.slice(0, file.tailUsed).buffer, [id, file.tailIndex]);
+      }
+      file.time = Date.now();
+    }
     for (const [other, held] of this.files) {
       if (other !== id && held.name === to) {
         transaction.objectStore('chunks').delete(ChunkStore.range(other));
@@ -488,6 +499,7 @@ class ChunkStore {
     records.put({ name: to, id, size: file.size, time: file.time });
     await finished(transaction);
     file.name = to;
+    file.stored = file.size;
   }
 
   /** @param {number} id */
