@@ -26,7 +26,7 @@
 const pageStore = (() => {
   const bufferBytes = 1 << 20;
   /** @type {Readonly<Record<string, number>>} */
-  const buffersOutOf = Object.freeze({ opfs: 32, idb: 16 });
+  const buffersOutOf = Object.freeze({ opfs: 32, idb: 8 });
 
   /**
    * A file of the folder's model.
