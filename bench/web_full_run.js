@@ -66,7 +66,7 @@ function serve(file) {
 /// else on its way, and gives [seconds, bytes]. Each file is made as the
 /// page's are: written under a temporary name, made durable, then given its
 /// name. The Origin Private File System: one sync access handle a file,
-/// 4 MiB writes from one buffer, a flush, the handle closed, the file moved.
+/// writes from one buffer, a flush, the handle closed, the file moved.
 /// IndexedDB: 8 MiB chunks, each put in a transaction of its own as it
 /// fills, a file's record put once its chunks are complete, in a strict
 /// transaction. The bytes are made before the clock starts.
@@ -96,7 +96,10 @@ async function floor(sizes, kind) {
     if (kind === 'opfs') {
       const root = await navigator.storage.getDirectory();
       const folder = await root.getDirectoryHandle('floor', { create: true });
-      const write = block.subarray(0, 4 << 20);
+      // The fastest writes measured here: 1 MiB in Chromium (its larger
+      // writes through a sync access handle take up to four times as long),
+      // 4 MiB in Firefox.
+      const write = block.subarray(0, (navigator.userAgent.includes('Firefox') ? 4 : 1) << 20);
       started = performance.now();
       for (const [index, size] of sizes.entries()) {
         const handle = await folder.getFileHandle(`FLOOR_${index}.PART`, { create: true });
