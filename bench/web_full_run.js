@@ -9,11 +9,10 @@
 //            file stored);
 //   nostore  the same with the store switched off (the bytes written are
 //            dropped in the page, the names still made);
-//   floor    the storage floor: the page's own store writes files of the
-//            nine sizes of B's files (from `sizes`, as the page run left
-//            them) in the same buffers, through the same worker, as fast as
-//            it takes them: made, written, synced, renamed, the folder
-//            synced; no program runs.
+//   floor    the storage floor: files of the nine sizes of B's files (from
+//            `sizes`, as the page run left them) written by a worker of
+//            their own the fastest way the page's store allows (`floor`
+//            below), timed in that worker; no program runs.
 // The memory is the resident size of the browser's processes, summed,
 // sampled every 20 ms during the run, less the same before the first key.
 // Usage: node web_full_run.js SETTING MODE DENOMINATOR   with PAGE, MODULES
@@ -62,13 +61,106 @@ function serve(file) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+/// The storage floor, run in the page: a worker of its own writes files of
+/// `sizes` the fastest way the page's store (`kind`) allows, with nothing
+/// else on its way, and gives [seconds, bytes]. Each file is made as the
+/// page's are: written under a temporary name, made durable, then given its
+/// name. The Origin Private File System: one sync access handle a file,
+/// writes from one buffer, a flush, the handle closed, the file moved.
+/// IndexedDB: 8 MiB chunks, each put in a transaction of its own as it
+/// fills, a file's record put once its chunks are complete, in a strict
+/// transaction. The bytes are made before the clock starts.
+/// The page's own worker holds its folder meanwhile: the floor writes into a
+/// folder and a database of its own.
+async function floor(sizes, kind) {
+  const work = async () => {
+    const piece = 8 << 20;
+    const block = new Uint8Array(piece);
+    // Lines of 78 digits, CR LF, running round one period of 9906 random
+    // digits: a results file's digits are periods of B, and IndexedDB
+    // compresses what it stores, so neither one line repeated nor digits
+    // that never repeat.
+    const period = Array.from({ length: 9906 }, () => 48 + Math.floor(Math.random() * 10));
+    for (let at = 0, digit = 0; at < block.length; ++at) {
+      const column = at % 80;
+      block[at] = column === 78 ? 13 : column === 79 ? 10 : period[digit++ % period.length];
+    }
+    const complete = (transaction) =>
+      new Promise((resolve, reject) => {
+        transaction.oncomplete = () => resolve();
+        transaction.onerror = transaction.onabort = () => reject(transaction.error);
+      });
+    const { kind, sizes } = await new Promise((resolve) => { onmessage = (event) => resolve(event.data); });
+    let total = 0;
+    let started;
+    if (kind === 'opfs') {
+      const root = await navigator.storage.getDirectory();
+      const folder = await root.getDirectoryHandle('floor', { create: true });
+      // The fastest writes measured here: 1 MiB in Chromium (its larger
+      // writes through a sync access handle take up to four times as long),
+      // 4 MiB in Firefox.
+      const write = block.subarray(0, (navigator.userAgent.includes('Firefox') ? 4 : 1) << 20);
+      started = performance.now();
+      for (const [index, size] of sizes.entries()) {
+        const handle = await folder.getFileHandle(`FLOOR_${index}.PART`, { create: true });
+        const access = await handle.createSyncAccessHandle();
+        for (let at = 0; at < size; at += write.length) {
+          const part = write.subarray(0, Math.min(write.length, size - at));
+          if (access.write(part, { at }) !== part.length) throw new Error('a short write');
+        }
+        access.flush();
+        access.close();
+        await handle.move(`FLOOR_${index}.TXT`);
+        total += size;
+      }
+    } else {
+      const db = await new Promise((resolve, reject) => {
+        const request = indexedDB.open('floor', 1);
+        request.onupgradeneeded = () => {
+          request.result.createObjectStore('files', { keyPath: 'name' });
+          request.result.createObjectStore('chunks');
+        };
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      started = performance.now();
+      for (const [index, size] of sizes.entries()) {
+        const puts = [];
+        for (let at = 0, chunk = 0; at < size; at += piece, ++chunk) {
+          const transaction = db.transaction('chunks', 'readwrite');
+          const length = Math.min(piece, size - at);
+          transaction.objectStore('chunks').put(length === piece ? block.buffer : block.slice(0, length).buffer, [index, chunk]);
+          puts.push(complete(transaction));
+          // Two chunks on their way at most, as the page's store holds.
+          if (puts.length > 2) await puts.shift();
+        }
+        await Promise.all(puts);
+        const transaction = db.transaction('files', 'readwrite', { durability: 'strict' });
+        transaction.objectStore('files').put({ name: `FLOOR_${index}.TXT`, id: index, size });
+        await complete(transaction);
+        total += size;
+      }
+    }
+    postMessage([(performance.now() - started) / 1000, total]);
+  };
+  const worker = new Worker(URL.createObjectURL(new Blob([`(${work})()`], { type: 'text/javascript' })));
+  const answer = new Promise((resolve, reject) => {
+    worker.onmessage = (event) => resolve(event.data);
+    worker.onerror = (event) => reject(new Error(event.message));
+  });
+  worker.postMessage({ kind, sizes });
+  const result = await answer;
+  worker.terminate();
+  return result;
+}
+
 async function main() {
   const [setting, mode, denominator = '9907'] = process.argv.slice(2);
   const page = path.resolve(process.env.PAGE);
   const profile = path.join(process.env.WORK, `profile-${Date.now()}-${process.pid}`);
   let browser;
   if (setting.startsWith('firefox')) {
-    browser = await puppeteer.launch({ browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: true });
+    browser = await puppeteer.launch({ browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: true, userDataDir: profile });
   } else {
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
@@ -95,31 +187,8 @@ async function main() {
     let bytes;
     if (mode === 'floor') {
       const sizes = fs.readFileSync(path.join(process.env.WORK, `sizes-${denominator}`), 'utf8').trim().split(/\s+/).map(Number);
-      [seconds, bytes] = await tab.evaluate(async (fileSizes) => {
-        const store = window.pageTest.store;
-        // Lines of digits, as the results files mostly are: IndexedDB
-        // compresses what it stores, so not one line repeated.
-        const block = new Uint8Array(1 << 20);
-        for (let at = 0; at < block.length; ++at) block[at] = at % 80 === 79 ? 10 : 48 + Math.floor(Math.random() * 10);
-        const started = performance.now();
-        let total = 0;
-        for (const [index, size] of fileSizes.entries()) {
-          const name = `FLOOR_${index}.TXT`;
-          const descriptor = store.open(`${name}.PART`, 2);
-          for (let at = 0; at < size; at += block.length) {
-            store.write(descriptor, block.subarray(0, Math.min(block.length, size - at)));
-            if (store.tooManyOut()) await store.waitForBuffers();
-          }
-          if (await store.sync(descriptor)) throw new Error('the floor\'s sync failed');
-          store.rename(`${name}.PART`, name, true);
-          if (await store.syncFolder()) throw new Error('the floor\'s folder sync failed');
-          store.close(descriptor);
-          total += size;
-        }
-        await store.settle();
-        return [(performance.now() - started) / 1000, total];
-      }, sizes);
-    } else {
+      [seconds, bytes] = await tab.evaluate(floor, sizes, store);
+        } else {
       if (mode === 'nostore') await tab.evaluate(() => { window.pageTest.dropWrites(); });
       const started = Date.now();
       await tab.keyboard.type(`\n\n${denominator}\n${'\n'.repeat(9)}`);
@@ -142,6 +211,7 @@ async function main() {
   } finally {
     await browser.close();
     if (server) server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 

@@ -43,7 +43,6 @@ const pageHost = (() => {
       this.lastFrame = 0;
       this.lastTurn = 0;
       this.lastYield = 0;
-      this.changes = 0;
       /** @type {AudioContext | null} */
       this.audio = null;
       /** @type {OscillatorNode[]} */
@@ -87,17 +86,14 @@ const pageHost = (() => {
     }
 
     /// The screen has changed: a frame is asked for; true when the program
-    /// should give the page its turn now.
+    /// should give the page its turn now. (The program tells of a listing's
+    /// changes a few at a time, page.cpp.)
     changed() {
       this.dirty = true;
       if (!this.frameAsked) {
         this.frameAsked = true;
         requestAnimationFrame(() => this.frame());
       }
-      // The clock is read at every 16th change only: a listing changes the
-      // screen hundreds of times a frame.
-      this.changes = (this.changes + 1) & 15;
-      if (this.changes !== 0) return false;
       return performance.now() - this.lastTurn >= 16 || this.store.tooManyOut();
     }
 

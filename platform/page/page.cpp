@@ -45,7 +45,7 @@ EM_JS(void, pageAttach,
        const void* visible),
       { Module.host.attach(rows, windowStart, row, column, visible); });
 /// The screen has changed; 1 when the page's turn is due.
-EM_JS(int, pageChanged, (), { return Module.host.changed(); });
+EM_JS(int, pageChanged, (), { return Module.host.changed() ? 1 : 0; });
 EM_ASYNC_JS(void, pageTurn, (), { await Module.host.turn(); });
 EM_JS(void, pageShowNow, (), { Module.host.showNow(); });
 /// The first key typed ahead, taken: a character code 0 .. 255, or one of the
@@ -64,6 +64,20 @@ bool started = false;
 bool stopped = false;
 const platform::Screen* screen = nullptr;
 int progress[page_layout::progressSlots] = {};
+
+/// The screen's changes the page has not been told of: a listing changes
+/// the screen hundreds of times a frame, so the page hears of every
+/// changesTold-th change, and of the last ones before the program lets it
+/// run (a turn, a wait, a sleep), which is when it draws.
+constexpr int changesTold = 16;
+int changesUntold = 0;
+
+/// Tells the page of the changes not yet told; true when its turn is due.
+bool tellChanges() {
+  if (changesUntold == 0) return false;
+  changesUntold = 0;
+  return pageChanged() != 0;
+}
 
 /// What the console asked to be done before anything can be seen: before
 /// the page gets its turn, which is when it draws.
@@ -85,6 +99,7 @@ double milliseconds(std::chrono::nanoseconds time) {
 
 /// Sleeps for `time`, at least one millisecond.
 void sleepFor(std::chrono::nanoseconds time) {
+  tellChanges();
   emscripten_sleep(static_cast<unsigned>(std::max(1.0, std::ceil(milliseconds(time)))));
 }
 
@@ -101,6 +116,7 @@ void startPlatform() {
 void stopPlatform() {
   if (!started || stopped) return;
   stopped = true;
+  tellChanges();
   pageShowNow();
   pageSilence();
   pageStop();
@@ -115,14 +131,17 @@ void attachScreen(const Screen& attached, void (*handOver)()) {
 
 void screenChanged() {
   if (!started) return;
-  if (pageChanged()) {
+  if (++changesUntold < changesTold) return;
+  if (tellChanges()) {
     before_showing::run();
     pageTurn();
   }
 }
 
 void showScreenNow() {
-  if (started) pageShowNow();
+  if (!started) return;
+  tellChanges();
+  pageShowNow();
 }
 
 std::optional<Key> waitForKey() {
@@ -134,6 +153,7 @@ std::optional<Key> waitForKey() {
     if (!started || pageBreak()) {
       return std::nullopt;
     }
+    tellChanges();
     pageShowNow();
     pageAwaitKey();
   }

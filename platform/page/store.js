@@ -3,9 +3,12 @@
 // here, which answers each call at once; every change goes on, in order, to
 // the storage worker (store_worker.js), which keeps the folder in the
 // browser's storage. A file's bytes leave the program's memory in buffers of
-// bufferBytes, handed to the worker and back; once more than buffersOut are
-// out the program waits at its next turn (tooManyOut) until half of them
-// are back, so it and the worker each work on while the other does.
+// bufferBytes, each sent on, moved and not copied, as soon as it is full,
+// and handed back; once more than buffersOut of its store's kind are out
+// the program waits at its next turn (tooManyOut) until half of them are
+// back, so it and the worker each work on while the other does. (IndexedDB
+// takes the bytes more slowly than the program makes them, so more buffers
+// out would only hold more memory.)
 //
 // Stored: what the worker has said is kept for good, name and size, after
 // each sync of a file or of the folder. The panel shows a file as finished
@@ -22,7 +25,8 @@
 
 const pageStore = (() => {
   const bufferBytes = 1 << 20;
-  const buffersOut = 16;
+  /** @type {Readonly<Record<string, number>>} */
+  const buffersOutOf = Object.freeze({ opfs: 32, idb: 8 });
 
   /**
    * A file of the folder's model.
@@ -54,6 +58,8 @@ const pageStore = (() => {
       /** @type {ProgramModule | null} */
       this.module = null;
       this.kind = '';
+      /** How many buffers may be out before the program waits: for its store's kind, once the folder is open. */
+      this.buffersOut = buffersOutOf.idb;
       /** @type {Map<string, Node>} */
       this.names = new Map();
       /** @type {Map<number, { node: Node }>} */
@@ -132,6 +138,7 @@ const pageStore = (() => {
     /** @param {Message} message */
     takeFolder(message) {
       this.kind = message.store;
+      this.buffersOut = buffersOutOf[message.store] || buffersOutOf.idb;
       for (const file of message.files) {
         const node = { id: file.id, name: file.name, size: file.size, lockedBy: 0, buffer: null };
         this.names.set(file.name, node);
@@ -147,8 +154,9 @@ const pageStore = (() => {
       this.outstanding -= 1;
       if (message.buffer) {
         this.out -= 1;
-        if (this.pool.length < buffersOut * 2) this.pool.push(message.buffer);
-        if (this.out <= buffersOut / 2) this.wakeAll('outWaiters');
+        // Buffers kept for the next ones: as many as may be out, and a few.
+        if (this.pool.length < this.buffersOut + 4) this.pool.push(message.buffer);
+        if (this.out <= this.buffersOut / 2) this.wakeAll('outWaiters');
       }
       const own = this.ownFailures.delete(message.seq);
       if (message.error && !own) this.fail(message.error, message.message);
@@ -245,13 +253,13 @@ const pageStore = (() => {
 
     /// True while more buffers are out than the program may leave out.
     tooManyOut() {
-      return this.out > buffersOut;
+      return this.out > this.buffersOut;
     }
 
-    /// Waits until no more than half of buffersOut buffers are out.
+    /// Waits until no more than half of the buffers that may be out are.
     async waitForBuffers() {
       this.sendAllBuffers();
-      while (this.out > buffersOut / 2) await new Promise((wake) => this.outWaiters.push(() => wake(undefined)));
+      while (this.out > this.buffersOut / 2) await new Promise((wake) => this.outWaiters.push(() => wake(undefined)));
     }
 
     /// Waits until the worker has carried out every request sent.

@@ -23,7 +23,7 @@
 /**
  * @typedef {Record<string, any>} Message a request of the page's, or an answer (pageProtocol)
  * @typedef {{ name: string, id: number, size: number }} StoredFile
- * @typedef {{ name: string, handle: FileSystemFileHandle, access: FileSystemSyncAccessHandle | null, size: number }} OpfsFile
+ * @typedef {{ name: string, handle: FileSystemFileHandle, access: FileSystemSyncAccessHandle | null, size: number, unflushed: boolean }} OpfsFile
  * @typedef {{ name: string, size: number, stored: number, tail: Uint8Array<ArrayBuffer> | null, tailIndex: number, tailUsed: number, time: number }} ChunkFile
  */
 
@@ -179,7 +179,7 @@ class FolderStore {
    */
   add(name, handle, size) {
     const id = this.nextId++;
-    this.files.set(id, { name, handle, access: null, size });
+    this.files.set(id, { name, handle, access: null, size, unflushed: false });
     return id;
   }
 
@@ -200,12 +200,15 @@ class FolderStore {
     return file.access;
   }
 
+  /// The file's sync access handle closed, flushed first when it wrote
+  /// since its last flush.
   /** @param {OpfsFile} file */
   release(file) {
     if (file.access) {
-      file.access.flush();
+      if (file.unflushed) file.access.flush();
       file.access.close();
       file.access = null;
+      file.unflushed = false;
     }
   }
 
@@ -214,11 +217,17 @@ class FolderStore {
    * @param {string} name
    */
   async create(id, name) {
+    // Every file of the folder is known here (listed at the open, or made
+    // since): only one of a name already known may hold bytes to cut.
+    const known = [...this.files.values()].some((file) => file.name === name);
     const handle = await this.folder.getFileHandle(name, { create: true });
-    this.files.set(id, { name, handle, access: null, size: 0 });
+    this.files.set(id, { name, handle, access: null, size: 0, unflushed: false });
     this.nextId = Math.max(this.nextId, id + 1);
     const file = this.files.get(id);
-    if ((await handle.getFile()).size !== 0) (await this.access(id)).truncate(0);
+    if (known && (await handle.getFile()).size !== 0) {
+      (await this.access(id)).truncate(0);
+      file.unflushed = true;
+    }
     return file;
   }
 
@@ -232,6 +241,7 @@ class FolderStore {
     // Firefox takes nothing, and says so only in the count, when the quota
     // is used up.
     const count = access.write(bytes, { at: offset });
+    this.file(id).unflushed = true;
     if (count !== bytes.length) {
       throw new StoreFailure(pageLayout.storeFull, `${count} of ${bytes.length} bytes taken`);
     }
@@ -244,7 +254,9 @@ class FolderStore {
   async truncate(id, length) {
     const access = await this.access(id);
     access.truncate(length);
-    this.file(id).size = access.getSize();
+    const file = this.file(id);
+    file.size = access.getSize();
+    file.unflushed = true;
   }
 
   /** @param {number} id */
@@ -252,6 +264,7 @@ class FolderStore {
     const file = this.file(id);
     if (file.access) {
       file.access.flush();
+      file.unflushed = false;
       file.size = file.access.getSize();
     }
   }
@@ -272,16 +285,21 @@ class FolderStore {
     const file = this.file(id);
     if (file.access) file.size = file.access.getSize();
     this.release(file);
+    // A name no known file has needs no removal first.
+    let taken = false;
     for (const [other, held] of this.files) {
       if (other !== id && held.name === to) {
         this.release(held);
         this.files.delete(other);
+        taken = true;
       }
     }
-    try {
-      await this.folder.removeEntry(to);
-    } catch (error) {
-      if (/** @type {Error} */ (error).name !== 'NotFoundError') throw error;
+    if (taken) {
+      try {
+        await this.folder.removeEntry(to);
+      } catch (error) {
+        if (/** @type {Error} */ (error).name !== 'NotFoundError') throw error;
+      }
     }
     await file.handle.move(to);
     file.name = to;
@@ -502,7 +520,9 @@ class ChunkStore {
   async close(id) {
     const file = this.files.get(id);
     if (!file) return;
-    if (file.stored !== file.size || (file.tail && file.tailUsed > 0)) await this.flush(id);
+    // (A flush leaves the record and the chunks as the file is: once
+    // nothing is written after it, there is nothing more to put.)
+    if (file.stored !== file.size) await this.flush(id);
     file.tail = null;
   }
 
@@ -547,9 +567,18 @@ class ChunkStore {
    */
   async rename(id, to) {
     const file = this.file(id);
-    await this.flush(id);
+    // One durable transaction: the bytes not yet put, if any, and the
+    // record under its new name, which a strict transaction of its own for
+    // the bytes would only make durable a moment sooner.
+    await this.settle();
     const transaction = this.db.transaction(['files', 'chunks'], 'readwrite', { durability: 'strict' });
     const records = transaction.objectStore('files');
+    if (file.stored !== file.size) {
+      if (file.tail && file.tailUsed > 0) {
+        transaction.objectStore('chunks').put(file.tail.slice(0, file.tailUsed).buffer, [id, file.tailIndex]);
+      }
+      file.time = Date.now();
+    }
     for (const [other, held] of this.files) {
       if (other !== id && held.name === to) {
         transaction.objectStore('chunks').delete(ChunkStore.range(other));
@@ -560,6 +589,7 @@ class ChunkStore {
     records.put({ name: to, id, size: file.size, time: file.time });
     await finished(transaction);
     file.name = to;
+    file.stored = file.size;
   }
 
   /** @param {number} id */
