@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -165,17 +166,87 @@ void showRun(std::string_view characters) {
   }
 }
 
+/// No character of the run is below 32: none can be a control code. Eight
+/// characters at a time: a byte below 32 is one whose value less 32 borrows
+/// into its top bit while its own top bit is clear.
+bool plainRun(std::string_view characters) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const char* at = characters.data();
+  const char* end = at + characters.size();
+  std::uint64_t below = 0;
+  for (; end - at >= 8; at += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, at, 8);
+    below |= (eight - 32 * ones) & ~eight & (0x80 * ones);
+  }
+  if (below != 0) return false;
+  for (; at < end; ++at)
+    if (static_cast<std::uint8_t>(*at) < 32) return false;
+  return true;
+}
+
+/// The character output of a plain run that fits in the rest of the
+/// cursor's row, as showRun writes it: each character stored, the cursor
+/// past the last, the window scrolled first when a scroll is pending.
+void showPlainRun(std::string_view characters) {
+  TextConsole& c = console();
+  platform::Screen& s = c.screen;
+  if (c.scrollPending) {
+    c.scrollPending = false;
+    scrollWindow();
+    s.cursorRow = windowBottom;
+    s.cursorColumn = 1;
+  }
+  platform::Cell* cell = &s.row(s.cursorRow)[static_cast<std::size_t>(s.cursorColumn - 1)];
+  for (const char character : characters)
+    *cell++ = platform::Cell{static_cast<std::uint8_t>(character), normalAttribute};
+  s.cursorColumn += static_cast<int>(characters.size());
+  if (s.cursorColumn > platform::screenColumns) nextRow(false);
+}
+
 /// A text or number item: placed on a new line first when it does not fit
-/// in the rest of this one (items longer than a row just wrap).
-void showItem(std::string_view item) {
+/// in the rest of this one (items longer than a row just wrap). The host is
+/// told of the change by the caller.
+void placeItem(std::string_view item) {
   if (item.empty()) return;
   const std::size_t length = item.size();
+  if (static_cast<std::size_t>(screen().cursorColumn) + length - 1 <= platform::screenColumns &&
+      plainRun(item)) {
+    showPlainRun(item);
+    return;
+  }
   if (static_cast<std::size_t>(screen().cursorColumn) + length - 1 > platform::screenColumns &&
       length <= platform::screenColumns) {
     showRun(newLine);
   }
   showRun(item);
-  platform::screenChanged();
+}
+
+void showItem(std::string_view item) {
+  placeItem(item);
+  if (!item.empty()) platform::screenChanged();
+}
+
+/// The items of writeItems placed; a break request before one of them
+/// leaves those before it placed and the host told of them.
+void placeItems(std::initializer_list<ScreenItem> items) {
+  bool placed = false;
+  for (const ScreenItem& item : items) {
+    if (placed && platform::breakRequested()) platform::screenChanged();
+    checkBreakRequest();
+    switch (item.kind) {
+      case ScreenItem::Kind::text:
+        placeItem(item.text);
+        break;
+      case ScreenItem::Kind::number:
+        placeItem(printFormOf(item.value).text());
+        break;
+      case ScreenItem::Kind::whole:
+        placeItem(wholePrintForm(item.whole).text());
+        break;
+    }
+    placed = true;
+  }
 }
 
 /// The file items handed over before anything can be seen (startConsole).
@@ -278,7 +349,18 @@ void writeText(std::string_view text) {
 
 void writeNumber(Working value) {
   checkBreakRequest();
-  showItem(printForm(value));
+  showItem(printFormOf(value).text());
+}
+
+void writeItems(std::initializer_list<ScreenItem> items) {
+  placeItems(items);
+  platform::screenChanged();
+}
+
+void writeLine(std::initializer_list<ScreenItem> items) {
+  placeItems(items);
+  showRun(newLine);
+  platform::screenChanged();
 }
 
 void tabTo(Integer column) {

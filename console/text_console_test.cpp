@@ -340,6 +340,83 @@ TEST_F(TextConsoleTest, BreakRequestStopsTextAndNumberItemsBeforeTheyAreWritten)
   EXPECT_TRUE(platform::breakRequested());
 }
 
+TEST_F(TextConsoleTest, ItemsWrittenTogetherLeaveTheScreenTheirOwnCallsWouldLeave) {
+  // Where the items start: a row and column, or column 80 of row 24 filled,
+  // its scroll pending.
+  struct Start {
+    const char* what;
+    Integer row, column;
+    bool scrollPending;
+  };
+  const Start starts[] = {
+      {"column 1", 5, 1, false},
+      {"line-fit at column 60", 5, 60, false},
+      {"the window's last row", 24, 70, false},
+      {"a scroll pending", 24, 80, true},
+  };
+  const std::string longText(85, 'L');
+  const std::string_view controls =
+      "a\tb\x1d\x1d"
+      "c";
+  const std::string_view bar = "/";
+  const std::string_view empty;
+  const Working real = 2.5;
+  const Integer wide = -1234;
+  const Integer four = 9999;
+  // A row's characters and attributes.
+  auto cellsOf = [](const platform::Screen& screen, int r) {
+    std::string cells;
+    for (const platform::Cell& cell : screen.row(r))
+      cells.append({static_cast<char>(cell.character), static_cast<char>(cell.attribute)});
+    return cells;
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.what);
+    std::optional<TextConsole> oneByOne;
+    for (const bool together : {false, true}) {
+      clearScreen();
+      labelRows();
+      moveCursor(start.row, start.column);
+      if (start.scrollPending) writeText("z");
+      ASSERT_EQ(console().scrollPending, start.scrollPending);
+      if (together) {
+        writeItems({ScreenItem(four), bar, ScreenItem(wide), empty, ScreenItem(real), controls});
+        writeLine({std::string_view(longText), ScreenItem(Integer{7})});
+      } else {
+        writeNumber(four);
+        writeText("/");
+        writeNumber(wide);
+        writeText("");
+        writeNumber(real);
+        writeText(controls);
+        writeText(longText);
+        writeNumber(7);
+        endLine();
+      }
+      if (!together) {
+        oneByOne = console();
+        continue;
+      }
+      for (int r = 1; r <= platform::screenRows; ++r)
+        EXPECT_EQ(cellsOf(console().screen, r), cellsOf(oneByOne->screen, r)) << "row " << r;
+      EXPECT_EQ(cursor(),
+                std::make_pair(oneByOne->screen.cursorRow, oneByOne->screen.cursorColumn));
+      EXPECT_EQ(console().scrollPending, oneByOne->scrollPending);
+    }
+  }
+}
+
+TEST_F(TextConsoleTest, ABreakStopsItemsWrittenTogetherBeforeTheFirstNotYetWritten) {
+  // Set by the screen change of "one": the items after it are not written.
+  scripted::breakAfterScreenUpdates(1);
+  writeText("one");
+  const std::string_view two = "two";
+  EXPECT_THROW(writeItems({two, ScreenItem(Integer{3})}), BreakRequest);
+  EXPECT_THROW(writeLine({two}), BreakRequest);
+  EXPECT_EQ(row(1), rowWith(1, "one"));
+  EXPECT_EQ(cursor(), std::make_pair(1, 4));
+}
+
 TEST_F(TextConsoleTest, BreakAfterScreenUpdatesCountsWrites) {
   scripted::breakAfterScreenUpdates(2);
   writeText("one");

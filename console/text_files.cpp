@@ -249,7 +249,27 @@ void writeJoinedItem(OpenFile& file, std::initializer_list<std::string_view> pie
   noteGathered(size, where);
 }
 
+/// One item of fileWriteItems, as writeJoinedItem writes it but with its
+/// two pieces.
+void writeFileItem(OpenFile& file, const FileItem& item) {
+  const std::string_view first = item.first();
+  const std::string_view second = item.second();
+  const std::size_t size = first.size() + second.size();
+  if (size == 0) return;
+  char* room = gatheredRoom(file, size);
+  if (room == nullptr) return writeJoinedItem(file, {first, second}, item.where());
+  std::memcpy(room, first.data(), first.size());
+  if (!second.empty()) std::memcpy(room + first.size(), second.data(), second.size());
+  noteGathered(size, item.where());
+}
+
 }  // namespace
+
+void fileWriteItems(Integer number, std::initializer_list<FileItem> items) {
+  if (items.size() == 0) return;
+  OpenFile& file = fileOf(number, Use::writing, items.begin()->where());
+  for (const FileItem& item : items) writeFileItem(file, item);
+}
 
 void handOverFileItems() {
   if (unshownFailure) {
