@@ -6,7 +6,9 @@
 #include "platform/tick_clock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -166,23 +168,48 @@ void showRun(std::string_view characters) {
   }
 }
 
+/// A byte below 32 among the bytes of `word`: a byte whose value less 32
+/// borrows into its top bit while its own top bit is clear.
+template <typename Word>
+bool anyBelow32(Word word) {
+  constexpr Word ones = static_cast<Word>(~Word{0}) / 0xff;
+  return ((word - 32 * ones) & ~word & (0x80 * ones)) != 0;
+}
+
+template <typename Word>
+Word wordAt(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
 /// No character of the run is below 32: none can be a control code. Eight
-/// characters at a time: a byte below 32 is one whose value less 32 borrows
-/// into its top bit while its own top bit is clear.
+/// characters at a time, the last eight (or four) read once more where they
+/// overlap the word before.
 bool plainRun(std::string_view characters) {
-  constexpr std::uint64_t ones = 0x0101010101010101u;
   const char* at = characters.data();
-  const char* end = at + characters.size();
-  std::uint64_t below = 0;
-  for (; end - at >= 8; at += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, at, 8);
-    below |= (eight - 32 * ones) & ~eight & (0x80 * ones);
+  const std::size_t size = characters.size();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 <= size; i += 8)
+      if (anyBelow32(wordAt<std::uint64_t>(at + i))) return false;
+    return !anyBelow32(wordAt<std::uint64_t>(at + size - 8));
   }
-  if (below != 0) return false;
-  for (; at < end; ++at)
-    if (static_cast<std::uint8_t>(*at) < 32) return false;
+  if (size >= 4)
+    return !anyBelow32(wordAt<std::uint32_t>(at)) &&
+           !anyBelow32(wordAt<std::uint32_t>(at + size - 4));
+  for (std::size_t i = 0; i < size; ++i)
+    if (static_cast<std::uint8_t>(at[i]) < 32) return false;
   return true;
+}
+
+/// The cells of four characters, `from` on, stored at `cell`: each
+/// character with the normal attribute.
+void storeFourCells(platform::Cell* cell, const char* from) {
+  std::uint64_t cells = wordAt<std::uint32_t>(from);
+  cells = (cells | cells << 16) & 0x0000ffff0000ffffu;
+  cells = (cells | cells << 8) & 0x00ff00ff00ff00ffu;
+  cells |= 0x0001000100010001u * (std::uint64_t{normalAttribute} << 8);
+  std::memcpy(static_cast<void*>(cell), &cells, sizeof cells);
 }
 
 /// The character output of a plain run that fits in the rest of the
@@ -198,9 +225,18 @@ void showPlainRun(std::string_view characters) {
     s.cursorColumn = 1;
   }
   platform::Cell* cell = &s.row(s.cursorRow)[static_cast<std::size_t>(s.cursorColumn - 1)];
-  for (const char character : characters)
-    *cell++ = platform::Cell{static_cast<std::uint8_t>(character), normalAttribute};
-  s.cursorColumn += static_cast<int>(characters.size());
+  const std::size_t size = characters.size();
+  if (std::endian::native == std::endian::little && size >= 4) {
+    // Four cells at a time, the last four stored once more where they
+    // overlap the four before.
+    static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, character) == 0);
+    for (std::size_t i = 0; i + 4 <= size; i += 4) storeFourCells(cell + i, characters.data() + i);
+    storeFourCells(cell + size - 4, characters.data() + size - 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i)
+      cell[i] = platform::Cell{static_cast<std::uint8_t>(characters[i]), normalAttribute};
+  }
+  s.cursorColumn += static_cast<int>(size);
   if (s.cursorColumn > platform::screenColumns) nextRow(false);
 }
 

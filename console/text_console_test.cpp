@@ -360,6 +360,10 @@ TEST_F(TextConsoleTest, ItemsWrittenTogetherLeaveTheScreenTheirOwnCallsWouldLeav
       "c";
   const std::string_view bar = "/";
   const std::string_view empty;
+  // Plain texts of 8, 11 and 19 characters, and texts whose one control
+  // code is their last character, at 5, 8 and 10 characters.
+  const std::string_view plain[] = {"abcdefgh", "abcdefghijk", "abcdefghijklmnopqrs"};
+  const std::string_view lastControl[] = {"abcd\x1e", "abcdefg\x1e", "abcdefghi\x1e"};
   const Working real = 2.5;
   const Integer wide = -1234;
   const Integer four = 9999;
@@ -382,6 +386,7 @@ TEST_F(TextConsoleTest, ItemsWrittenTogetherLeaveTheScreenTheirOwnCallsWouldLeav
       if (together) {
         writeItems({ScreenItem(four), bar, ScreenItem(wide), empty, ScreenItem(real), controls});
         writeLine({std::string_view(longText), ScreenItem(Integer{7})});
+        writeItems({plain[0], lastControl[0], plain[1], lastControl[1], plain[2], lastControl[2]});
       } else {
         writeNumber(four);
         writeText("/");
@@ -392,6 +397,10 @@ TEST_F(TextConsoleTest, ItemsWrittenTogetherLeaveTheScreenTheirOwnCallsWouldLeav
         writeText(longText);
         writeNumber(7);
         endLine();
+        for (int i = 0; i < 3; ++i) {
+          writeText(plain[i]);
+          writeText(lastControl[i]);
+        }
       }
       if (!together) {
         oneByOne = console();
@@ -402,6 +411,28 @@ TEST_F(TextConsoleTest, ItemsWrittenTogetherLeaveTheScreenTheirOwnCallsWouldLeav
       EXPECT_EQ(cursor(),
                 std::make_pair(oneByOne->screen.cursorRow, oneByOne->screen.cursorColumn));
       EXPECT_EQ(console().scrollPending, oneByOne->scrollPending);
+    }
+  }
+}
+
+TEST_F(TextConsoleTest, AnItemThatFitsItsRowIsTheCharacterOutputOfItsText) {
+  // Control codes anywhere in texts of every length up to 20, among them
+  // the last character of a word the text is read in: each acted on.
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::string text(length, 'x');
+      if (at < length) text[at] = static_cast<char>(control_code::cursorUp);
+      SCOPED_TRACE(text);
+      clearScreen();
+      moveCursor(5, 3);
+      showCharacters(text);
+      const std::string expected = row(5) + row(4);
+      const auto expectedCursor = cursor();
+      clearScreen();
+      moveCursor(5, 3);
+      writeText(text);
+      EXPECT_EQ(row(5) + row(4), expected);
+      EXPECT_EQ(cursor(), expectedCursor);
     }
   }
 }
