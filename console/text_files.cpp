@@ -114,13 +114,15 @@ struct GatheredItem {
 /// call order, all for one file. The rule: the file is never behind what can
 /// be seen. They are handed over (handOverFileItems) by the console before
 /// anything the host shows, waits for or sounds, before any other operation
-/// on files, and when this buffer is full.
+/// on files, and when this buffer is full. A results file's items average
+/// about 16 bytes, so the room for items matches the room for bytes: the
+/// items of a long listing go over in writes of about 1 MiB.
 struct GatheredItems {
   Integer number = 0;
   std::size_t size = 0;
   std::size_t count = 0;
   std::array<char, std::size_t{1} << 20> bytes;
-  std::array<GatheredItem, 4096> items;
+  std::array<GatheredItem, std::size_t{1} << 16> items;
 };
 
 GatheredItems gathered;
