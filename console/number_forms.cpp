@@ -3,10 +3,12 @@
 #include "console/run_errors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -107,13 +109,30 @@ std::optional<unsigned> smallWhole(Working value) {
   return whole;
 }
 
-/// The digits of a small whole value, written so that they end at `end`;
-/// returns where they start.
+/// The digits "00" to "99", two characters each.
+constexpr std::array<char, 200> digitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[std::size_t(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[std::size_t(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+/// The digits of a small whole value (0 to 9999), written so that they end
+/// at `end`, two at a time; returns where they start.
 char* smallDigits(unsigned value, char* end) {
-  do {
-    *--end = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  if (value >= 100) {
+    end -= 2;
+    std::memcpy(end, &digitPairs[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    end -= 2;
+    std::memcpy(end, &digitPairs[2 * value], 2);
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
   return end;
 }
 
@@ -141,50 +160,8 @@ Text printText(const DecimalDigits& d) {
   return std::string(1, d.negative ? '-' : ' ').append(digitText(d)).append(1, ' ');
 }
 
-}  // namespace
-
-Text printForm(Working value, std::source_location where) {
-  if (const std::optional<unsigned> small = smallWhole(value)) {
-    char text[6];
-    text[5] = ' ';
-    char* start = smallDigits(*small, text + 5);
-    *--start = ' ';
-    return Text(start, text + 6);
-  }
-  if (const std::optional<WholeValue> whole = wholeValue(value)) {
-    char text[wholeTextRoom];
-    char* end = text + wholeTextRoom;
-    *--end = ' ';
-    char* start = wholeDigits(*whole, end);
-    if (!whole->negative) *--start = ' ';
-    return Text(start, text + wholeTextRoom);
-  }
-  return printText(checkedDigits(value, where));
-}
-
-Text signedForm(Working value, std::source_location where) {
-  Text text = printForm(value, where);
-  text.pop_back();
-  return text;
-}
-
-Text fieldForm4(Working value, std::source_location where) {
-  if (const std::optional<unsigned> small = smallWhole(value)) {
-    char text[4] = {' ', ' ', ' ', ' '};
-    smallDigits(*small, text + 4);
-    return Text(text, 4);
-  }
-  if (const std::optional<WholeValue> whole = wholeValue(value)) {
-    // The field's four columns end where the digits end; spaces before them.
-    char text[wholeTextRoom + 1];
-    char* end = text + wholeTextRoom;
-    std::fill(end - 4, end, ' ');
-    char* start = wholeDigits(*whole, end);
-    if (end - start <= 4) return Text(end - 4, end);
-    *end++ = ' ';
-    *--start = '%';
-    return Text(start, end);
-  }
+/// fieldForm4 of a value that is not whole below 10^16.
+Text generalField4(Working value, std::source_location where) {
   DecimalDigits d = checkedDigits(value, where);
   int length = static_cast<int>(d.digits.size());
   std::string whole;
@@ -214,4 +191,91 @@ Text fieldForm4(Working value, std::source_location where) {
     return overflow.insert(0, 1, '%');
   }
   return std::string(4 - whole.size(), ' ') + whole;
+}
+
+/// The bytes from `start` to `end`, held in place (a form is never longer
+/// than its room; see NumberForm).
+NumberForm heldFrom(const char* start, const char* end) {
+  NumberForm form;
+  const auto size = std::min(static_cast<std::size_t>(end - start), form.bytes.size());
+  form.size = static_cast<std::uint8_t>(size);
+  std::copy(start, start + size, form.bytes.begin());
+  return form;
+}
+
+NumberForm held(std::string_view text) {
+  return heldFrom(text.data(), text.data() + text.size());
+}
+
+/// printForm of a whole value from 0 to 9999.
+NumberForm smallPrintForm(unsigned value) {
+  char text[6];
+  text[5] = ' ';
+  char* start = smallDigits(value, text + 5);
+  *--start = ' ';
+  return heldFrom(start, text + 6);
+}
+
+/// fieldForm4 of a whole value from 0 to 9999.
+NumberForm smallField4(unsigned value) {
+  NumberForm form;
+  std::fill(form.bytes.begin(), form.bytes.begin() + 4, ' ');
+  smallDigits(value, form.bytes.data() + 4);
+  form.size = 4;
+  return form;
+}
+
+}  // namespace
+
+NumberForm printFormOf(Working value, std::source_location where) {
+  if (const std::optional<unsigned> small = smallWhole(value)) return smallPrintForm(*small);
+  if (const std::optional<WholeValue> whole = wholeValue(value)) {
+    char text[wholeTextRoom];
+    char* end = text + wholeTextRoom;
+    *--end = ' ';
+    char* start = wholeDigits(*whole, end);
+    if (!whole->negative) *--start = ' ';
+    return heldFrom(start, text + wholeTextRoom);
+  }
+  return held(printText(checkedDigits(value, where)));
+}
+
+Text printForm(Working value, std::source_location where) {
+  return Text(printFormOf(value, where).text());
+}
+
+Text signedForm(Working value, std::source_location where) {
+  Text text = printForm(value, where);
+  text.pop_back();
+  return text;
+}
+
+NumberForm fieldForm4Of(Working value, std::source_location where) {
+  if (const std::optional<unsigned> small = smallWhole(value)) return smallField4(*small);
+  if (const std::optional<WholeValue> whole = wholeValue(value)) {
+    // The field's four columns end where the digits end; spaces before them.
+    char text[wholeTextRoom + 1];
+    char* end = text + wholeTextRoom;
+    std::fill(end - 4, end, ' ');
+    char* start = wholeDigits(*whole, end);
+    if (end - start <= 4) return heldFrom(end - 4, end);
+    *end++ = ' ';
+    *--start = '%';
+    return heldFrom(start, end);
+  }
+  return held(generalField4(value, where));
+}
+
+Text fieldForm4(Working value, std::source_location where) {
+  return Text(fieldForm4Of(value, where).text());
+}
+
+NumberForm wholePrintForm(int value) {
+  if (value >= 0 && value <= 9999) return smallPrintForm(static_cast<unsigned>(value));
+  return printFormOf(value);
+}
+
+NumberForm wholeField4(int value) {
+  if (value >= 0 && value <= 9999) return smallField4(static_cast<unsigned>(value));
+  return fieldForm4Of(value);
 }

@@ -6,8 +6,11 @@
 #include "platform/tick_clock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -165,17 +168,121 @@ void showRun(std::string_view characters) {
   }
 }
 
+/// A byte below 32 among the bytes of `word`: a byte whose value less 32
+/// borrows into its top bit while its own top bit is clear.
+template <typename Word>
+bool anyBelow32(Word word) {
+  constexpr Word ones = static_cast<Word>(~Word{0}) / 0xff;
+  return ((word - 32 * ones) & ~word & (0x80 * ones)) != 0;
+}
+
+template <typename Word>
+Word wordAt(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+/// No character of the run is below 32: none can be a control code. Eight
+/// characters at a time, the last eight (or four) read once more where they
+/// overlap the word before.
+bool plainRun(std::string_view characters) {
+  const char* at = characters.data();
+  const std::size_t size = characters.size();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 <= size; i += 8)
+      if (anyBelow32(wordAt<std::uint64_t>(at + i))) return false;
+    return !anyBelow32(wordAt<std::uint64_t>(at + size - 8));
+  }
+  if (size >= 4)
+    return !anyBelow32(wordAt<std::uint32_t>(at)) &&
+           !anyBelow32(wordAt<std::uint32_t>(at + size - 4));
+  for (std::size_t i = 0; i < size; ++i)
+    if (static_cast<std::uint8_t>(at[i]) < 32) return false;
+  return true;
+}
+
+/// The cells of four characters, `from` on, stored at `cell`: each
+/// character with the normal attribute.
+void storeFourCells(platform::Cell* cell, const char* from) {
+  std::uint64_t cells = wordAt<std::uint32_t>(from);
+  cells = (cells | cells << 16) & 0x0000ffff0000ffffu;
+  cells = (cells | cells << 8) & 0x00ff00ff00ff00ffu;
+  cells |= 0x0001000100010001u * (std::uint64_t{normalAttribute} << 8);
+  std::memcpy(static_cast<void*>(cell), &cells, sizeof cells);
+}
+
+/// The character output of a plain run that fits in the rest of the
+/// cursor's row, as showRun writes it: each character stored, the cursor
+/// past the last, the window scrolled first when a scroll is pending.
+void showPlainRun(std::string_view characters) {
+  TextConsole& c = console();
+  platform::Screen& s = c.screen;
+  if (c.scrollPending) {
+    c.scrollPending = false;
+    scrollWindow();
+    s.cursorRow = windowBottom;
+    s.cursorColumn = 1;
+  }
+  platform::Cell* cell = &s.row(s.cursorRow)[static_cast<std::size_t>(s.cursorColumn - 1)];
+  const std::size_t size = characters.size();
+  if (std::endian::native == std::endian::little && size >= 4) {
+    // Four cells at a time, the last four stored once more where they
+    // overlap the four before.
+    static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, character) == 0);
+    for (std::size_t i = 0; i + 4 <= size; i += 4) storeFourCells(cell + i, characters.data() + i);
+    storeFourCells(cell + size - 4, characters.data() + size - 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i)
+      cell[i] = platform::Cell{static_cast<std::uint8_t>(characters[i]), normalAttribute};
+  }
+  s.cursorColumn += static_cast<int>(size);
+  if (s.cursorColumn > platform::screenColumns) nextRow(false);
+}
+
 /// A text or number item: placed on a new line first when it does not fit
-/// in the rest of this one (items longer than a row just wrap).
-void showItem(std::string_view item) {
+/// in the rest of this one (items longer than a row just wrap). The host is
+/// told of the change by the caller.
+void placeItem(std::string_view item) {
   if (item.empty()) return;
   const std::size_t length = item.size();
+  if (static_cast<std::size_t>(screen().cursorColumn) + length - 1 <= platform::screenColumns &&
+      plainRun(item)) {
+    showPlainRun(item);
+    return;
+  }
   if (static_cast<std::size_t>(screen().cursorColumn) + length - 1 > platform::screenColumns &&
       length <= platform::screenColumns) {
     showRun(newLine);
   }
   showRun(item);
-  platform::screenChanged();
+}
+
+void showItem(std::string_view item) {
+  placeItem(item);
+  if (!item.empty()) platform::screenChanged();
+}
+
+/// The items of writeItems placed; a break request before one of them
+/// leaves those before it placed and the host told of them.
+void placeItems(std::initializer_list<ScreenItem> items) {
+  bool placed = false;
+  for (const ScreenItem& item : items) {
+    if (placed && platform::breakRequested()) platform::screenChanged();
+    checkBreakRequest();
+    switch (item.kind) {
+      case ScreenItem::Kind::text:
+        placeItem(item.text);
+        break;
+      case ScreenItem::Kind::number:
+        placeItem(printFormOf(item.value).text());
+        break;
+      case ScreenItem::Kind::whole:
+        placeItem(wholePrintForm(item.whole).text());
+        break;
+    }
+    placed = true;
+  }
 }
 
 /// The file items handed over before anything can be seen (startConsole).
@@ -278,7 +385,18 @@ void writeText(std::string_view text) {
 
 void writeNumber(Working value) {
   checkBreakRequest();
-  showItem(printForm(value));
+  showItem(printFormOf(value).text());
+}
+
+void writeItems(std::initializer_list<ScreenItem> items) {
+  placeItems(items);
+  platform::screenChanged();
+}
+
+void writeLine(std::initializer_list<ScreenItem> items) {
+  placeItems(items);
+  showRun(newLine);
+  platform::screenChanged();
 }
 
 void tabTo(Integer column) {

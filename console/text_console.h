@@ -8,6 +8,7 @@
 #include "platform/source_location.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -84,6 +85,24 @@ void moveCursor(Integer row, Integer column,
 void writeText(std::string_view text);
 /// printForm(value), written like a text item.
 void writeNumber(Working value);
+/// One item of writeItems: a text item, or a number item (printForm of the
+/// value, formed when its turn comes).
+struct ScreenItem {
+  enum class Kind : std::uint8_t { text, number, whole };
+  ScreenItem(std::string_view itemText) : text(itemText) {}
+  explicit ScreenItem(Working number) : value(number), kind(Kind::number) {}
+  explicit ScreenItem(Integer number) : whole(number), kind(Kind::whole) {}
+  std::string_view text;
+  Working value = 0;
+  Integer whole = 0;
+  Kind kind = Kind::text;
+};
+/// The items one after the other, each written as writeText or writeNumber
+/// writes it (a break request acted on before each, the items before it
+/// left on the screen), the host told of the change once, after them.
+void writeItems(std::initializer_list<ScreenItem> items);
+/// writeItems, then the line ended as endLine ends it.
+void writeLine(std::initializer_list<ScreenItem> items);
 /// Spaces up to `column`, on a new line if the cursor is past it.
 void tabTo(Integer column);
 /// Ends the line: column 1 of the next row, scrolling at the window's bottom.

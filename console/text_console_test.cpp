@@ -340,6 +340,114 @@ TEST_F(TextConsoleTest, BreakRequestStopsTextAndNumberItemsBeforeTheyAreWritten)
   EXPECT_TRUE(platform::breakRequested());
 }
 
+TEST_F(TextConsoleTest, ItemsWrittenTogetherLeaveTheScreenTheirOwnCallsWouldLeave) {
+  // Where the items start: a row and column, or column 80 of row 24 filled,
+  // its scroll pending.
+  struct Start {
+    const char* what;
+    Integer row, column;
+    bool scrollPending;
+  };
+  const Start starts[] = {
+      {"column 1", 5, 1, false},
+      {"line-fit at column 60", 5, 60, false},
+      {"the window's last row", 24, 70, false},
+      {"a scroll pending", 24, 80, true},
+  };
+  const std::string longText(85, 'L');
+  const std::string_view controls =
+      "a\tb\x1d\x1d"
+      "c";
+  const std::string_view bar = "/";
+  const std::string_view empty;
+  // Plain texts of 8, 11 and 19 characters, and texts whose one control
+  // code is their last character, at 5, 8 and 10 characters.
+  const std::string_view plain[] = {"abcdefgh", "abcdefghijk", "abcdefghijklmnopqrs"};
+  const std::string_view lastControl[] = {"abcd\x1e", "abcdefg\x1e", "abcdefghi\x1e"};
+  const Working real = 2.5;
+  const Integer wide = -1234;
+  const Integer four = 9999;
+  // A row's characters and attributes.
+  auto cellsOf = [](const platform::Screen& screen, int r) {
+    std::string cells;
+    for (const platform::Cell& cell : screen.row(r))
+      cells.append({static_cast<char>(cell.character), static_cast<char>(cell.attribute)});
+    return cells;
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.what);
+    std::optional<TextConsole> oneByOne;
+    for (const bool together : {false, true}) {
+      clearScreen();
+      labelRows();
+      moveCursor(start.row, start.column);
+      if (start.scrollPending) writeText("z");
+      ASSERT_EQ(console().scrollPending, start.scrollPending);
+      if (together) {
+        writeItems({ScreenItem(four), bar, ScreenItem(wide), empty, ScreenItem(real), controls});
+        writeLine({std::string_view(longText), ScreenItem(Integer{7})});
+        writeItems({plain[0], lastControl[0], plain[1], lastControl[1], plain[2], lastControl[2]});
+      } else {
+        writeNumber(four);
+        writeText("/");
+        writeNumber(wide);
+        writeText("");
+        writeNumber(real);
+        writeText(controls);
+        writeText(longText);
+        writeNumber(7);
+        endLine();
+        for (int i = 0; i < 3; ++i) {
+          writeText(plain[i]);
+          writeText(lastControl[i]);
+        }
+      }
+      if (!together) {
+        oneByOne = console();
+        continue;
+      }
+      for (int r = 1; r <= platform::screenRows; ++r)
+        EXPECT_EQ(cellsOf(console().screen, r), cellsOf(oneByOne->screen, r)) << "row " << r;
+      EXPECT_EQ(cursor(),
+                std::make_pair(oneByOne->screen.cursorRow, oneByOne->screen.cursorColumn));
+      EXPECT_EQ(console().scrollPending, oneByOne->scrollPending);
+    }
+  }
+}
+
+TEST_F(TextConsoleTest, AnItemThatFitsItsRowIsTheCharacterOutputOfItsText) {
+  // Control codes anywhere in texts of every length up to 20, among them
+  // the last character of a word the text is read in: each acted on.
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::string text(length, 'x');
+      if (at < length) text[at] = static_cast<char>(control_code::cursorUp);
+      SCOPED_TRACE(text);
+      clearScreen();
+      moveCursor(5, 3);
+      showCharacters(text);
+      const std::string expected = row(5) + row(4);
+      const auto expectedCursor = cursor();
+      clearScreen();
+      moveCursor(5, 3);
+      writeText(text);
+      EXPECT_EQ(row(5) + row(4), expected);
+      EXPECT_EQ(cursor(), expectedCursor);
+    }
+  }
+}
+
+TEST_F(TextConsoleTest, ABreakStopsItemsWrittenTogetherBeforeTheFirstNotYetWritten) {
+  // Set by the screen change of "one": the items after it are not written.
+  scripted::breakAfterScreenUpdates(1);
+  writeText("one");
+  const std::string_view two = "two";
+  EXPECT_THROW(writeItems({two, ScreenItem(Integer{3})}), BreakRequest);
+  EXPECT_THROW(writeLine({two}), BreakRequest);
+  EXPECT_EQ(row(1), rowWith(1, "one"));
+  EXPECT_EQ(cursor(), std::make_pair(1, 4));
+}
+
 TEST_F(TextConsoleTest, BreakAfterScreenUpdatesCountsWrites) {
   scripted::breakAfterScreenUpdates(2);
   writeText("one");

@@ -114,13 +114,15 @@ struct GatheredItem {
 /// call order, all for one file. The rule: the file is never behind what can
 /// be seen. They are handed over (handOverFileItems) by the console before
 /// anything the host shows, waits for or sounds, before any other operation
-/// on files, and when this buffer is full.
+/// on files, and when this buffer is full. A results file's items average
+/// about 16 bytes, so the room for items matches the room for bytes: the
+/// items of a long listing go over in writes of about 1 MiB.
 struct GatheredItems {
   Integer number = 0;
   std::size_t size = 0;
   std::size_t count = 0;
   std::array<char, std::size_t{1} << 20> bytes;
-  std::array<GatheredItem, 4096> items;
+  std::array<GatheredItem, std::size_t{1} << 16> items;
 };
 
 GatheredItems gathered;
@@ -249,7 +251,27 @@ void writeJoinedItem(OpenFile& file, std::initializer_list<std::string_view> pie
   noteGathered(size, where);
 }
 
+/// One item of fileWriteItems, as writeJoinedItem writes it but with its
+/// two pieces.
+void writeFileItem(OpenFile& file, const FileItem& item) {
+  const std::string_view first = item.first();
+  const std::string_view second = item.second();
+  const std::size_t size = first.size() + second.size();
+  if (size == 0) return;
+  char* room = gatheredRoom(file, size);
+  if (room == nullptr) return writeJoinedItem(file, {first, second}, item.where());
+  std::memcpy(room, first.data(), first.size());
+  if (!second.empty()) std::memcpy(room + first.size(), second.data(), second.size());
+  noteGathered(size, item.where());
+}
+
 }  // namespace
+
+void fileWriteItems(Integer number, std::initializer_list<FileItem> items) {
+  if (items.size() == 0) return;
+  OpenFile& file = fileOf(number, Use::writing, items.begin()->where());
+  for (const FileItem& item : items) writeFileItem(file, item);
+}
 
 void handOverFileItems() {
   if (unshownFailure) {

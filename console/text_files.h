@@ -19,6 +19,7 @@
 // Every failure ends the run with a run-time error.
 #pragma once
 
+#include "console/number_forms.h"
 #include "console/numeric_rules.h"
 #include "platform/cp737.h"
 #include "platform/source_location.h"
@@ -67,6 +68,51 @@ void fileWriteField4(Integer number, Working value,
 
 /// Appends the line end 0Dh 0Ah.
 void fileEndLine(Integer number, std::source_location where = std::source_location::current());
+
+/// One item of fileWriteItems, made where the program writes it: a text,
+/// two texts joined, a number in fieldForm4 or a line end, and that place.
+/// Each is made by its own call, on a line of its own, so that each item
+/// has its own place.
+class FileItem {
+ public:
+  static FileItem text(std::string_view bytes,
+                       std::source_location where = std::source_location::current()) {
+    return FileItem(bytes, {}, where);
+  }
+  static FileItem joined(std::string_view first, std::string_view second,
+                         std::source_location where = std::source_location::current()) {
+    return FileItem(first, second, where);
+  }
+  static FileItem field4(Integer value,
+                         std::source_location where = std::source_location::current()) {
+    FileItem item({}, {}, where);
+    item.form = wholeField4(value);
+    item.isNumber = true;
+    return item;
+  }
+  static FileItem lineEnd(std::source_location where = std::source_location::current()) {
+    return FileItem("\r\n", {}, where);
+  }
+
+  /// The item's bytes: `first` then `second`, or the number's form.
+  std::string_view first() const { return isNumber ? form.text() : firstBytes; }
+  std::string_view second() const { return secondBytes; }
+  std::source_location where() const { return place; }
+
+ private:
+  FileItem(std::string_view firstPart, std::string_view secondPart, std::source_location at)
+      : firstBytes(firstPart), secondBytes(secondPart), place(at) {}
+  std::string_view firstBytes;
+  std::string_view secondBytes;
+  NumberForm form;
+  bool isNumber = false;
+  std::source_location place;
+};
+
+/// Appends the items one after the other, each as fileWriteText,
+/// fileWriteJoined, fileWriteField4 or fileEndLine appends it, with the
+/// file looked up once.
+void fileWriteItems(Integer number, std::initializer_list<FileItem> items);
 
 /// Brings the file's bytes written so far to the disk.
 void fileSync(Integer number, std::source_location where = std::source_location::current());

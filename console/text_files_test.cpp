@@ -448,22 +448,37 @@ TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKe
                    [] { fake_files::shortWrite(1, 0); }, 61, 1, ""});
   // The first item is one text, or two joined: a failure between its two
   // pieces is still the first item's, and keeps what its one write would.
-  for (const bool joined : {false, true}) {
+  // The items written by one call of fileWriteItems fail as the same items
+  // written one call each.
+  enum class Way { separate, joined, together };
+  for (const Way way : {Way::separate, Way::joined, Way::together}) {
     for (const Case& c : cases) {
-      const std::string what = c.what + (joined ? ", the first item joined" : "");
+      const std::string what = c.what + (way == Way::joined     ? ", the first item joined"
+                                         : way == Way::together ? ", the items in one call"
+                                                                : "");
       fake_files::reset();
       openForWriting(2, "full.txt");
       c.plant();
       std::optional<RunTimeError> raised;
       try {
-        if (joined) {
-          fileWriteJoined(2, {"1234", "5678"}, itemPlaces[0]);
+        if (way == Way::together && c.items == 3) {
+          fileWriteItems(2, {
+                                FileItem::joined("1234", "5678", itemPlaces[0]),
+                                FileItem::text(" 7 ", itemPlaces[1]),
+                                FileItem::lineEnd(itemPlaces[2]),
+                            });
+        } else if (way == Way::together) {
+          fileWriteItems(2, {FileItem::text("12345678", itemPlaces[0])});
         } else {
-          fileWriteText(2, "12345678", itemPlaces[0]);
-        }
-        if (c.items == 3) {
-          fileWriteNumber(2, 7, itemPlaces[1]);
-          fileEndLine(2, itemPlaces[2]);
+          if (way == Way::joined) {
+            fileWriteJoined(2, {"1234", "5678"}, itemPlaces[0]);
+          } else {
+            fileWriteText(2, "12345678", itemPlaces[0]);
+          }
+          if (c.items == 3) {
+            fileWriteNumber(2, 7, itemPlaces[1]);
+            fileEndLine(2, itemPlaces[2]);
+          }
         }
         closeAll();
       } catch (const RunTimeError& error) {
@@ -950,9 +965,20 @@ TEST_F(TextFiles, ItemsOfEveryKindReachTheFileInOrder) {
   fileWriteJoined(2, {});
   fileWriteJoined(2, {"0", large, "9"});
   fileEndLine(2);
+  // Several items in one call: every kind, an empty one, a field too wide
+  // for its four columns, and a joined one too large to gather.
+  fileWriteItems(2, {
+                        FileItem::text("k="),
+                        FileItem::field4(9999),
+                        FileItem::field4(-32768),
+                        FileItem::text(""),
+                        FileItem::joined("", ""),
+                        FileItem::lineEnd(),
+                        FileItem::joined(large, "!"),
+                    });
   closeAll();
-  EXPECT_EQ(fileBytes("ITEMS.TXT.PART"),
-            std::string(5000, 'x') + " 7   12\r\n\r\nabc0" + large + "9\r\n");
+  EXPECT_EQ(fileBytes("ITEMS.TXT.PART"), std::string(5000, 'x') + " 7   12\r\n\r\nabc0" + large +
+                                             "9\r\nk=9999%-32768 \r\n" + large + "!");
 }
 
 }  // namespace

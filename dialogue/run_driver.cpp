@@ -41,20 +41,15 @@ void endLines(int count) {
 
 /// The screen line of fraction n/B, up to the period length.
 void showFractionStart(Integer n, Denominator denominator) {
-  writeNumber(n);
-  writeText(fractionBar);
-  writeNumber(denominator);
-  writeText(equalsDots);
+  writeItems({ScreenItem(n), fractionBar, ScreenItem(denominator), equalsDots});
 }
 
 void showPeriodLength(const FractionExpansion& expansion) {
   if (expansion.terminating) {
-    writeText(periodDigitsOne);
+    writeLine({periodDigitsOne});
   } else {
-    writeText(periodDigits);
-    writeNumber(expansion.periodLength);
+    writeLine({periodDigits, ScreenItem(expansion.periodLength)});
   }
-  endLine();
 }
 
 }  // namespace

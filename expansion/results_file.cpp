@@ -45,26 +45,37 @@ void beginResultsFile(std::string_view name, Radix radix) {
 }
 
 void writeFractionHeading(Integer n, Denominator denominator) {
-  fileEndLine(resultsFile);
-  fileWriteText(resultsFile, fractionText);
-  fileWriteField4(resultsFile, n);
-  fileWriteText(resultsFile, "/");
-  fileWriteField4(resultsFile, denominator);
-  fileEndLine(resultsFile);
+  fileWriteItems(resultsFile, {
+                                  FileItem::lineEnd(),
+                                  FileItem::text(fractionText),
+                                  FileItem::field4(n),
+                                  FileItem::text("/"),
+                                  FileItem::field4(denominator),
+                                  FileItem::lineEnd(),
+                              });
 }
 
 void writeFractionBody(const FractionExpansion& expansion, const std::vector<Integer>& positions) {
   if (expansion.terminating) {
-    fileWriteText(resultsFile, terminatingPeriodText);
+    fileWriteItems(resultsFile, {
+                                    FileItem::text(terminatingPeriodText),
+                                    FileItem::lineEnd(),
+                                    FileItem::text(digitsText),
+                                    FileItem::lineEnd(),
+                                    FileItem::joined(expansion.digits.lead, expansion.digits.cycle),
+                                    FileItem::lineEnd(),
+                                });
   } else {
-    fileWriteText(resultsFile, periodText);
-    fileWriteField4(resultsFile, expansion.periodLength);
+    fileWriteItems(resultsFile, {
+                                    FileItem::text(periodText),
+                                    FileItem::field4(expansion.periodLength),
+                                    FileItem::lineEnd(),
+                                    FileItem::text(digitsText),
+                                    FileItem::lineEnd(),
+                                    FileItem::joined(expansion.digits.lead, expansion.digits.cycle),
+                                    FileItem::lineEnd(),
+                                });
   }
-  fileEndLine(resultsFile);
-  fileWriteText(resultsFile, digitsText);
-  fileEndLine(resultsFile);
-  fileWriteJoined(resultsFile, {expansion.digits.lead, expansion.digits.cycle});
-  fileEndLine(resultsFile);
   for (Integer position : positions) {
     fileWriteText(resultsFile, rotationText);
     fileWriteNumber(resultsFile, position);

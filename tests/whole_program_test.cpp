@@ -272,7 +272,7 @@ TEST_F(WholeProgram, ABreakDuringTheListingEndsTheRunKeepingThePartialFile) {
   scripted::reset();
   int descriptorsBefore = support::openDescriptors();
   scripted::typeKeys(openingKeys("50"));
-  scripted::breakAfterScreenUpdates(300);
+  scripted::breakAfterScreenUpdates(150);
   EXPECT_EQ(runWholeProgram(), 0);
 
   ASSERT_TRUE(fs::exists("0050_02.TXT.PART"));

@@ -16,6 +16,8 @@ source "$(dirname "$0")/support/harness.sh" "$1"
 denominator=97
 notice="Μεγαλώστε το παράθυρο"
 done_row="στο αρχείο με όνομα 0097_02.txt"
+# The prompt after it: the program waits there, so its frame is the last.
+continue_prompt="Πάτησε ΕΝΤΕΡ για συνέχιση"
 
 # The undisturbed run: its screen at the pause after radix 2, then the rest.
 case=undisturbed
@@ -24,6 +26,7 @@ launch "$case" "$reference"
 wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
 to_listing "$case" "$denominator"
 wait_for "$case" "$done_row"
+wait_for "$case" "$continue_prompt"
 screen "$case" >"$work/undisturbed.screen"
 keys "$case" Enter Enter Enter Enter Enter Enter Enter Enter Enter
 status=$(wait_end "$case")
@@ -32,8 +35,9 @@ release "$case"
 
 case=resized
 run=$work/$case.run
-# Each fraction takes about ten clock reads: the first twelve hundred are
-# slowed enough that radix 2 lasts several seconds.
+# Each fraction takes a few clock reads (two screen changes and the frames):
+# the first twelve hundred are slowed enough that radix 2 lasts several
+# seconds.
 launch_paced "$case" "$run" 10000 1200
 wait_for "$case" "Πατήστε <ΕΝΤΕΡ> για συνέχιση"
 to_listing "$case" "$denominator"
@@ -62,6 +66,7 @@ done
 [ -e "$run/0097_02.TXT.PART" ] || fail "$case: the listing ended before the window grew back"
 grown=$(size_of "$run/0097_02.TXT.PART")
 wait_for "$case" "$done_row" 60
+wait_for "$case" "$continue_prompt"
 screen "$case" >"$work/resized.screen"
 cmp -s "$work/undisturbed.screen" "$work/resized.screen" || {
   fail "$case: the screen at the pause differs from the undisturbed run's"
