@@ -16,8 +16,9 @@ source "$(dirname "$0")/support/harness.sh" "$1"
 denominator=97
 notice="Μεγαλώστε το παράθυρο"
 done_row="στο αρχείο με όνομα 0097_02.txt"
-# The prompt after it: the program waits there, so its frame is the last.
-continue_prompt="Πάτησε ΕΝΤΕΡ για συνέχιση"
+# The prompt after it, its query mark drawn: the program waits there, so
+# its frame is the last.
+continue_prompt="Πάτησε ΕΝΤΕΡ για συνέχιση ?"
 
 # The undisturbed run: its screen at the pause after radix 2, then the rest.
 case=undisturbed
