@@ -9,6 +9,8 @@
 
 static_assert(page_layout::lowestRadix == lowestRadix);
 static_assert(page_layout::highestRadix == highestRadix);
+static_assert(page_layout::lowestDenominator == lowestDenominator);
+static_assert(page_layout::highestDenominator == highestDenominator);
 
 /// The fewest bytes of B's results files; 0 when B is out of range.
 extern "C" EMSCRIPTEN_KEEPALIVE double klasmataLeastBytes(int denominator) {

@@ -181,9 +181,9 @@ const pageDivisionView = (() => {
       view.place.textContent = '';
       view.result.replaceChildren(
         ...both(
-          `Δεν γίνεται: ν από 1 ως Β − 1, Β από 3 ως 9999, βάση από ${pageLayout.lowestRadix} ως ` +
+          `Δεν γίνεται: ν από 1 ως Β − 1, Β από ${pageLayout.lowestDenominator} ως ${pageLayout.highestDenominator}, βάση από ${pageLayout.lowestRadix} ως ` +
             `${pageLayout.highestRadix}.`,
-          `Not possible: n from 1 to B − 1, B from 3 to 9999, radix from ${pageLayout.lowestRadix} ` +
+          `Not possible: n from 1 to B − 1, B from ${pageLayout.lowestDenominator} to ${pageLayout.highestDenominator}, radix from ${pageLayout.lowestRadix} ` +
             `to ${pageLayout.highestRadix}.`,
         ),
       );
@@ -603,6 +603,9 @@ const pageDivisionView = (() => {
     const view = parts(context);
     view.radix.min = String(pageLayout.lowestRadix);
     view.radix.max = String(pageLayout.highestRadix);
+    view.denominator.min = String(pageLayout.lowestDenominator);
+    view.denominator.max = String(pageLayout.highestDenominator);
+    view.numerator.max = String(pageLayout.highestDenominator - 1);
     view.open.onclick = () => {
       const summary = context.summary;
       const denominator = summary.denominator || Number(view.denominator.value) || 7;

@@ -79,6 +79,10 @@ constexpr int denominatorDigits = 4;
 constexpr int radixDigits = 2;
 constexpr char resultsSuffix[] = ".TXT";
 
+/// The denominators a run takes, lowestDenominator .. highestDenominator.
+constexpr int lowestDenominator = 3;
+constexpr int highestDenominator = 9999;
+
 /// The radixes of a run, lowestRadix .. highestRadix, radixCount of them.
 constexpr int lowestRadix = 2;
 constexpr int highestRadix = 10;
