@@ -79,6 +79,8 @@ const pageStore = (() => {
       this.opened = null;
       /** @type {((to: string) => void) | null} called with the new name at each rename the program makes */
       this.onRenamed = null;
+      /** @type {((answer: Message) => void) | null} the tests' (test_hooks.js): the worker's answers to their switch */
+      this.onTestAnswer = null;
     }
 
     /// Opens the folder: `lease` when the page has no navigator.locks. Gives
@@ -119,6 +121,9 @@ const pageStore = (() => {
           return this.events.onLost();
         case 'note':
           return console.warn(message.text);
+        case 'testHeld':
+        case 'testTried':
+          return this.onTestAnswer?.(message);
         default:
           return this.done(message);
       }

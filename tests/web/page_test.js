@@ -10,6 +10,7 @@
 require('./screens_cases.js');
 require('./runs_cases.js');
 require('./store_cases.js');
+require('./fault_cases.js');
 
 require('./harness.js')
   .main()
