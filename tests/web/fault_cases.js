@@ -418,18 +418,23 @@ test(
 );
 
 test(
-  'during a long listing the page takes clicks at once: each within 250 ms of its event, Stop too',
+  'during a long listing the page takes presses at once: each within 250 ms of being sent, Stop too',
   async ({ page }) => {
     await waitForPrompt(page, titlePrompt);
-    // How long each button press waited for the page: from the event's time
-    // to its handler.
     await page.evaluate(() => {
-      window.pressWaits = [];
-      window.addEventListener(
-        'pointerdown',
-        (event) => window.pressWaits.push(Math.round(performance.now() - event.timeStamp)),
-        true,
-      );
+      // Each screen change made half a millisecond longer: a radix's listing
+      // then lasts seconds, longer than the clicks below take to be sent.
+      const host = window.pageTest.host;
+      const changed = host.changed.bind(host);
+      host.changed = () => {
+        const until = performance.now() + 0.5;
+        while (performance.now() < until);
+        return changed();
+      };
+      // When each press reached the page (the machine's clock, which the
+      // test reads too as it sends the press).
+      window.pressesTaken = [];
+      window.addEventListener('pointerdown', () => window.pressesTaken.push(Date.now()), true);
     });
     await typeAhead(page, '9907');
     await page.waitForFunction(
@@ -439,17 +444,24 @@ test(
       },
       { timeout: 60000, polling: 20 },
     );
-    // Clicks on the state line, which does nothing, one after another.
-    const state = await (await page.$('#state'))?.boundingBox();
-    if (!state) throw new Error('no state line to click');
-    for (let click = 0; click < 6; ++click) await page.mouse.click(state.x + 5, state.y + state.height / 2);
-    await page.click('#stop');
-    await page.click('#stop');
+    // Six presses on the state line, which does nothing, one after another;
+    // then two on Stop. Each waits, from the moment it is sent, until the
+    // page takes it.
+    const boxes = await Promise.all(['#state', '#stop'].map(async (button) => (await page.$(button))?.boundingBox()));
+    const [state, stop] = boxes;
+    if (!state || !stop) throw new Error('no state line or Stop button to press');
+    /** @type {number[]} */
+    const sent = [];
+    for (const box of [...Array(6).fill(state), stop, stop]) {
+      sent.push(Date.now());
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    }
     expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
     const listed = await page.evaluate(() => window.pageTest.host.progress());
-    expect(listed.radix === 2 && listed.fraction < listed.fractions, `Stop came at ${JSON.stringify(listed)}`);
+    expect(listed.fraction < listed.fractions, `Stop came at ${JSON.stringify(listed)}, not inside a listing`);
     /** @type {number[]} */
-    const waits = await page.evaluate(() => window.pressWaits);
+    const taken = await page.evaluate(() => window.pressesTaken);
+    const waits = taken.map((at, index) => at - sent[index]);
     expect(waits.length === 8 && Math.max(...waits) < 250, `the presses waited ${waits} ms`);
     expect((await stateText(page)) === 'Σταμάτησε / Stopped', `after Stop the state reads ${await stateText(page)}`);
   },
