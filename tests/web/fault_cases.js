@@ -205,21 +205,25 @@ test("IndexedDB: while a chunk's transaction is held, the worker takes no more w
   await worker(page, 'hold', 'chunk');
   await typeAhead(page, '9907');
   await waitHeld(page, 'chunk');
-  // Either the program waits for the store (more buffers out than it may
-  // leave), or radix 2's listing (100 MB) runs on to its end.
-  await page.waitForFunction(
-    () => {
-      const listed = window.pageTest.host.progress();
-      return window.pageTest.store.tooManyOut() || listed.radix !== 2 || listed.fraction === listed.fractions;
-    },
-    { timeout: 60000, polling: 20 },
-  );
-  const seen = await page.evaluate(() => ({
-    waits: window.pageTest.store.tooManyOut(),
-    listed: window.pageTest.host.progress(),
-  }));
+  // Either the program comes to wait for the store, its buffers out, and
+  // its listing stands still for 30 frames; or radix 2's listing (100 MB)
+  // runs on to its end.
+  const seen = await page.evaluate(async () => {
+    const { host, store } = window.pageTest;
+    const frame = () => new Promise((drawn) => requestAnimationFrame(() => drawn(undefined)));
+    let frames = 0;
+    let notes = -1;
+    for (;;) {
+      const listed = host.progress();
+      if (listed.radix !== 2 || listed.fraction === listed.fractions) return { listed, frames, out: store.out };
+      frames = store.out > 0 && listed.notes === notes ? frames + 1 : 0;
+      if (frames === 30) return { listed, frames, out: store.out };
+      notes = listed.notes;
+      await frame();
+    }
+  });
   expect(
-    seen.waits && seen.listed.radix === 2 && seen.listed.fraction < seen.listed.fractions,
+    seen.frames === 30 && seen.listed.radix === 2 && seen.listed.fraction < seen.listed.fractions,
     `with a chunk held the worker went on taking writes: ${JSON.stringify(seen)}`,
   );
   await worker(page, 'release', 'chunk');
@@ -271,13 +275,13 @@ test(
       second.on('dialog', (dialog) => dialog.accept());
       await second.goto(url);
       await worker(second, 'probe', 20);
-      // Past the lease's 5 s, tried at least every 20 ms.
-      await second.waitForFunction(() => window.pageTest.worker.tries() >= 350 || window.pageTest.host.module, {
+      // Two leases' 5 s and more, tried every 20 ms or a little more.
+      await second.waitForFunction(() => window.pageTest.worker.tries() >= 500 || window.pageTest.host.module, {
         timeout: 60000,
         polling: 50,
       });
       expect(
-        !(await second.evaluate(() => window.pageTest.host.module)),
+        !(await second.evaluate(() => !!window.pageTest.host.module)),
         `the second tab took the folder after ${await second.evaluate(() => window.pageTest.worker.tries())} tries`,
       );
       expect(
