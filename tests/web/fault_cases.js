@@ -61,6 +61,30 @@ const worker = (page, what, argument) =>
 
 const note = (/** @type {Page} */ page) => page.$eval('#store-note', (element) => element.textContent);
 
+/// Each screen change made half a millisecond longer: a radix's listing then
+/// lasts seconds, longer than a case's clicks take to be sent.
+/** @param {Page} page */
+async function slowListing(page) {
+  await page.evaluate(() => {
+    const host = window.pageTest.host;
+    const changed = host.changed.bind(host);
+    host.changed = () => {
+      const until = performance.now() + 0.5;
+      while (performance.now() < until);
+      return changed();
+    };
+  });
+}
+
+/// Presses Stop twice with the mouse, where it is (not page.click, whose
+/// several steps each wait for the page).
+/** @param {Page} page */
+async function pressStopTwice(page) {
+  const box = await (await page.$('#stop'))?.boundingBox();
+  if (!box) throw new Error('no Stop button to press');
+  for (let press = 0; press < 2; ++press) await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
 test(
   'a results file is shown finished only once the store has said it keeps it: not while its rename is held',
   async ({ page }) => {
@@ -344,6 +368,7 @@ test(
   'a radix cut off by Stop reads incomplete at the title of the next run and after a reload, not being written',
   async ({ page }) => {
     await waitForPrompt(page, titlePrompt);
+    await slowListing(page);
     await typeAhead(page, '9907');
     await page.waitForFunction(
       () => {
@@ -352,8 +377,7 @@ test(
       },
       { timeout: 60000, polling: 20 },
     );
-    await page.click('#stop');
-    await page.click('#stop');
+    await pressStopTwice(page);
     expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)}`);
     const part = (await folder(page)).find((file) => file.partial);
     expect(part, `after Stop the folder holds ${JSON.stringify(await folder(page))}`);
@@ -425,16 +449,8 @@ test(
   'during a long listing the page takes presses at once: each within 250 ms of being sent, Stop too',
   async ({ page }) => {
     await waitForPrompt(page, titlePrompt);
+    await slowListing(page);
     await page.evaluate(() => {
-      // Each screen change made half a millisecond longer: a radix's listing
-      // then lasts seconds, longer than the clicks below take to be sent.
-      const host = window.pageTest.host;
-      const changed = host.changed.bind(host);
-      host.changed = () => {
-        const until = performance.now() + 0.5;
-        while (performance.now() < until);
-        return changed();
-      };
       // When each press reached the page (the machine's clock, which the
       // test reads too as it sends the press).
       window.pressesTaken = [];
