@@ -81,7 +81,7 @@ package:
 dist: package web
 	tools/dist source '$(DIST)'
 	cp build/web/klasmata.html doc/README-dist.txt '$(DIST)/'
-	cd '$(DIST)' && rm -f SHA256SUMS && sha256sum -- * >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS
+	tools/dist sums '$(DIST)'
 	@ls -l '$(DIST)'
 
 test:

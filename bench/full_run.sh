@@ -5,7 +5,8 @@
 # file sizes written into the same, emptied folder:
 #   stream  bench/stream_floor: 1 MiB writes, the write-back of each started
 #           behind the writer (sync_file_range), one fsync per file, the
-#           temporary renamed, the folder synced: the best this machine allows;
+#           temporary renamed, the folder synced: the best this machine allows,
+#           written twice in a row and the faster taken (see run_floors);
 #   dd      one `dd bs=1M conv=fsync` per file, which waits for each file's
 #           whole write-back after writing it (a good writer beats it).
 # The program and the floors take turns run by run (the disk's pace drifts):
@@ -114,14 +115,25 @@ count_writes() {
 }
 
 # The floors in an empty folder: the nine sizes (sizes[]) written by the
-# stream floor program, then by dd. Sets stream_ns and dd_ns.
+# stream floor program, twice, then by dd. Sets stream_ns, the faster of the
+# two stream writes, stream_first_ns, the first, and dd_ns. A stream write
+# right after the program's run can take several times as long as one after
+# another stream write (all of it system time, on the same disk and folder,
+# however long the pause between them): the first write takes what the
+# writer before it left behind, the second shows the floor.
 run_floors() {
-  local start end i=0 size
-  empty_folder
-  start=$(now)
-  "$stream_floor" "$folder" "${sizes[@]}"
-  end=$(now)
-  stream_ns=$((end - start))
+  local start end i=0 size pass
+  stream_ns=
+  for pass in 1 2; do
+    empty_folder
+    start=$(now)
+    "$stream_floor" "$folder" "${sizes[@]}"
+    end=$(now)
+    [ "$pass" = 2 ] || stream_first_ns=$((end - start))
+    if [ -z "$stream_ns" ] || [ $((end - start)) -lt "$stream_ns" ]; then
+      stream_ns=$((end - start))
+    fi
+  done
   empty_folder
   start=$(now)
   for size in "${sizes[@]}"; do
@@ -149,10 +161,10 @@ for b in "${denominators[@]}"; do
     fi
     stream_ratio=$(ratio "$program_ns" "$stream_ns")
     dd_ratio=$(ratio "$program_ns" "$dd_ns")
-    printf 'B=%s run %s: program %ss (user %ss, system %ss, peak RSS %s kB), stream floor %ss, ratio %s, dd floor %ss, ratio %s, %s bytes, md5 %s\n' \
+    printf 'B=%s run %s: program %ss (user %ss, system %ss, peak RSS %s kB), stream floor %ss (first write %ss), ratio %s, dd floor %ss, ratio %s, %s bytes, md5 %s\n' \
       "$b" "$run" "$(seconds "$program_ns")" "$user_s" "$system_s" "$peak_kb" \
-      "$(seconds "$stream_ns")" "$stream_ratio" "$(seconds "$dd_ns")" "$dd_ratio" \
-      "$total_bytes" "$checksum"
+      "$(seconds "$stream_ns")" "$(seconds "$stream_first_ns")" "$stream_ratio" \
+      "$(seconds "$dd_ns")" "$dd_ratio" "$total_bytes" "$checksum"
     programs+=("$program_ns") streams+=("$stream_ns") dds+=("$dd_ns")
     stream_ratios+=("$stream_ratio") dd_ratios+=("$dd_ratio")
     peaks+=("$peak_kb") users+=("$user_s") systems+=("$system_s")

@@ -42,7 +42,8 @@ void radixOfFractions(benchmark::State& state, Denominator denominator, Radix ra
     for (Integer n = 2; n < denominator; ++n) {
       FractionExpansion expansion = way.expand(n);
       std::vector<Integer> starts = way.starts(expansion, first);
-      benchmark::DoNotOptimize(expansion.digits.data());
+      benchmark::DoNotOptimize(expansion.digits.lead.data());
+      benchmark::DoNotOptimize(expansion.digits.cycle.data());
       benchmark::DoNotOptimize(starts.data());
     }
     benchmark::ClobberMemory();

@@ -36,6 +36,15 @@ bool names(const files::Status& named, const FileIdentity& identity) {
   return named.device == identity.device && named.inode == identity.inode;
 }
 
+/// The file of that status at `name`, as it stands in the run's way: another
+/// user's, this user's own, or this user's and held by another run.
+BlockingFile blockingFileAt(const Text& name, const files::Status& status, bool heldByAnotherRun) {
+  const Blocking blocking = status.owner != files::thisUser() ? Blocking::othersFile
+                            : heldByAnotherRun                ? Blocking::inUse
+                                                              : Blocking::ownFile;
+  return BlockingFile{name, status.owner, blocking};
+}
+
 /// True when the current folder has been removed (with this run in it).
 bool folderRemoved() {
   files::Status folder;
@@ -115,11 +124,11 @@ files::Outcome renameToFreeName(const Text& from, const Text& to) {
       [&] { return files::renameFile(from.c_str(), to.c_str(), files::RenameMode::replace); });
 }
 
-/// The error for a rename that failed: a name taken by someone else is
-/// refused access.
-[[noreturn]] void raiseRenameError(int error, std::source_location where) {
-  if (error == EEXIST) raiseRunTimeError(accessRefused, where);
-  raiseFileError(error, where);
+/// The error for a rename that failed over what stands at `name`: a name
+/// taken by someone else is refused access, and names that file.
+[[noreturn]] void raiseRenameError(int error, const Text& name, std::source_location where) {
+  if (error == EEXIST) raiseBlockedBy(accessRefused, name, where);
+  raiseOpenError(error, name, where);
 }
 
 /// Whether what stands at `name` now is the file held open as `held`, still
@@ -150,6 +159,17 @@ int fileErrorNumber(int error) {
   raiseRunTimeError(fileErrorNumber(error), where);
 }
 
+[[noreturn]] void raiseBlockedBy(int number, const Text& name, std::source_location where) {
+  files::Status status;
+  if (lookAt(name, status).failed()) raiseRunTimeError(number, where);
+  throw RunTimeError{number, errorPosition(where), blockingFileAt(name, status, false)};
+}
+
+[[noreturn]] void raiseOpenError(int error, const Text& name, std::source_location where) {
+  if (fileErrorNumber(error) == accessRefused) raiseBlockedBy(accessRefused, name, where);
+  raiseFileError(error, where);
+}
+
 namespace file_names {
 
 /// The name a file opened for writing has until renameFile gives it its own.
@@ -171,7 +191,7 @@ OpenedFile openRegularFile(const Text& name, files::OpenMode mode, std::source_l
       retriedOnSignal([&] { return files::openFile(name.c_str(), mode); });
   if (opened.failed()) {
     // A FIFO with no reader, or a socket, cannot even be opened.
-    if (opened.error == ENXIO) raiseRunTimeError(accessRefused, where);
+    if (opened.error == ENXIO) raiseBlockedBy(accessRefused, name, where);
     return OpenedFile{opened.error, -1, {}};
   }
   OpenedFile file{0, static_cast<int>(opened.value), {}};
@@ -179,7 +199,8 @@ OpenedFile openRegularFile(const Text& name, files::OpenMode mode, std::source_l
   if (found.failed() || !file.status.regular) {
     files::closeFile(file.descriptor);
     if (found.failed()) raiseFileError(found.error, where);
-    raiseRunTimeError(accessRefused, where);
+    throw RunTimeError{accessRefused, errorPosition(where),
+                       blockingFileAt(name, file.status, false)};
   }
   return file;
 }
@@ -189,14 +210,14 @@ OpenedFile openRegularFile(const Text& name, files::OpenMode mode, std::source_l
 /// which writing would change too), or, unless this run has just made it,
 /// one whose owner is not the owner this run's new files get here (another
 /// user's). That owner is learnt at `scratch`, one of this run's own names.
-void refuseOthersFile(const OpenedFile& file, bool madeNow, const Text& scratch,
+void refuseOthersFile(const OpenedFile& file, const Text& name, bool madeNow, const Text& scratch,
                       std::source_location where) {
   const std::uint32_t owner = file.status.owner;
   if (file.status.links <= 1 &&
       (madeNow || owner == files::thisUser() || owner == ownerOfNewFiles(scratch, where)))
     return;
   files::closeFile(file.descriptor);
-  raiseRunTimeError(accessRefused, where);
+  throw RunTimeError{accessRefused, errorPosition(where), blockingFileAt(name, file.status, false)};
 }
 
 /// Takes the file opened from `name` for this run alone. A file another run
@@ -206,7 +227,9 @@ void lockForThisRun(const OpenedFile& file, const Text& name, std::source_locati
   const files::Outcome locked = retriedOnSignal([&] { return files::lockFile(file.descriptor); });
   if (locked.failed()) {
     files::closeFile(file.descriptor);
-    if (locked.error == EWOULDBLOCK) raiseRunTimeError(accessRefused, where);
+    if (locked.error == EWOULDBLOCK)
+      throw RunTimeError{accessRefused, errorPosition(where),
+                         blockingFileAt(name, file.status, true)};
     raiseFileError(locked.error, where);
   }
   files::Status named;
@@ -258,13 +281,14 @@ void giveName(const Text& temporary, const FileIdentity& identity, const Text& n
   files::Outcome taken = renameToFreeName(name, aside);
   if (taken.error == EEXIST && takeBackLeftProbe(aside, where))
     taken = renameToFreeName(name, aside);
-  if (taken.failed() && taken.error != ENOENT) raiseRenameError(taken.error, where);
+  if (taken.failed() && taken.error != ENOENT)
+    raiseRenameError(taken.error, taken.error == EEXIST ? aside : name, where);
   const bool tookAside = !taken.failed();
   if (tookAside) {
     const int standing = heldEmptyFileAt(aside, replaceable);
     if (standing != 0) {
       static_cast<void>(renameToFreeName(aside, name));
-      raiseRenameError(standing, where);
+      raiseRenameError(standing, name, where);
     }
   }
   // The results take the name only while it is free: a file saved there
@@ -273,7 +297,7 @@ void giveName(const Text& temporary, const FileIdentity& identity, const Text& n
   const files::Outcome given = renameToFreeName(temporary, name);
   if (tookAside && (!given.failed() || renameToFreeName(aside, name).failed()))
     removeName(aside, where);
-  if (given.failed()) raiseRenameError(given.error, where);
+  if (given.failed()) raiseRenameError(given.error, name, where);
   // The new name is brought to disk. A folder the user may write in but not
   // read cannot be opened to be synced: that is no failure, the rename has
   // been made and the file's bytes are on disk already.

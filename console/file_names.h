@@ -19,6 +19,15 @@ int fileErrorNumber(int error);
 /// Ends the run with the run-time error of a failure the file system reports.
 [[noreturn]] void raiseFileError(int error, std::source_location where);
 
+/// Ends the run with error `number`, naming in it the file that stands at
+/// `name` (a link itself, not what it names) with its owner; with the error
+/// alone when nothing stands there (a folder that takes no new file).
+[[noreturn]] void raiseBlockedBy(int number, const Text& name, std::source_location where);
+
+/// The error of an open of `name` that failed: when it is access refused,
+/// naming the file that stands there (raiseBlockedBy).
+[[noreturn]] void raiseOpenError(int error, const Text& name, std::source_location where);
+
 namespace file_names {
 
 /// The outcome of a file call, made again while a signal cuts it off before
@@ -67,7 +76,8 @@ OpenedFile openRegularFile(const Text& name, files::OpenMode mode, std::source_l
 /// which writing would change too), or, unless this run has just made it,
 /// one whose owner is not the owner this run's new files get here (another
 /// user's). That owner is learnt at `scratch`, one of this run's own names.
-void refuseOthersFile(const OpenedFile& file, bool madeNow, const Text& scratch,
+/// The error names the file, opened from `name`, and its owner.
+void refuseOthersFile(const OpenedFile& file, const Text& name, bool madeNow, const Text& scratch,
                       std::source_location where);
 
 /// Takes the file opened from `name` for this run alone. A file another run

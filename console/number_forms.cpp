@@ -97,6 +97,26 @@ std::optional<WholeValue> wholeValue(Working value) {
   return WholeValue{magnitude != 0 && std::signbit(value), magnitude};
 }
 
+/// A whole value from 0 to 9999, as nearly every number the program writes
+/// is (a numerator, the denominator, a period length): told apart with one
+/// conversion through a double and one comparison back.
+std::optional<unsigned> smallWhole(Working value) {
+  if (!(value >= 0 && value <= 9999)) return std::nullopt;
+  const auto whole = static_cast<unsigned>(static_cast<double>(value));
+  if (static_cast<Working>(whole) != value) return std::nullopt;
+  return whole;
+}
+
+/// The digits of a small whole value, written so that they end at `end`;
+/// returns where they start.
+char* smallDigits(unsigned value, char* end) {
+  do {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return end;
+}
+
 /// Room for a sign, the 16 digits and a space.
 constexpr std::size_t wholeTextRoom = 18;
 
@@ -124,6 +144,13 @@ Text printText(const DecimalDigits& d) {
 }  // namespace
 
 Text printForm(Working value, std::source_location where) {
+  if (const std::optional<unsigned> small = smallWhole(value)) {
+    char text[6];
+    text[5] = ' ';
+    char* start = smallDigits(*small, text + 5);
+    *--start = ' ';
+    return Text(start, text + 6);
+  }
   if (const std::optional<WholeValue> whole = wholeValue(value)) {
     char text[wholeTextRoom];
     char* end = text + wholeTextRoom;
@@ -142,6 +169,11 @@ Text signedForm(Working value, std::source_location where) {
 }
 
 Text fieldForm4(Working value, std::source_location where) {
+  if (const std::optional<unsigned> small = smallWhole(value)) {
+    char text[4] = {' ', ' ', ' ', ' '};
+    smallDigits(*small, text + 4);
+    return Text(text, 4);
+  }
   if (const std::optional<WholeValue> whole = wholeValue(value)) {
     // The field's four columns end where the digits end; spaces before them.
     char text[wholeTextRoom + 1];

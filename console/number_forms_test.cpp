@@ -51,6 +51,9 @@ const FormsCase formsCases[] = {
     {99.96L, " 99.96 ", " 100"},
     {999.5L, " 999.5 ", "1000"},
     {9999.5L, " 9999.5 ", "%9999.5 "},
+    // A hair from a whole number, beyond what a double can tell apart.
+    {9998.0L + 0x1p-45L, " 9998 ", "9998"},
+    {0x1p-70L, " 8.470329472543003E-022 ", "   0"},
     {-999.5L, "-999.5 ", "%-999.5 "},
     // Whole numbers below 10^16 are exact; from 10^16 on they are rounded.
     {9999999999999999.0L, " 9999999999999999 ", "%9999999999999999 "},

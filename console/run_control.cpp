@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 void programStart() {
@@ -74,6 +75,13 @@ bool startupCheck(std::size_t workingMemory) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     refuse("Requires DOS #2.XX/3.XX");
     std::fputs(notOnATerminalHint, stderr);
+    return false;
+  }
+  // A terminal that moves no cursor would show the escape sequences as they
+  // are, or garble every frame.
+  if (const char* term = std::getenv("TERM"); term != nullptr && std::string_view(term) == "dumb") {
+    refuse("Requires DOS #2.XX/3.XX");
+    std::fputs(dumbTerminalHint, stderr);
     return false;
   }
   if (!memoryCanBeHad(workingMemory)) {

@@ -31,10 +31,19 @@ inline constexpr const char* notOnATerminalHint =
     "klasmata needs a terminal for its input and output: start it in a terminal "
     "window, with neither redirected (klasmata, or make run in its source folder)\n";
 
+/// The lines on standard error that follow the refusal on a terminal that
+/// says it can move no cursor (TERM=dumb), where the screen cannot be drawn.
+inline constexpr const char* dumbTerminalHint =
+    "klasmata: το τερματικό (TERM=dumb) δεν μπορεί να δείξει την οθόνη του προγράμματος: "
+    "ξεκινήστε το σε ένα παράθυρο τερματικού\n"
+    "klasmata: the terminal (TERM=dumb) cannot show the program's screen: start it in a "
+    "terminal window\n";
+
 /// The checks before the first statement: standard input and standard output
 /// must be a terminal ("Requires DOS #2.XX/3.XX", then notOnATerminalHint on
-/// standard error), and `workingMemory` bytes must be had ("Program too big
-/// to fit in memory"). A refusal writes its message and a line end to
+/// standard error) that can move its cursor (not TERM=dumb: the same
+/// refusal, then dumbTerminalHint), and `workingMemory` bytes must be had
+/// ("Program too big to fit in memory"). A refusal writes its message and a line end to
 /// standard output and returns false; the process then ends with exit
 /// status 1.
 bool startupCheck(std::size_t workingMemory = programMemoryBytes);

@@ -320,14 +320,30 @@ class OnATerminal : public ::testing::Test {
     ASSERT_EQ(unlockpt(master_), 0);
     slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave_, 0);
+    // A terminal that moves its cursor, whatever the tests were started on.
+    if (const char* term = std::getenv("TERM")) savedTerm_ = term;
+    setenv("TERM", "xterm", 1);
   }
   void TearDown() override {
+    if (savedTerm_) {
+      setenv("TERM", savedTerm_->c_str(), 1);
+    } else {
+      unsetenv("TERM");
+    }
     close(slave_);
     close(master_);
   }
   int master_ = -1;
   int slave_ = -1;
+  std::optional<std::string> savedTerm_;
 };
+
+TEST_F(OnATerminal, RefusesATerminalThatMovesNoCursor) {
+  setenv("TERM", "dumb", 1);
+  auto [passed, written] = checkWith(slave_, slave_, master_, programMemoryBytes);
+  EXPECT_FALSE(passed);
+  EXPECT_EQ(written, "Requires DOS #2.XX/3.XX\r\n");
+}
 
 TEST_F(OnATerminal, RefusesWhenTheMemoryCannotBeHad) {
   auto [passed, written] =

@@ -12,6 +12,8 @@
 #include "platform/source_location.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 /// The run-time errors the program raises, one line each and the only list
@@ -76,10 +78,27 @@ inline constexpr int every[] = {
 /// The place in the program where an error was raised, as reported.
 using ErrorPosition = std::uint16_t;
 
-/// A run-time error: its number and the place in the program that raised it.
+/// How a file stands in the way of a name the run must take.
+enum class Blocking {
+  othersFile,  ///< another user's file
+  ownFile,     ///< this user's, but not to be written (read-only, a folder)
+  inUse,       ///< this user's, held by another run writing it now
+};
+
+/// The file that stood at a name the run could not take, as the file system
+/// gave it when the error was raised: its name and its owner's number.
+struct BlockingFile {
+  std::string name;
+  std::uint32_t owner;
+  Blocking blocking;
+};
+
+/// A run-time error: its number and the place in the program that raised it;
+/// for a name held by a file the run may not take, that file.
 struct RunTimeError {
   int number;
   ErrorPosition errorPosition;
+  std::optional<BlockingFile> blockingFile = {};
 };
 
 /// Unwinds to the top of the program when the break request is acted on.

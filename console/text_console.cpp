@@ -5,6 +5,7 @@
 #include "console/text_files.h"
 #include "platform/tick_clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -65,11 +66,18 @@ void storeCharacter(std::uint8_t character, bool moreFollows) {
   if (++s.cursorColumn > platform::screenColumns) nextRow(moreFollows);
 }
 
-/// The codes the character output acts on instead of storing them.
-bool isControlCode(std::uint8_t code) {
+/// The codes the character output acts on instead of storing them, one bit
+/// each: all below 32.
+constexpr std::uint32_t controlCodes = [] {
   using namespace control_code;
-  return code == bell || (code >= tab && code <= carriageReturn) ||
-         (code >= cursorRight && code <= cursorDown);
+  std::uint32_t codes = 1u << bell;
+  for (std::uint8_t code = tab; code <= carriageReturn; ++code) codes |= 1u << code;
+  for (std::uint8_t code = cursorRight; code <= cursorDown; ++code) codes |= 1u << code;
+  return codes;
+}();
+
+bool isControlCode(std::uint8_t code) {
+  return code < 32 && ((controlCodes >> code) & 1u) != 0;
 }
 
 /// Stores the characters from `at` on, up to the next control code or the
@@ -79,11 +87,13 @@ std::size_t storeRun(std::string_view characters, std::size_t at) {
   platform::Screen& s = screen();
   platform::Row& row = s.row(s.cursorRow);
   auto column = static_cast<std::size_t>(s.cursorColumn - 1);
-  while (at < characters.size() && column < platform::screenColumns) {
+  constexpr auto columns = static_cast<std::size_t>(platform::screenColumns);
+  const std::size_t end =
+      at + std::min(characters.size() - at, column < columns ? columns - column : 0);
+  for (; at < end; ++at, ++column) {
     const auto character = static_cast<std::uint8_t>(characters[at]);
     if (isControlCode(character)) break;
-    row[column++] = platform::Cell{character, normalAttribute};
-    ++at;
+    row[column] = platform::Cell{character, normalAttribute};
   }
   s.cursorColumn = static_cast<int>(column) + 1;
   if (s.cursorColumn > platform::screenColumns) nextRow(at < characters.size());

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -87,7 +88,7 @@ OpenFile& fileOf(Integer number, Use use, std::source_location where) {
 
 /// How many written bytes gather before they are handed to the disk, and the
 /// page size they are handed over in.
-constexpr std::uint32_t writebackStep = 8u << 20;
+constexpr std::uint32_t writebackStep = 1u << 20;
 constexpr std::uint32_t pageSize = 4096;
 
 /// Starts the disk writing the whole pages the file has gathered, without
@@ -191,21 +192,61 @@ void handOverOnItsOwn() {
   }
 }
 
-/// Appends `bytes` to the file as one item, gathered with the items before it.
+/// Room at the end of the gathered bytes for an item of `size` bytes of
+/// `file`; the items gathered before it are handed over first when they are
+/// another file's or leave too little room. Null when the item is larger
+/// than the gathered bytes can ever hold.
+char* gatheredRoom(const OpenFile& file, std::size_t size) {
+  if (gathered.number != file.number || gathered.count == gathered.items.size() ||
+      size > gathered.bytes.size() - gathered.size) {
+    handOverOnItsOwn();
+    if (size > gathered.bytes.size()) return nullptr;
+    gathered.number = file.number;
+  }
+  return gathered.bytes.data() + gathered.size;
+}
+
+/// Notes the item of `size` bytes just placed in the gathered bytes' room.
+void noteGathered(std::size_t size, std::source_location where) {
+  gathered.size += size;
+  gathered.items[gathered.count++] = GatheredItem{gathered.size, where};
+}
+
+/// Appends `bytes` to the file as one item, gathered with the items before
+/// it, or at once when they are more than the gathered bytes can hold.
 void writeItem(OpenFile& file, std::string_view bytes, std::source_location where) {
   if (bytes.empty()) return;
-  if (gathered.number != file.number || gathered.count == gathered.items.size() ||
-      bytes.size() > gathered.bytes.size() - gathered.size)
-    handOverOnItsOwn();
-  if (bytes.size() > gathered.bytes.size()) {
+  char* room = gatheredRoom(file, bytes.size());
+  if (room == nullptr) {
     const GatheredItem whole{bytes.size(), where};
     writeItems(file, bytes, std::span(&whole, 1));
     return;
   }
-  gathered.number = file.number;
-  std::copy(bytes.begin(), bytes.end(), gathered.bytes.begin() + gathered.size);
-  gathered.size += bytes.size();
-  gathered.items[gathered.count++] = GatheredItem{gathered.size, where};
+  std::memcpy(room, bytes.data(), bytes.size());
+  noteGathered(bytes.size(), where);
+}
+
+/// The same for the bytes of `pieces`, one after the other: copied once,
+/// into the gathered bytes.
+void writeJoinedItem(OpenFile& file, std::initializer_list<std::string_view> pieces,
+                     std::source_location where) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  if (size == 0) return;
+  char* room = gatheredRoom(file, size);
+  if (room == nullptr) {
+    Text bytes;
+    bytes.reserve(size);
+    for (std::string_view piece : pieces) bytes.append(piece);
+    writeItem(file, bytes, where);
+    return;
+  }
+  for (std::string_view piece : pieces) {
+    if (piece.empty()) continue;
+    std::memcpy(room, piece.data(), piece.size());
+    room += piece.size();
+  }
+  noteGathered(size, where);
 }
 
 }  // namespace
@@ -238,7 +279,7 @@ void openProbe(Integer number, std::string_view name, std::source_location where
     opened = openRegularFile(prepared, files::OpenMode::createNew, where);
     if (opened.failed() && opened.error != EEXIST) break;
   }
-  if (opened.failed()) raiseFileError(opened.error, where);
+  if (opened.failed()) raiseOpenError(opened.error, prepared, where);
   enterFile(OpenFile{number, FileMode::probe, opened.descriptor, opened.identity(), prepared,
                      Text(), -1, 0, 0});
 }
@@ -262,8 +303,8 @@ void openForWriting(Integer number, std::string_view name, std::source_location 
   const bool madeNow = !opened.failed();
   if (opened.error == EEXIST)
     opened = openRegularFile(temporary, files::OpenMode::writeOrCreate, where);
-  if (opened.failed()) raiseFileError(opened.error, where);
-  refuseOthersFile(opened, madeNow, asideNameOf(prepared), where);
+  if (opened.failed()) raiseOpenError(opened.error, temporary, where);
+  refuseOthersFile(opened, temporary, madeNow, asideNameOf(prepared), where);
   lockForThisRun(opened, temporary, where);
   const files::Outcome emptied = files::truncateFile(opened.descriptor, 0);
   if (emptied.failed()) {
@@ -280,6 +321,11 @@ void fileWriteText(Integer number, std::string_view text, std::source_location w
   writeItem(fileOf(number, Use::writing, where), text, where);
 }
 
+void fileWriteJoined(Integer number, std::initializer_list<std::string_view> texts,
+                     std::source_location where) {
+  writeJoinedItem(fileOf(number, Use::writing, where), texts, where);
+}
+
 void fileWriteNumber(Integer number, Working value, std::source_location where) {
   OpenFile& file = fileOf(number, Use::writing, where);
   writeItem(file, printForm(value, where), where);
@@ -291,7 +337,10 @@ void fileWriteField4(Integer number, Working value, std::source_location where) 
 }
 
 void fileEndLine(Integer number, std::source_location where) {
-  writeItem(fileOf(number, Use::writing, where), "\r\n", where);
+  char* room = gatheredRoom(fileOf(number, Use::writing, where), 2);
+  room[0] = '\r';
+  room[1] = '\n';
+  noteGathered(2, where);
 }
 
 void fileSync(Integer number, std::source_location where) {

@@ -24,6 +24,7 @@
 #include "platform/source_location.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 /// The name handed to the file system: cut to 255 bytes, a-z raised to A-Z.
@@ -51,6 +52,10 @@ void openForWriting(Integer number, std::string_view name,
 /// Appends the bytes of a text, as they are.
 void fileWriteText(Integer number, std::string_view text,
                    std::source_location where = std::source_location::current());
+
+/// Appends the bytes of the texts, one after the other, as one item.
+void fileWriteJoined(Integer number, std::initializer_list<std::string_view> texts,
+                     std::source_location where = std::source_location::current());
 
 /// Appends printForm(value).
 void fileWriteNumber(Integer number, Working value,

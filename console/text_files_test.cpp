@@ -228,6 +228,64 @@ TEST_F(TextFiles, LengthComesFromTheFileSystemAndLeavesThePosition) {
   EXPECT_EQ(fileBytes("GROW.TXT.PART"), "abcd");
 }
 
+TEST_F(TextFiles, TheCloseRaisesItsFirstFailure) {
+  // Files made longer behind the program's back are cut at the close; when
+  // the hand-over before fails, or an earlier file's cut, that failure is the
+  // one raised, whatever fails after it.
+  using fake_files::Call;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    int number;
+  };
+  const Case cases[] = {
+      {"the hand-over fails, then the cut of a lengthened file",
+       [] {
+         fake_files::failWritesAt(0, EIO, false);
+         fake_files::failCall(Call::truncate, 1, EROFS);
+       },
+       72},
+      {"the hand-over fails, then the status before the cut",
+       [] {
+         fake_files::failWritesAt(0, ENOSPC, true);
+         fake_files::failCall(Call::status, 1, EIO);
+       },
+       61},
+      {"only the cut fails", [] { fake_files::failCall(Call::truncate, 1, EROFS); }, 70},
+      {"the cuts of both files fail",
+       [] {
+         fake_files::failCall(Call::truncate, 1, EROFS);
+         fake_files::failCall(Call::truncate, 2, EIO);
+       },
+       70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fake_files::reset();
+    openForWriting(2, "first.txt");
+    openForWriting(3, "second.txt");
+    fileWriteText(3, "3");
+    handOverFileItems();
+    fileWriteText(2, "items");
+    // Someone else writes on at the end of both files.
+    for (const char* name : {"FIRST.TXT.PART", "SECOND.TXT.PART"}) {
+      const int other = open(name, O_WRONLY | O_APPEND);
+      ASSERT_GE(other, 0);
+      ASSERT_EQ(write(other, "XYZ", 3), 3);
+      close(other);
+    }
+    c.plant();
+    EXPECT_EQ(runTimeErrorOf([] { closeAll(); }), c.number);
+    fake_files::reset();
+    // The table is empty all the same.
+    EXPECT_EQ(runTimeErrorOf([] { fileEndLine(2); }), 52);
+    EXPECT_EQ(runTimeErrorOf([] { fileEndLine(3); }), 52);
+    // The failed hand-over's error is kept for the console's next hand-over.
+    closeAll();
+  }
+}
+
 TEST_F(TextFiles, MisusedFileNumbersAndNamesAreRefused) {
   openProbe(2, "probe.txt");
   openForWriting(3, "written.txt");
@@ -295,6 +353,7 @@ TEST_F(TextFiles, FailuresOfOpensAreToldApartByKind) {
       {"a failure of no known kind", Call::open, EOVERFLOW, 51},
       {"the opened file's status: a device failure", Call::status, EIO, 72},
       {"the opened file's status: no memory", Call::status, ENOMEM, 7},
+      {"the opened file's status: the device gone (a stick pulled out)", Call::status, ENXIO, 57},
   };
   for (const Case& c : cases) {
     fake_files::failCall(c.call, 1, c.error);
@@ -352,9 +411,12 @@ TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKe
   // A full disk and a size limit take what fits, then fail; a device fails
   // a write whole.
   const Kind kinds[] = {
-      {"a full disk", ENOSPC, true, 61},  {"a file-size limit", EFBIG, true, 61},
-      {"a full quota", EDQUOT, true, 61}, {"a device failure", EIO, false, 72},
+      {"a full disk", ENOSPC, true, 61},
+      {"a file-size limit", EFBIG, true, 61},
+      {"a full quota", EDQUOT, true, 61},
+      {"a device failure", EIO, false, 72},
       {"no memory", ENOMEM, false, 7},
+      {"the device gone (a stick pulled out)", ENXIO, false, 57},
   };
   struct Place {
     const char* what;
@@ -384,26 +446,35 @@ TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKe
                    [] { fake_files::shortWrite(1, 5); }, 0, 0, items});
   cases.push_back({"the file takes nothing and reports no failure: it is full",
                    [] { fake_files::shortWrite(1, 0); }, 61, 1, ""});
-  for (const Case& c : cases) {
-    fake_files::reset();
-    openForWriting(2, "full.txt");
-    c.plant();
-    std::optional<RunTimeError> raised;
-    try {
-      fileWriteText(2, "12345678", itemPlaces[0]);
-      if (c.items == 3) {
-        fileWriteNumber(2, 7, itemPlaces[1]);
-        fileEndLine(2, itemPlaces[2]);
+  // The first item is one text, or two joined: a failure between its two
+  // pieces is still the first item's, and keeps what its one write would.
+  for (const bool joined : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string what = c.what + (joined ? ", the first item joined" : "");
+      fake_files::reset();
+      openForWriting(2, "full.txt");
+      c.plant();
+      std::optional<RunTimeError> raised;
+      try {
+        if (joined) {
+          fileWriteJoined(2, {"1234", "5678"}, itemPlaces[0]);
+        } else {
+          fileWriteText(2, "12345678", itemPlaces[0]);
+        }
+        if (c.items == 3) {
+          fileWriteNumber(2, 7, itemPlaces[1]);
+          fileEndLine(2, itemPlaces[2]);
+        }
+        closeAll();
+      } catch (const RunTimeError& error) {
+        raised = error;
       }
+      fake_files::reset();
       closeAll();
-    } catch (const RunTimeError& error) {
-      raised = error;
+      EXPECT_EQ(raised ? raised->number : 0, c.number) << what;
+      EXPECT_EQ(raised ? itemOf(*raised) : 0, c.item) << what;
+      EXPECT_EQ(fileBytes("FULL.TXT.PART"), c.kept) << what;
     }
-    fake_files::reset();
-    closeAll();
-    EXPECT_EQ(raised ? raised->number : 0, c.number) << c.what;
-    EXPECT_EQ(raised ? itemOf(*raised) : 0, c.item) << c.what;
-    EXPECT_EQ(fileBytes("FULL.TXT.PART"), c.kept) << c.what;
   }
 }
 
@@ -601,6 +672,23 @@ TEST_F(TextFiles, TheResultsTakeTheNameOnlyFromTheProbesEmptyFile) {
        [] { fake_files::renameOnlyReplacing(); },
        0,
        {{"R.TXT", results}}},
+      {"... where an empty file left at the aside name by a run that ended between its renames "
+       "is taken back",
+       [] {
+         fake_files::renameOnlyReplacing();
+         support::writeFile("R.TXT.PROBE", "");
+       },
+       0,
+       {{"R.TXT", results}}},
+      {"... where data left at the aside name stays",
+       [] {
+         fake_files::renameOnlyReplacing();
+         support::writeFile("R.TXT.PROBE", "someone's");
+       },
+       75,
+       {{"R.TXT", regularFile("")},
+        {"R.TXT.PROBE", regularFile("someone's")},
+        {"R.TXT.PART", results}}},
       {"... where a file saved while the name is free stays",
        [] {
          fake_files::renameOnlyReplacing();
@@ -651,6 +739,118 @@ TEST_F(TextFiles, TheResultsTakeTheNameOnlyFromTheProbesEmptyFile) {
   }
 }
 
+/// The error `action` raises, with the file it names as standing in the way.
+std::optional<RunTimeError> raisedBy(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunTimeError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+TEST_F(TextFiles, AccessRefusedNamesTheFileInTheWayWithItsOwner) {
+  using fake_files::Call;
+  const std::uint32_t me = geteuid();
+  const std::uint32_t other = me + 1;
+  struct Case {
+    const char* what;
+    std::function<void()> plant;   ///< before the file calls
+    std::function<void()> action;  ///< what raises 75
+    std::optional<BlockingFile> named;
+  };
+  const Case cases[] = {
+      {"the probe of a file this user may not write",
+       [] {
+         support::writeFile("R.TXT", "results");
+         fake_files::failCall(Call::open, 1, EACCES);
+       },
+       [] { openProbe(2, "r.txt"); }, BlockingFile{"R.TXT", me, Blocking::ownFile}},
+      {"the probe of another user's file",
+       [other] {
+         support::writeFile("R.TXT", "");
+         fake_files::runAs(other);
+         fake_files::failCall(Call::open, 1, EACCES);
+       },
+       [] { openProbe(2, "r.txt"); }, BlockingFile{"R.TXT", me, Blocking::othersFile}},
+      {"a folder at the name", [] { fs::create_directory("R.TXT"); }, [] { openProbe(2, "r.txt"); },
+       BlockingFile{"R.TXT", me, Blocking::ownFile}},
+      {"a folder that takes no new file: nothing in the way",
+       [] { fake_files::failCall(Call::open, 2, EACCES); }, [] { openProbe(2, "r.txt"); },
+       std::nullopt},
+      {"another user's temporary file",
+       [other] {
+         support::writeFile("R.TXT.PART", "theirs");
+         fake_files::runAs(other);
+       },
+       [] { openForWriting(2, "r.txt"); }, BlockingFile{"R.TXT.PART", me, Blocking::othersFile}},
+      {"a temporary file another run is writing", [] { openForWriting(3, "r.txt"); },
+       [] { openForWriting(2, "r.txt"); }, BlockingFile{"R.TXT.PART", me, Blocking::inUse}},
+      {"another user's file saved at the name during the writing",
+       [other] {
+         fake_files::runAs(other);
+         fake_files::beforeCall(Call::rename, 1, [] { saveAsNewFile("R.TXT", "theirs"); });
+       },
+       [] {
+         openForWriting(2, "r.txt");
+         renameFile(2);
+       },
+       BlockingFile{"R.TXT", me, Blocking::othersFile}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fake_files::reset();
+    c.plant();
+    const std::optional<RunTimeError> raised = raisedBy(c.action);
+    closeAll();
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->number, 75);
+    ASSERT_EQ(raised->blockingFile.has_value(), c.named.has_value());
+    if (!c.named) continue;
+    EXPECT_EQ(raised->blockingFile->name, c.named->name);
+    EXPECT_EQ(raised->blockingFile->owner, c.named->owner);
+    EXPECT_EQ(raised->blockingFile->blocking, c.named->blocking);
+  }
+  fake_files::reset();
+}
+
+TEST_F(TextFiles, AProbesFileThatCannotBeOpenedIsRefusedAtTheRenameNotBeforeWriting) {
+  // The open that holds the probe's empty file from the start of the writing
+  // is refused: the results are written all the same, and only the rename,
+  // which may not replace a file it does not hold, is refused.
+  struct Case {
+    const char* what;
+    int error;
+  };
+  const Case cases[] = {
+      {"an immutable file, or a volume that refuses the open (EPERM)", EPERM},
+      {"a file this user may not write (EACCES)", EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    fake_files::reset();
+    openProbe(2, "r.txt");
+    closeAll();
+    // The first open makes the temporary file; the second is the hold's.
+    const std::size_t opensBefore = fake_files::callsMade(fake_files::Call::open);
+    fake_files::failCall(fake_files::Call::open, 2, c.error);
+    EXPECT_EQ(runTimeErrorOf([] { openForWriting(2, "r.txt"); }), std::nullopt);
+    EXPECT_EQ(fake_files::callsMade(fake_files::Call::open), opensBefore + 2);
+    EXPECT_EQ(runTimeErrorOf([] {
+                fileWriteText(2, "results");
+                fileSync(2);
+              }),
+              std::nullopt);
+    EXPECT_EQ(runTimeErrorOf([] { renameFile(2); }), 75);
+    closeAll();
+    EXPECT_EQ(folderState(),
+              (std::map<std::string, std::string>{{"R.TXT", regularFile("")},
+                                                  {"R.TXT.PART", regularFile("results")}}));
+  }
+}
+
 TEST_F(TextFiles, AFolderRemovedIsError76BeforeTheProbeAndDuringTheRadix) {
   // The run's folder is removed with the run in it.
   struct Case {
@@ -688,10 +888,15 @@ TEST_F(TextFiles, AVolumeThatGivesEveryFileOneOwnerIsWrittenAsThisUsersOwn) {
   struct Case {
     const char* what;
     const char* left;  ///< a temporary file left by an earlier run, or nullptr
+    /// The probe's empty file left at the aside name too, as by a run
+    /// killed between its two renames.
+    bool probeLeft = false;
   };
   const Case cases[] = {
       {"a new temporary file", nullptr},
       {"one left by a run that ended early", "the earlier run's part"},
+      {"one left by a run killed between its renames, the probe's empty file aside",
+       "the earlier run's part", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -702,7 +907,8 @@ TEST_F(TextFiles, AVolumeThatGivesEveryFileOneOwnerIsWrittenAsThisUsersOwn) {
     if (c.left != nullptr) support::writeFile("U.TXT.PART", c.left);
     openProbe(2, "u.txt");
     closeAll();
-    openForWriting(2, "u.txt");
+    if (c.probeLeft) support::writeFile("U.TXT.PROBE", "");
+    ASSERT_EQ(runTimeErrorOf([] { openForWriting(2, "u.txt"); }), std::nullopt);
     // Learning the owner touched nothing but the run's own aside name.
     EXPECT_EQ(folderState(), (std::map<std::string, std::string>{{"U.TXT", regularFile("")},
                                                                  {"U.TXT.PART", regularFile("")}}));
@@ -737,8 +943,16 @@ TEST_F(TextFiles, ItemsOfEveryKindReachTheFileInOrder) {
   fileEndLine(2);
   fileWriteText(2, "");
   fileEndLine(2);
+  // Texts joined into one item, one of them longer than the gathered items
+  // can hold.
+  const std::string large((1 << 20) + 3, 'z');
+  fileWriteJoined(2, {"", "ab", "", "c"});
+  fileWriteJoined(2, {});
+  fileWriteJoined(2, {"0", large, "9"});
+  fileEndLine(2);
   closeAll();
-  EXPECT_EQ(fileBytes("ITEMS.TXT.PART"), std::string(5000, 'x') + " 7   12\r\n\r\n");
+  EXPECT_EQ(fileBytes("ITEMS.TXT.PART"),
+            std::string(5000, 'x') + " 7   12\r\n\r\nabc0" + large + "9\r\n");
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ TEST(CommandLine, AnythingElseIsAUsageErrorNamingTheFirstUnexpectedArgument) {
       {{"\xe2\x80\xae"
         "txt"},
        "?txt"},
+      {{"\xf6\x80\x80\x80"
+        "x"},
+       "????x"},
       {{"--help=x"}, "--help=x"},
       {{"--csv"}, "--csv"},
       {{"--csv", "--help"}, "--csv"},

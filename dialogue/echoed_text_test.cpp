@@ -40,6 +40,9 @@ TEST(EchoedText, WhatATerminalWouldActOnIsShownAsAQueryMark) {
       {"an overlong form of RLO", "\xe0\x80\xae", "???"},
       {"a surrogate", "\xed\xa0\x80", "???"},
       {"past U+10FFFF", "\xf4\x90\x80\x80", "????"},
+      {"the lead byte F5, past every character", "a\xf5\x80\x80\x80z", "a????z"},
+      {"the lead byte F7", "\xf7\xbf\xbf\xbf", "????"},
+      {"the lead byte F8", "\xf8\x88\x80\x80\x80", "?????"},
       {"a character cut short", "a\xe2\x80z", "a??z"},
       {"a character cut short at the end", "a\xce", "a?"},
   };

@@ -5,6 +5,8 @@
 
 #include "dialogue/run_driver.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,8 +15,22 @@
 /// the folder the run was writing in; after the
 /// normal end, one line naming the folder that holds the files; after a
 /// break, nothing. Control characters in the folder's name show as '?'.
-std::string endNote(const RunEnd& end, std::string_view folder);
+///
+/// When a file held a name the run had to take, each language's line is
+/// followed by one that names the file and, when it is another user's, that
+/// user (`ownerName`, the user database's name for the owner; its number
+/// when the database has none), and says what to do next.
+std::string endNote(const RunEnd& end, std::string_view folder,
+                    const std::optional<std::string>& ownerName = {});
+
+/// endNote in the folder the run writes in, with the owner of the file that
+/// held a name as the user database names it.
+std::string endNoteNow(const RunEnd& end);
 
 /// The folder the run writes its files in, the current one ("?" when it
 /// cannot be named, for one removed under the run).
 std::string currentFolder();
+
+/// The name the user database gives the user of that number; nothing when
+/// it has none.
+std::optional<std::string> userName(std::uint32_t user);

@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
   platform::stopPlatform();
 #ifndef __EMSCRIPTEN__
   // The page tells its own end beside the screen.
-  std::fputs(endNote(end, currentFolder()).c_str(), stderr);
+  std::fputs(endNoteNow(end).c_str(), stderr);
 #endif
   return end.status;
 }

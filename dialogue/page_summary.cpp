@@ -1,6 +1,6 @@
 // The page's summary of a denominator: one radix's row of the summary, with
 // the period of 1/B and the rotation marks for its picture, handed to
-// platform/page/browser_summary.js as JSON text.
+// platform/page/summary_view.js as JSON text, with the columns the page shows.
 
 #include "expansion/period_finder.h"
 #include "expansion/summary.h"

@@ -142,7 +142,10 @@ RunEnd runProgramToEnd() {
   } catch (const RunTimeError& error) {
     const RunTimeError reported = errorReport(error);
     programEnd();
-    return {.status = 1, .finished = false, .reportedError = reported.number};
+    return {.status = 1,
+            .finished = false,
+            .reportedError = reported.number,
+            .blockingFile = reported.blockingFile};
   } catch (const BreakRequest&) {
     programEnd();
     return {.status = 0, .finished = false, .reportedError = {}};

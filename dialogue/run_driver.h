@@ -2,6 +2,7 @@
 // every radix, lowest first, the start-over when results exist, the end.
 #pragma once
 
+#include "console/run_errors.h"
 #include "expansion/period_finder.h"
 
 #include <optional>
@@ -26,6 +27,9 @@ struct RunEnd {
   bool finished;
   /// After a run-time error: the number its report gave.
   std::optional<int> reportedError;
+  /// After a run-time error of a name the run could not take: the file that
+  /// held it.
+  std::optional<BlockingFile> blockingFile = {};
 };
 
 /// Runs the program to its end, however it ends (normal end, run-time error,

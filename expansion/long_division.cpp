@@ -22,7 +22,7 @@ const RemainderTable& remainderTable() {
 FractionExpansion divideFraction(Integer n, Denominator denominator, Radix radix) {
   clearRemainderTable(checkedSub(denominator, 1));
   Integer position = 0;
-  DigitString digits;
+  Text digits;
   Integer r = n;
   for (;;) {
     if (element(table, r) != 0) break;
@@ -36,7 +36,7 @@ FractionExpansion divideFraction(Integer n, Denominator denominator, Radix radix
     digits += digitCharacter(q);
   }
   FractionExpansion expansion;
-  expansion.digits = std::move(digits);
+  expansion.digits.lead = std::move(digits);
   expansion.terminating = r == 0;
   expansion.periodLength = checkedSub(checkedAdd(position, 1), element(table, r));
   expansion.periodStart = r;
@@ -48,7 +48,8 @@ std::vector<Integer> searchRotationStarts(const FractionExpansion& expansion,
   // Only a digit string that is all period (a terminating one has period 0,
   // one with a pre-period more digits than period), as long as the first
   // period, can be one of its rotations.
-  bool wholePeriod = std::size_t(expansion.periodLength) == expansion.digits.size();
-  if (!wholePeriod || expansion.digits.size() != std::size_t(firstPeriod.length)) return {};
-  return compareEveryStart(expansion.digits, firstPeriod);
+  const std::size_t count = digitCount(expansion.digits);
+  bool wholePeriod = std::size_t(expansion.periodLength) == count;
+  if (!wholePeriod || count != std::size_t(firstPeriod.length)) return {};
+  return compareEveryStart(digitText(expansion.digits), firstPeriod);
 }

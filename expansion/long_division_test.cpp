@@ -8,7 +8,7 @@ namespace {
 
 TEST(LongDivision, WorkedExampleOneSeventh) {
   FractionExpansion expansion = divideFraction(1, 7, 10);
-  EXPECT_EQ(expansion.digits, "142857");
+  EXPECT_EQ(digitText(expansion.digits), "142857");
   EXPECT_FALSE(expansion.terminating);
   EXPECT_EQ(expansion.periodLength, 6);
   EXPECT_EQ(expansion.periodStart, 1);
@@ -21,7 +21,7 @@ TEST(LongDivision, WorkedExampleOneSeventh) {
 // move after it, so the period length is 0.
 TEST(LongDivision, WorkedExampleOneHalfInRadixTwo) {
   FractionExpansion expansion = divideFraction(1, 2, 2);
-  EXPECT_EQ(expansion.digits, "10");
+  EXPECT_EQ(digitText(expansion.digits), "10");
   EXPECT_TRUE(expansion.terminating);
   EXPECT_EQ(expansion.periodLength, 0);
   EXPECT_EQ(remainderTable().slots[1], 1);

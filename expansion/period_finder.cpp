@@ -40,6 +40,16 @@ bool periodStartInPlan(const RadixPlan& plan, Integer r) {
 
 }  // namespace
 
+std::size_t digitCount(const DigitString& digits) {
+  return digits.lead.size() + digits.cycle.size();
+}
+
+Text digitText(const DigitString& digits) {
+  Text text;
+  text.reserve(digitCount(digits));
+  return text.append(digits.lead).append(digits.cycle);
+}
+
 DivisionStep divideStep(Integer remainder, Denominator denominator, Radix radix) {
   DivisionStep step;
   step.remainder = remainder;
@@ -92,9 +102,10 @@ FractionExpansion findPeriod(Integer n, const RadixPlan& p) {
   for (; p.cycleLength[at(entry)] == 0; ++before) entry = Integer(p.next[at(entry)]);
   std::size_t length = std::size_t(p.cycleLength[at(entry)]);
   FractionExpansion expansion;
-  expansion.digits.reserve(before + length);
-  for (Integer r = n; r != entry; r = Integer(p.next[at(r)])) expansion.digits += p.digit[at(r)];
-  expansion.digits.append(&p.cycleDigits[std::size_t(p.digitAt[at(entry)])], length);
+  expansion.digits.lead.reserve(before);
+  for (Integer r = n; r != entry; r = Integer(p.next[at(r)]))
+    expansion.digits.lead += p.digit[at(r)];
+  expansion.digits.cycle = {&p.cycleDigits[std::size_t(p.digitAt[at(entry)])], length};
   expansion.terminating = entry == 0;
   expansion.periodLength = expansion.terminating ? Integer{0} : Integer(length);
   expansion.periodStart = entry;
@@ -123,12 +134,13 @@ FirstPeriod keepFirstPeriod(const FractionExpansion& expansion) {
   FirstPeriod first;
   first.length = expansion.periodLength;
   first.periodStart = expansion.periodStart;
-  Text period = expansion.digits.substr(expansion.digits.size() - std::size_t(first.length));
+  const Text digits = digitText(expansion.digits);
+  Text period = digits.substr(digits.size() - std::size_t(first.length));
   first.doubledPeriod = period + period;
   return first;
 }
 
-std::vector<Integer> compareEveryStart(const DigitString& digits, const FirstPeriod& firstPeriod) {
+std::vector<Integer> compareEveryStart(std::string_view digits, const FirstPeriod& firstPeriod) {
   std::vector<Integer> starts;
   for (Integer i = 1; i <= firstPeriod.length; ++i) {
     if (firstPeriod.doubledPeriod.compare(std::size_t(i - 1), digits.size(), digits) == 0)
@@ -140,12 +152,13 @@ std::vector<Integer> compareEveryStart(const DigitString& digits, const FirstPer
 std::vector<Integer> findRotationStarts(const RadixPlan& plan, const FractionExpansion& expansion,
                                         const FirstPeriod& firstPeriod) {
   std::vector<Integer> starts;
-  bool wholePeriod = std::size_t(expansion.periodLength) == expansion.digits.size();
-  if (!wholePeriod || expansion.digits.size() != std::size_t(firstPeriod.length)) return starts;
+  const std::size_t count = digitCount(expansion.digits);
+  bool wholePeriod = std::size_t(expansion.periodLength) == count;
+  if (!wholePeriod || count != std::size_t(firstPeriod.length)) return starts;
   Integer from = firstPeriod.periodStart;
   Integer to = expansion.periodStart;
   if (!periodStartInPlan(plan, from) || !periodStartInPlan(plan, to))
-    return compareEveryStart(expansion.digits, firstPeriod);
+    return compareEveryStart(digitText(expansion.digits), firstPeriod);
   // The digits of a fraction with no pre-period are the value of n/B in the
   // radix, so equal digit strings mean equal numerators: only a fraction
   // whose remainders run round the first period's cycle can match, and then

@@ -6,13 +6,15 @@
 // radix: every remainder's digit and successor, and the cycles that the
 // remainders run through, each cycle's digits written twice. A fraction's
 // digits are then its few digits before the cycle it enters, followed by one
-// turn of that cycle copied whole. The plan is a value the caller holds and
+// turn of that cycle, seen where it lies in the plan. The plan is a value the caller holds and
 // hands to each call, so a result never comes from another radix's plan.
 #pragma once
 
 #include "console/numeric_rules.h"
 #include "platform/cp737.h"
 
+#include <cstddef>
+#include <string_view>
 #include <vector>
 
 /// The denominator B, lowestDenominator .. highestDenominator.
@@ -38,8 +40,22 @@ constexpr bool validDenominator(int denominator) {
 constexpr bool validRadix(int radix) {
   return radix >= lowestRadix && radix <= highestRadix;
 }
-/// The digits after the radix point, one character per digit.
-using DigitString = Text;
+/// The digits after the radix point, one character per digit:
+/// those of `lead`, then those of `cycle`. From a radix's plan, `lead` holds
+/// the few digits before the cycle the fraction enters (at most 13, within
+/// the text's own room) and `cycle` is one turn of that cycle where it lies
+/// in the plan, good for as long as the plan is: the digits are copied only
+/// into their file. The long division of the tests holds them all in `lead`.
+struct DigitString {
+  Text lead;
+  std::string_view cycle;
+};
+
+/// The number of digits.
+std::size_t digitCount(const DigitString& digits);
+
+/// The digits as one text.
+Text digitText(const DigitString& digits);
 
 /// Every digit is one character "0" .. "9", which the results files, the
 /// screen's forms and the summary all take for granted: a radix above ten
@@ -128,15 +144,17 @@ DivisionSteps divisionSteps(Integer n, const RadixPlan& plan);
 RadixPlan makeRadixPlan(Denominator denominator, Radix radix);
 
 /// Expands n/B in the plan's radix; requires 1 <= n <= B-1 (run-time error
-/// 5 otherwise).
+/// 5 otherwise). The digits' cycle lies in the plan, so the plan must outlive
+/// the expansion: a plan about to go is refused when the code is compiled.
 FractionExpansion findPeriod(Integer n, const RadixPlan& plan);
+FractionExpansion findPeriod(Integer n, const RadixPlan&& plan) = delete;
 
 /// The first period of a radix, from the expansion of its fraction 1/B.
 FirstPeriod keepFirstPeriod(const FractionExpansion& expansion);
 
 /// The 1-based starts, ascending, of the doubled first period at which
 /// `digits`, as long as the period, stand: every start compared in turn.
-std::vector<Integer> compareEveryStart(const DigitString& digits, const FirstPeriod& firstPeriod);
+std::vector<Integer> compareEveryStart(std::string_view digits, const FirstPeriod& firstPeriod);
 
 /// The 1-based positions, ascending, at which the fraction's whole digit
 /// string stands in the doubled first period. Only a fraction whose whole

@@ -28,7 +28,13 @@ const Expander expanders[] = {
        return searchRotationStarts(expansion, first);
      }},
     {"plan",
-     [](Integer n, Denominator b, Radix radix) { return findPeriod(n, makeRadixPlan(b, radix)); },
+     [](Integer n, Denominator b, Radix radix) {
+       // The expansion outlives the plan here: its digits are copied whole.
+       const RadixPlan plan = makeRadixPlan(b, radix);
+       FractionExpansion expansion = findPeriod(n, plan);
+       expansion.digits = {digitText(expansion.digits), {}};
+       return expansion;
+     },
      [](Denominator b, Radix radix, const FractionExpansion& expansion, const FirstPeriod& first) {
        return findRotationStarts(makeRadixPlan(b, radix), expansion, first);
      }},
@@ -73,9 +79,9 @@ TEST(PeriodFinder, ExpansionsOfFractions) {
                    << expander.name << ": " << c.n << "/" << c.denominator << " radix " << c.radix);
       FractionExpansion expansion = expander.expand(c.n, c.denominator, c.radix);
       if (c.digits) {
-        EXPECT_EQ(expansion.digits, c.digits);
+        EXPECT_EQ(digitText(expansion.digits), c.digits);
       } else {
-        EXPECT_EQ(expansion.digits.size(), std::size_t(c.periodLength));
+        EXPECT_EQ(digitCount(expansion.digits), std::size_t(c.periodLength));
       }
       EXPECT_EQ(expansion.terminating, c.terminating);
       EXPECT_EQ(expansion.periodLength, c.periodLength);
@@ -88,21 +94,25 @@ TEST(PeriodFinder, DigitCharactersAreTheLastCharacterOfSignedForm) {
   // q/10 in radix 10 has the single digit q, then the final 0.
   for (Integer q = 1; q <= 9; ++q) {
     Text expected = {signedForm(q).back(), signedForm(0).back()};
-    EXPECT_EQ(divideFraction(q, 10, 10).digits, expected);
-    EXPECT_EQ(findPeriod(q, makeRadixPlan(10, 10)).digits, expected);
+    EXPECT_EQ(digitText(divideFraction(q, 10, 10).digits), expected);
+    const RadixPlan plan = makeRadixPlan(10, 10);
+    EXPECT_EQ(digitText(findPeriod(q, plan).digits), expected);
   }
 }
 
 TEST(PeriodFinder, FirstPeriodIsWrittenTwice) {
-  FirstPeriod seventh = keepFirstPeriod(findPeriod(1, makeRadixPlan(7, 10)));
+  const RadixPlan tens = makeRadixPlan(7, 10);
+  FirstPeriod seventh = keepFirstPeriod(findPeriod(1, tens));
   EXPECT_EQ(seventh.doubledPeriod, "142857142857");
   EXPECT_EQ(seventh.length, 6);
   EXPECT_EQ(seventh.periodStart, 1);
-  FirstPeriod sixth = keepFirstPeriod(findPeriod(1, makeRadixPlan(6, 10)));
+  const RadixPlan sixes = makeRadixPlan(6, 10);
+  FirstPeriod sixth = keepFirstPeriod(findPeriod(1, sixes));
   EXPECT_EQ(sixth.doubledPeriod, "66");
   EXPECT_EQ(sixth.length, 1);
   EXPECT_EQ(sixth.periodStart, 4);
-  FirstPeriod quarter = keepFirstPeriod(findPeriod(1, makeRadixPlan(4, 10)));
+  const RadixPlan fours = makeRadixPlan(4, 10);
+  FirstPeriod quarter = keepFirstPeriod(findPeriod(1, fours));
   EXPECT_EQ(quarter.doubledPeriod, "");
   EXPECT_EQ(quarter.length, 0);
 }
@@ -149,9 +159,9 @@ TEST(PeriodFinder, RotationStartsOnlyForWholePeriods) {
 TEST(PeriodFinder, RotationOfADigitStringWithNoKnownStartIsSearched) {
   const RadixPlan plan = makeRadixPlan(7, 10);
   FirstPeriod seventh = keepFirstPeriod(findPeriod(1, plan));
-  EXPECT_EQ(findRotationStarts(plan, FractionExpansion{"285714", false, 6}, seventh),
+  EXPECT_EQ(findRotationStarts(plan, FractionExpansion{{"285714", {}}, false, 6}, seventh),
             std::vector<Integer>{3});
-  EXPECT_EQ(findRotationStarts(plan, FractionExpansion{"285715", false, 6}, seventh),
+  EXPECT_EQ(findRotationStarts(plan, FractionExpansion{{"285715", {}}, false, 6}, seventh),
             std::vector<Integer>{});
 }
 
@@ -164,9 +174,9 @@ TEST(PeriodFinder, EachPlanKeepsItsOwnRadix) {
   FractionExpansion inThrees = findPeriod(2, threes);
   FractionExpansion twoSevenths = findPeriod(2, tens);
   findPeriod(5, threes);
-  EXPECT_EQ(twoSevenths.digits, "285714");
+  EXPECT_EQ(digitText(twoSevenths.digits), "285714");
   EXPECT_EQ(findRotationStarts(tens, twoSevenths, seventh), std::vector<Integer>{3});
-  EXPECT_EQ(inThrees.digits, divideFraction(2, 7, 3).digits);
+  EXPECT_EQ(digitText(inThrees.digits), digitText(divideFraction(2, 7, 3).digits));
 }
 
 TEST(PeriodFinder, ArgumentsOutsideTheirRangesAreRefused) {
@@ -180,7 +190,8 @@ TEST(PeriodFinder, ArgumentsOutsideTheirRangesAreRefused) {
         Arguments{1, highestDenominator + 1, 10}, Arguments{1, 7, lowestRadix - 1},
         Arguments{1, 7, highestRadix + 1}}) {
     try {
-      findPeriod(a.n, makeRadixPlan(a.denominator, a.radix));
+      const RadixPlan plan = makeRadixPlan(a.denominator, a.radix);
+      findPeriod(a.n, plan);
       ADD_FAILURE() << a.n << "/" << a.denominator << " radix " << a.radix;
     } catch (const RunTimeError& error) {
       EXPECT_EQ(error.number, 5);
@@ -202,7 +213,8 @@ void expectSameAsLongDivision(Denominator b, Radix radix, const std::vector<Inte
   for (Integer n : numerators) {
     FractionExpansion slow = divideFraction(n, b, radix);
     FractionExpansion fast = findPeriod(n, plan);
-    ASSERT_EQ(fast.digits, slow.digits) << n << "/" << b << " radix " << radix;
+    ASSERT_EQ(digitText(fast.digits), digitText(slow.digits))
+        << n << "/" << b << " radix " << radix;
     ASSERT_EQ(fast.terminating, slow.terminating) << n << "/" << b << " radix " << radix;
     ASSERT_EQ(fast.periodLength, slow.periodLength) << n << "/" << b << " radix " << radix;
     ASSERT_EQ(fast.periodStart, slow.periodStart) << n << "/" << b << " radix " << radix;
@@ -287,7 +299,7 @@ TEST(PeriodFinder, LengthsAgreeWithNumberTheory) {
       for (int n = 1; n < b; ++n) {
         const Prediction& prediction = byDenominator[radix][std::size_t(b / std::gcd(n, b))];
         FractionExpansion expansion = findPeriod(Integer(n), plan);
-        int length = int(expansion.digits.size());
+        int length = int(digitCount(expansion.digits));
         if (prediction.period) {
           ASSERT_FALSE(expansion.terminating) << n << "/" << b << " radix " << radix;
           ASSERT_EQ(expansion.periodLength, *prediction.period)

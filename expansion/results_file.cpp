@@ -63,7 +63,7 @@ void writeFractionBody(const FractionExpansion& expansion, const std::vector<Int
   fileEndLine(resultsFile);
   fileWriteText(resultsFile, digitsText);
   fileEndLine(resultsFile);
-  fileWriteText(resultsFile, expansion.digits);
+  fileWriteJoined(resultsFile, {expansion.digits.lead, expansion.digits.cycle});
   fileEndLine(resultsFile);
   for (Integer position : positions) {
     fileWriteText(resultsFile, rotationText);

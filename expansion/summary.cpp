@@ -19,12 +19,13 @@ constexpr std::size_t lineColumns = 80;
 /// final "0") when it terminates.
 int digitsBeforePeriod(const FractionExpansion& expansion) {
   std::size_t period = expansion.terminating ? 1 : std::size_t(expansion.periodLength);
-  return int(expansion.digits.size() - period);
+  return int(digitCount(expansion.digits) - period);
 }
 
 /// A fraction whose whole digit string is its period.
 bool purelyPeriodic(const FractionExpansion& expansion) {
-  return !expansion.terminating && expansion.digits.size() == std::size_t(expansion.periodLength);
+  return !expansion.terminating &&
+         digitCount(expansion.digits) == std::size_t(expansion.periodLength);
 }
 
 /// The columns a UTF-8 text takes on a terminal: one per character (the
@@ -161,6 +162,10 @@ std::string longestPeriodLines(int denominator, const std::vector<RadixSummary>&
 }
 
 }  // namespace
+
+std::string wrappedSentence(std::string_view sentence, std::size_t width) {
+  return wrapped(sentence, width);
+}
 
 RadixRangeWords radixRangeWords() {
   const std::string lowest = std::to_string(lowestRadix);

@@ -8,6 +8,7 @@
 // without the program's numeric types.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,11 @@ int longestPossiblePeriod(int denominator);
 /// have in any radix, λ(B) digits (B - 1 for a prime B), and name the
 /// radixes where it has it.
 std::string summaryTable(int denominator, const std::vector<RadixSummary>& rows);
+
+/// `sentence` cut at its spaces into lines of at most `width` columns each
+/// (a word wider than that on a line of its own), never right after "=" or
+/// "−": "B − 1 = 6" breaks only before "B", "−" or "=".
+std::string wrappedSentence(std::string_view sentence, std::size_t width);
 
 /// The header line of the CSV form, with its line end.
 std::string summaryCsvHeader();

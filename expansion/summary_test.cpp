@@ -199,6 +199,19 @@ TEST(Summary, TheClosingSentencesGiveTheLongestPeriodAnyRadixCouldReach) {
                 "σύστημα.\n"
                 "The longest period 1/8 can have in any radix is λ(8) = 2 digits, reached in\n"
                 "ternary (3), quinary (5) and septenary (7).\n"},
+           // A Greek line of exactly 80 columns.
+           Case{17,
+                "Η περίοδος του 1/17 έχει το μέγιστο δυνατό μήκος, Β − 1 = 16 ψηφία, στο τριαδικό\n"
+                "(3), στο πενταδικό (5), στο εξαδικό (6), στο επταδικό (7) και στο δεκαδικό (10)\n"
+                "σύστημα.\n"
+                "The period of 1/17 is as long as it can be, B − 1 = 16 digits, in ternary (3),\n"
+                "quinary (5), senary (6), septenary (7) and decimal (10).\n"},
+           // An English line of exactly 80 columns.
+           Case{37,
+                "Η περίοδος του 1/37 έχει το μέγιστο δυνατό μήκος, Β − 1 = 36 ψηφία, στο δυαδικό\n"
+                "(2) και στο πενταδικό (5) σύστημα.\n"
+                "The period of 1/37 is as long as it can be, B − 1 = 36 digits, in binary (2) and\n"
+                "quinary (5).\n"},
            // 2018 = 2 · 1009: λ = 1008, which none of the radixes 2 .. 10 reaches.
            Case{2018,
                 "Η μεγαλύτερη περίοδος που μπορεί να έχει το 1/2018 σε μια βάση είναι λ(2018)\n"
@@ -214,6 +227,24 @@ TEST(Summary, TheClosingSentencesGiveTheLongestPeriodAnyRadixCouldReach) {
     std::string table = summaryTable(c.denominator, summarizeRadixes(c.denominator));
     EXPECT_TRUE(table.ends_with("\n\n" + std::string(c.sentences))) << table;
   }
+}
+
+TEST(Summary, SentencesAreCutAtSpacesToTheWidthNeverRightAfterAnEqualsOrMinusSign) {
+  struct Case {
+    const char* what;
+    std::string_view sentence;
+    std::size_t width;
+    std::string_view lines;
+  };
+  for (const Case& c : {
+           Case{"a line that fills the width", "ab cd ef", 8, "ab cd ef"},
+           Case{"a column too many", "ab cd efg", 8, "ab cd\nefg"},
+           Case{"columns, not bytes", "αβ γδ εζ", 8, "αβ γδ εζ"},
+           Case{"never right after −", "B − 1 = 6", 3, "B\n− 1\n= 6"},
+           Case{"never right after =", "x = 12 y", 4, "x\n= 12\ny"},
+           Case{"a word wider than the line stays whole", "abcdef g", 3, "abcdef\ng"},
+       })
+    EXPECT_EQ(wrappedSentence(c.sentence, c.width), c.lines) << c.what;
 }
 
 TEST(Summary, NoLineOfTheTableIsWiderThanAnEightyColumnTerminal) {

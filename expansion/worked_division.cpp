@@ -77,11 +77,12 @@ WorkedDivision workDivision(int numerator, int denominator, int radix) {
   division.terminates = expansion.terminating;
   division.period = expansion.periodLength;
   const std::size_t periodDigits = division.terminates ? 1 : std::size_t(division.period);
-  division.preperiod = int(expansion.digits.size() - periodDigits);
-  const std::string before = expansion.digits.substr(0, std::size_t(division.preperiod));
+  const std::string digits = digitText(expansion.digits);
+  division.preperiod = int(digits.size() - periodDigits);
+  const std::string before = digits.substr(0, std::size_t(division.preperiod));
   division.expansion = division.terminates
                            ? "0." + before
-                           : "0." + before + "(" + expansion.digits.substr(before.size()) + ")";
+                           : "0." + before + "(" + digits.substr(before.size()) + ")";
   return division;
 }
 

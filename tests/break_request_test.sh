@@ -5,7 +5,7 @@
 # the next fixed point with exit status 0: the radix being written keeps its
 # partial data under the temporary name and its final name stays empty, the
 # radixes before it are complete, the terminal gets its modes back and shows
-# the cursor.
+# the cursor, at the start of an empty line for the shell's prompt.
 # Usage: break_request_test.sh BUILD_FOLDER
 # Time limit: 120 s
 source "$(dirname "$0")/support/harness.sh" "$1"
@@ -23,9 +23,15 @@ deliver() {
   esac
 }
 
-# After a break with the terminal still there: the modes and the cursor.
+# After a break with the terminal still there: the modes and the cursor,
+# left at the start of an empty line, where the shell's prompt will start.
 terminal_checks() {
-  [ "$2" = hangup ] || terminal_restored "$1"
+  [ "$2" != hangup ] || return 0
+  terminal_restored "$1"
+  local x y
+  read -r x y < <(tmx "$1" display-message -p -t run '#{cursor_x} #{cursor_y}')
+  [ "$x" = 0 ] && [ -z "$(screen "$1" | sed -n "$((y + 1))p" | tr -d ' ')" ] ||
+    fail "$1: the cursor is left at column $((x + 1)) of the row '$(screen "$1" | sed -n "$((y + 1))p")', not at the start of an empty line"
 }
 
 for way in hangup sigterm quit-key; do

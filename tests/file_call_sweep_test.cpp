@@ -1,6 +1,7 @@
 // Every file call of a whole run failed in turn: for each kind of call and
 // each k up to the number of such calls in an uninterrupted run of B, the
-// k-th call fails (EIO and ENOSPC; for an open also ENOENT and EACCES), and
+// k-th call fails (EIO, ENOSPC and ENXIO, a device gone; for an open EIO,
+// ENOSPC, ENOENT, EACCES and EPERM: ENXIO there is a FIFO's answer), and
 // the run must end with the report of the error that errno maps to, every
 // final name complete and byte-exact or empty, every radix before the
 // failing one complete, nothing but the run's own names touched.
@@ -79,14 +80,20 @@ struct Kind {
 };
 
 /// Every kind of call but the close, whose failure the program ignores (the
-/// descriptor is freed all the same), each failed as a device fails, and an
-/// open also as a missing name and a refusal do.
+/// descriptor is freed all the same), each failed as a device fails and as
+/// one that is gone (ENXIO, a stick pulled out), and an open as a device
+/// fails and as a missing name and two refusals do (ENXIO is a FIFO's answer
+/// there).
 std::vector<Kind> failedKinds() {
   std::vector<Kind> kinds;
   for (Call call : fake_files::everyCall) {
     if (call == Call::close) continue;
     std::vector<int> errors = {EIO, ENOSPC};
-    if (call == Call::open) errors.insert(errors.end(), {ENOENT, EACCES});
+    if (call == Call::open) {
+      errors.insert(errors.end(), {ENOENT, EACCES, EPERM});
+    } else {
+      errors.push_back(ENXIO);
+    }
     kinds.push_back({std::string(fake_files::nameOf(call)), call, errors});
   }
   return kinds;

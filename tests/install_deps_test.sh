@@ -33,7 +33,9 @@ run_case() {
     case " $absent " in *" $package "*) continue ;; esac
     echo "installed $package" >>"$work/installed"
   done
-  echo "config-files removed-package" >>"$work/installed"
+  # A package removed but not purged is still listed, in the state
+  # config-files: the first missing package of each case is one.
+  [ -z "$absent" ] || echo "config-files ${absent%% *}" >>"$work/installed"
   [ -z "$extra" ] || echo "installed $extra" >>"$work/installed"
   status=0
   # shellcheck disable=SC2086

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The installation: `cmake --install` into a scratch DESTDIR puts the program,
 # both manual pages, the licence, the menu entry with its launcher, the icon
-# and the metainfo in their places (the launcher makes ~/klasmata), and the installed
-# program answers --version with the project's version. `make install` does
+# and the metainfo in their places, and the installed program answers
+# --version with the project's version. The launcher, over a table of homes
+# (HOME set, unset or empty with the user database's home, unknown, /, a
+# folder that cannot be made), starts the program in ~/klasmata, never in
+# the folder it was started from, or says why not and exits 1. `make install` does
 # the same from the build it is given, neither building nor installing a
 # package, into /usr/local unless PREFIX says otherwise, and `make uninstall`
 # then leaves no file behind; without a build `make install` says to run make
@@ -37,11 +40,79 @@ if command -v desktop-file-validate >/dev/null; then
     fail "desktop-file-validate: $(cat "$work/validate.out")"
 fi
 launcher=$stage/libexec/klasmata/klasmata-start
-grep -q '^  /usr/bin/klasmata "\$@"$' "$launcher" || fail "the launcher starts: $(grep klasmata "$launcher")"
+grep -q '^ *\/usr\/bin\/klasmata "\$@"$' "$launcher" || fail "the launcher starts: $(grep klasmata "$launcher")"
+
+# The launcher, started from the desktop's starting folder with a program
+# that says where it ran, with what, and ends with status 3: a table of
+# homes. Each row: its name, the user it runs as (self; pupil, a user made
+# for the test whose home in the user database is $work/pupil; unknown, a
+# user number the database does not know), the exit status, the folder the
+# program ran in (- for none: then the launcher says why, in the words
+# given), and the environment beside PATH.
+chmod 711 "$work"
+mkdir -p "$work/bin" "$work/desktop" "$work/home" "$work/pupil"
+printf '#!/bin/sh\necho "ran in $(pwd) with $*"\nexit 3\n' >"$work/bin/program"
+sed 's|/usr/bin/klasmata|'"$work"'/bin/program|' "$launcher" >"$work/bin/launcher"
+chmod 755 "$work/bin" "$work/bin/program" "$work/bin/launcher"
+: >"$work/a-file"
+as_root=$([ "$(id -u)" = 0 ] && echo yes || echo no)
+if [ "$as_root" = yes ]; then
+  source "$root/tests/support/users.sh"
+  pupil=klasmata-pupil-$$
+  made_user "$pupil" "$work/pupil"
+  chown "$pupil" "$work/pupil"
+  unknown=$(unknown_uid)
+fi
+root_had_klasmata=$([ -e /klasmata ] && echo yes || echo no)
+launcher_case() {
+  local name=$1 user=$2 status=$3 ran=$4 words=$5
+  shift 5
+  local as=()
+  case $user in
+    self) ;;
+    pupil) as=(setpriv --reuid="$pupil" --regid="$(id -g "$pupil")" --init-groups) ;;
+    unknown) as=(setpriv --reuid="$unknown" --regid="$unknown" --clear-groups) ;;
+  esac
+  if [ "$user" != self ] && [ "$as_root" = no ]; then
+    echo "$name: skipped, as it needs root to run as another user"
+    return
+  fi
+  local got=0
+  (cd "$work/desktop" && "${as[@]}" env -i PATH="$PATH" "$@" sh "$work/bin/launcher" 'a b' c \
+    </dev/null >"$work/$name.out" 2>"$work/$name.err") || got=$?
+  [ "$got" = "$status" ] || fail "launcher, $name: exit status $got, not $status"
+  if [ "$ran" = - ]; then
+    [ ! -s "$work/$name.out" ] || fail "launcher, $name: the program ran: $(cat "$work/$name.out")"
+    grep -qF "$words" "$work/$name.err" || fail "launcher, $name: it says '$(cat "$work/$name.err")', not '$words'"
+  else
+    [ "$(cat "$work/$name.out")" = "ran in $ran with a b c" ] ||
+      fail "launcher, $name: '$(cat "$work/$name.out")', not 'ran in $ran with a b c'"
+  fi
+  grep -q 'Enter: κλείσιμο του παραθύρου / close this window' "$work/$name.err" ||
+    fail "launcher, $name: no Enter at the end: $(cat "$work/$name.err")"
+  [ -z "$(ls -A "$work/desktop")" ] || fail "launcher, $name: the starting folder holds $(ls -A "$work/desktop")"
+}
+launcher_case home self 3 "$work/home/klasmata" '' HOME="$work/home"
+launcher_case home-again self 3 "$work/home/klasmata" '' HOME="$work/home/"
+launcher_case chosen-folder self 3 "$work/chosen/deep" '' HOME="$work/home" KLASMATA_FOLDER="$work/chosen/deep"
+launcher_case home-unset pupil 3 "$work/pupil/klasmata" ''
+launcher_case home-empty pupil 3 "$work/pupil/klasmata" '' HOME=
+launcher_case home-unknown unknown 1 - 'HOME is unset, and the user database gives no home folder'
+launcher_case home-slash self 1 - 'the home folder is /, where no folder is made' HOME=/
+launcher_case home-slashes self 1 - 'the home folder is /, where no folder is made' HOME=//
+launcher_case home-missing self 1 - "the folder $work/gone/klasmata cannot be made" HOME="$work/gone"
+launcher_case cannot-make self 1 - "the folder $work/a-file/klasmata cannot be made" HOME="$work/a-file"
+launcher_case chosen-cannot-make self 1 - "the folder $work/a-file/x cannot be made" KLASMATA_FOLDER="$work/a-file/x"
+[ ! -e "$work/gone" ] || fail "launcher: a missing home folder was made"
+if [ "$root_had_klasmata" = no ] && [ -e /klasmata ]; then
+  fail "launcher: it made /klasmata"
+  rmdir /klasmata
+fi
+
+# The real program, off a terminal: its own refusal and status.
 sed 's|/usr/bin/klasmata|'"$stage"'/bin/klasmata|' "$launcher" >"$work/launcher"
 status=0
-HOME=$work/home bash "$work/launcher" </dev/null >"$work/launcher.out" 2>&1 || status=$?
-[ -d "$work/home/klasmata" ] || fail "the launcher made no ~/klasmata"
+HOME=$work/home sh "$work/launcher" </dev/null >"$work/launcher.out" 2>&1 || status=$?
 [ "$status" = 1 ] && grep -q 'Requires DOS' "$work/launcher.out" && grep -q 'Enter' "$work/launcher.out" ||
   fail "the launcher off a terminal: status $status: $(cat "$work/launcher.out")"
 

@@ -13,14 +13,23 @@ source "$(dirname "$0")/support/harness.sh" "$1"
 # Each case: its name | where standard input and output go (a prefix the
 # program is started through in the pane, or "outside"; standard error goes
 # to OUT.err) | where the refusal shows (out: the file OUT, pane: the
-# terminal). With no terminal at all the program runs outside tmux.
+# terminal) | what standard error starts with (a regular expression), one
+# line each. With no terminal at
+# all the program runs outside tmux. On a terminal that moves no cursor
+# (TERM=dumb) the refusal is the first thing on it: no byte that clears it
+# or moves the cursor came first.
+needs_terminal='klasmata needs a terminal for its input and output: .*klasmata'
+dumb_words='klasmata: το τερματικό \(TERM=dumb\) δεν μπορεί να δείξει την οθόνη του προγράμματος: ξεκινήστε το σε ένα παράθυρο τερματικού
+klasmata: the terminal \(TERM=dumb\) cannot show the program'"'"'s screen: start it in a terminal window'
 refusal_cases=(
-  "no-terminal|outside|out"
-  "output-to-a-file|bash -c 'exec \"\$@\" >\"\$0\" 2>\"\$0.err\"' OUT|out"
-  "input-from-nothing|bash -c 'exec \"\$@\" </dev/null 2>\"\$0.err\"' OUT|pane"
+  "no-terminal|outside|out|$needs_terminal"
+  "output-to-a-file|bash -c 'exec \"\$@\" >\"\$0\" 2>\"\$0.err\"' OUT|out|$needs_terminal"
+  "input-from-nothing|bash -c 'exec \"\$@\" </dev/null 2>\"\$0.err\"' OUT|pane|$needs_terminal"
+  "dumb-terminal|env TERM=dumb bash -c 'exec \"\$@\" 2>\"\$0.err\"' OUT|pane|${dumb_words//$'\n'/\\n}"
 )
 for row in "${refusal_cases[@]}"; do
-  IFS='|' read -r case prefix shown <<<"$row"
+  IFS='|' read -r case prefix shown words <<<"$row"
+  words=${words//\\n/$'\n'}
   run=$work/$case.run
   out=$work/$case.out
   prefix=${prefix//OUT/$out}
@@ -41,10 +50,9 @@ for row in "${refusal_cases[@]}"; do
     [ "$(screen "$case" | sed -n 1p)" = "Requires DOS #2.XX/3.XX" ] ||
       { fail "$case: the first row of the pane is not the refusal:"; screen "$case" >&2; }
   fi
-  [ "$(wc -l <"$out.err")" -eq 1 ] && [ "$(tail -c 1 "$out.err")" = "" ] ||
-    fail "$case: standard error is not one line: '$(cat "$out.err")'"
-  grep '^klasmata needs a terminal for its input and output: .*klasmata' "$out.err" >/dev/null ||
-    fail "$case: standard error says '$(cat "$out.err")'"
+  [ "$(wc -l <"$out.err")" -eq "$(wc -l <<<"$words")" ] && [ "$(tail -c 1 "$out.err")" = "" ] ||
+    fail "$case: standard error is not $(wc -l <<<"$words") line(s): '$(cat "$out.err")'"
+  [[ "$(cat "$out.err")" =~ ^$words ]] || fail "$case: standard error says '$(cat "$out.err")'"
   [ "$prefix" = outside ] || release "$case"
   expect_files "$run" "" "$case"
 done

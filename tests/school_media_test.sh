@@ -8,10 +8,16 @@
 #   or is a folder is someone else's: error 75, and it stays as it was.
 # - An exFAT stick mounted by root (exfat-fuse, every file root's, folders
 #   of mode 777) and the program run by another user: the run's own new
-#   files show as root's there, and the nine files are written.
+#   files show as root's there, and the nine files are written. A run
+#   killed between its two renames left radix 2's temporary file and the
+#   probe's empty file at the aside name there: the aside name is taken
+#   back before the owner of new files is learnt at it.
 # - FAT through FUSE (fusefat), where a file no one holds gets another
 #   inode number once the kernel drops it: the caches dropped while radix 2
-#   is written, and the nine files are written.
+#   is written, and the nine files are written. Neither volume can rename
+#   only to a free name: an empty file left at radix 3's aside name is taken
+#   back all the same. (fusefat cannot cut a file that holds data, so no
+#   temporary file is left for the run to take over there.)
 # - A tmpfs of 512 KiB that fills in radix 2 of 941: error 61, and the
 #   screen that carries the report shows no fraction whose record did not
 #   reach the file.
@@ -146,13 +152,15 @@ else
     chmod 755 "$work/bin" "$work/bin/klasmata" "$work/bin/as-user"
     saved_program=$program
     program=$work/bin/as-user
+    cp "$reference/0097_02.TXT" "$stick/0097_02.TXT.PART"
+    : >"$stick/0097_02.TXT.PROBE"
     since=$failures
     complete_run "$case" "$stick"
     program=$saved_program
     owner=$(stat -c %u "$stick/0097_02.TXT")
     [ "$owner" != "$(id -u "$user")" ] ||
       fail "$case: the volume gives the files their real owner: the case shows nothing"
-    passed "$since" "$case: the nine files written by $user, shown as uid $owner's"
+    passed "$since" "$case: the nine files written by $user, shown as uid $owner's, the killed run's 0097_02.TXT.PROBE taken back"
   else
     skipped+=("$case: no loop device")
   fi
@@ -166,6 +174,7 @@ else
   mkdir -p "$fat"
   fusefat -o rw+ "$image" "$fat" >"$work/fusefat.log" 2>&1
   cleanup_commands=("fusermount -u '$fat'" "${cleanup_commands[@]}")
+  : >"$fat/0097_03.TXT.PROBE"
   since=$failures
   launch_paced "$case" "$fat" 2000
   type_ahead "$case" "$denominator"
@@ -179,7 +188,7 @@ else
   }
   release "$case"
   same_files "$fat" "$reference" "$case"
-  passed "$since" "$case: caches dropped with 0097_02.TXT at inode $probe_inode, the nine files whole"
+  passed "$since" "$case: caches dropped with 0097_02.TXT at inode $probe_inode, the nine files whole, the empty 0097_03.TXT.PROBE taken back"
 fi
 
 if [ "${#skipped[@]}" -gt 0 ]; then

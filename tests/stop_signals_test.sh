@@ -243,15 +243,17 @@ for signal in USR1 USR2 ALRM PROF RTMIN+3 HUP; do
   [ "$status" = "$expected" ] || fail "$case: exit status $status, not $expected"
   terminal_restored "$case"
   [ "$(autowrap "$case")" = 1 ] || fail "$case: autowrap is off after the program"
-  # The shell goes on where the program had the cursor: after a break it
-  # rests there; after a signal that ended the program, the shell's word of
-  # it starts there, right after the prompt (and scrolls it up as it wraps).
+  # The shell goes on at the start of the line below the one where the
+  # program had the cursor: after a break it rests there; after a signal
+  # that ended the program, the shell's word of it starts there, on the
+  # line after the prompt's.
   if [ "$signal" = HUP ]; then
-    [ "$(cursor_place "$case")" = "$place" ] ||
-      fail "$case: the cursor at $(cursor_place "$case") after the program, not $place where it had it"
+    y=${place#* }
+    [ "$(cursor_place "$case")" = "0 $((y < 24 ? y + 1 : 24))" ] ||
+      fail "$case: the cursor at $(cursor_place "$case") after the program, not at the start of the line below $place"
   else
-    screen "$case" | grep -F "Πάτησε ΕΝΤΕΡ για συνέχιση ? $work/pane.sh: " >/dev/null ||
-      fail "$case: the shell's words do not follow the prompt: $(screen "$case" | tail -5)"
+    screen "$case" | grep -A1 -F "Πάτησε ΕΝΤΕΡ για συνέχιση ?" | tail -n 1 | grep -q "^$work/pane.sh: " ||
+      fail "$case: the shell's words do not start the line after the prompt: $(screen "$case" | tail -5)"
   fi
   echo "$case: status $status, the terminal given back"
   release "$case"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The console on a real terminal: the probe program runs in tmux at 80 x 25,
 # each run a case of its own, and the pane is read back: the Greek text, the
-# line editor and the keys, a window too small, the break key, signals while
-# the output streams, the terminal going away or taking no more output, and
-# what a listing costs in bytes.
+# line editor and the keys, a window too small, the break key, keyboard reads
+# cut off by a signal, a window size of 0 x 0, signals while the output
+# streams, the terminal going away or taking no more output, and what a
+# listing costs in bytes.
 # Usage: terminal_test.sh BUILD_FOLDER
 # Time limit: 120 s
 source "$(dirname "$0")/support/harness.sh" "$1"
@@ -163,6 +164,51 @@ keys "$case" Enter
 wait_for "$case" "] 106  10  107"
 [ "$(row "$case" 4)" = "Γράψε κάτι ? j" ] || fail "Ctrl+J entry row: '$(row "$case" 4)'"
 [ "$(row "$case" 5)" = "k" ] || fail "Ctrl+J did not start a new row: '$(row "$case" 5)'"
+keys "$case" Enter
+check_end "$case"
+release "$case"
+
+# ---- A keyboard read cut off by a signal is made again ----
+# The first two reads of the terminal fail with EINTR, injected by strace
+# (only the calls on the pane's terminal are traced): the line typed still
+# comes through, and the probe does not take the terminal as gone.
+case=read-cut-off
+trace=$work/$case.trace
+launch_command "$case" "$runs" bash -c 'exec strace -o "$0" -qq -P "$(tty)" -e trace=read \
+  -e inject=read:error=EINTR:when=1..2 -- "$@"' "$trace" "$probe" entry
+wait_for "$case" "Γράψε κάτι ?" || exit 1
+keys "$case" -l ab
+keys "$case" Enter
+deadline=$((SECONDS + 30))
+until screen "$case" | grep -F "[ab] 97  98" >/dev/null || [ -e "$work/$case/status" ] ||
+  ((SECONDS >= deadline)); do sleep 0.05; done
+screen "$case" | grep -F "[ab] 97  98" >/dev/null || {
+  fail "$case: the line typed did not come through the reads cut off (status $(cat "$work/$case/status" 2>/dev/null || echo none)); the pane:"
+  screen "$case" >&2
+}
+[ "$(grep -c '^read(0, .*= -1 EINTR .*(INJECTED)' "$trace" || true)" = 2 ] ||
+  fail "$case: the trace does not show two reads cut off: $(head -c 600 "$trace")"
+keys "$case" Enter
+check_end "$case"
+release "$case"
+
+# ---- A window size of 0 x 0 is not taken as real ----
+# Some terminals (a serial line, a pane not yet laid out) report 0 rows of 0
+# columns: the probe keeps the size it had, so the screen stays and the keys
+# typed after it are shown.
+case=zero-size
+launch_command "$case" "$runs" "$probe" entry
+wait_for "$case" "Γράψε κάτι ?" || exit 1
+tty=$(tmx "$case" display-message -p -t run '#{pane_tty}')
+stty -F "$tty" rows 0 cols 0
+[ "$(stty -F "$tty" size)" = "0 0" ] || fail "$case: the terminal is $(stty -F "$tty" size), not 0 x 0"
+keys "$case" -l zz
+wait_for "$case" "Γράψε κάτι ? zz" 15
+! screen "$case" | grep -F "Μεγαλώστε" >/dev/null || fail "$case: the notice is shown at 0 x 0"
+[ "$(row "$case" 1)" = "Καλημέρα κόσμε" ] || fail "$case: row 1 at 0 x 0: '$(row "$case" 1)'"
+stty -F "$tty" rows 25 cols 80
+keys "$case" Enter
+wait_for "$case" "[zz] 122  122"
 keys "$case" Enter
 check_end "$case"
 release "$case"

@@ -13,6 +13,8 @@
  * @property {'' | 'finished' | 'stopped' | 'error' | 'page'} ending how the run ended
  * @property {number} shownRadix the radix of the last progress shown
  * @property {number} checkedRoom the denominator whose room was checked
+ * @property {Announced} announced the screen as a screen reader last heard it (pageAnnouncer)
+ * @property {boolean} scanAsked the program asks for a denominator, and the folder was read again for it
  */
 
 /**
@@ -39,6 +41,7 @@
  * @property {any} store the pageStore.Store
  * @property {any} screen the pageScreen.Screen
  * @property {any} summary the pageSummary.Summary
+ * @property {any} division the long division's view (pageDivisionView's DivisionState)
  * @property {() => void} focusScreen gives the screen (its typing field) the focus
  */
 
@@ -63,9 +66,13 @@ const pageContext = (() => {
       screenFrame: byId('screen-frame'),
       typing: /** @type {HTMLInputElement} */ (byId('typing')),
       bar: byId('bar'),
+      panel: byId('panel'),
       keypad: byId('keypad'),
       stop: /** @type {HTMLButtonElement} */ (byId('stop')),
       again: /** @type {HTMLButtonElement} */ (byId('again')),
+      toFiles: /** @type {HTMLButtonElement} */ (byId('to-files')),
+      filesHeading: byId('files-heading'),
+      announce: byId('announce'),
       deleteAll: /** @type {HTMLButtonElement} */ (byId('delete')),
       deleteOne: byId('delete-one'),
       downloadAll: /** @type {HTMLButtonElement} */ (byId('download-all')),
@@ -78,6 +85,7 @@ const pageContext = (() => {
       progressBar: /** @type {HTMLProgressElement} */ (byId('progress-bar')),
       files: byId('files'),
       summary: byId('summary'),
+      division: byId('division'),
       summaryDownload: byId('summary-download'),
       viewer: byId('viewer'),
       viewerName: byId('viewer-name'),
@@ -93,7 +101,17 @@ const pageContext = (() => {
    * @returns {RunState}
    */
   function freshRun() {
-    return { output: '', writing: false, lastNote: '', noteAtResume: '', ending: '', shownRadix: 0, checkedRoom: 0 };
+    return {
+      output: '',
+      writing: false,
+      lastNote: '',
+      noteAtResume: '',
+      ending: '',
+      shownRadix: 0,
+      checkedRoom: 0,
+      announced: pageAnnouncer.fresh(),
+      scanAsked: false,
+    };
   }
 
   return Object.freeze({ elements, freshRun });

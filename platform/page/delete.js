@@ -1,17 +1,47 @@
-// Delete: all the results files, or one denominator's, once the run has
-// ended or while it waits with no results file being written, each after
-// the user's yes. pageDelete.
+// Delete: all the results files, once the run has ended or while it waits
+// with no results file being written; or one denominator's, once the run
+// has ended or while it waits, unless that B's files are being written (so
+// after a reload too, at any prompt); each after the user's yes.
+// pageDelete.
 'use strict';
 
 const pageDelete = (() => {
   /**
-   * Whether Delete is offered now: only when there is something to delete.
+   * Whether Delete is offered now: all the files (`denominator` ''), or
+   * those of `denominator` ("0097"); only when there is something to
+   * delete, and no run is writing it.
+   * @param {PageContext} context
+   * @param {string} [denominator]
+   */
+  function offered(context, denominator = '') {
+    const { host, run, store } = context;
+    if (host.state !== 'ended' && host.state !== 'waiting') return false;
+    /** @type {{ name: string }[]} */
+    const files = store.listFolder();
+    if (!denominator) return !run.writing && files.length > 0;
+    if (run.writing && written(context) === denominator) return false;
+    return files.some((file) => file.name.startsWith(`${denominator}_`));
+  }
+
+  /**
+   * The denominator whose files the run writes now, as its files name it.
    * @param {PageContext} context
    */
-  function offered(context) {
-    const state = context.host.state;
-    const idle = state === 'ended' || (state === 'waiting' && !context.run.writing);
-    return idle && context.store.listFolder().length > 0;
+  function written(context) {
+    const note = context.host.progress();
+    return String(note.fractions + 1).padStart(pageLayout.denominatorDigits, '0');
+  }
+
+  /**
+   * Each Delete button offered or not, as offered() says now.
+   * @param {PageContext} context
+   */
+  function enable(context) {
+    const { deleteAll, deleteOne } = context.elements;
+    deleteAll.disabled = !offered(context);
+    for (const button of deleteOne.querySelectorAll('button')) {
+      button.disabled = !offered(context, button.dataset.denominator);
+    }
   }
 
   /**
@@ -22,18 +52,24 @@ const pageDelete = (() => {
    */
   function showOne(context, entries) {
     const box = context.elements.deleteOne;
-    box.textContent = '';
     const denominators = new Set(entries.map((entry) => pageNames.denominatorOf(entry.name)));
     denominators.delete('');
-    for (const denominator of denominators) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.dataset.denominator = denominator;
-      button.textContent = `Σβήσιμο ${denominator}_* / Delete ${denominator}_*`;
-      button.disabled = !offered(context);
-      button.onclick = guarded(context, () => one(context, denominator));
-      box.append(button);
-    }
+    const shown = [...denominators].join(' ');
+    if (box.dataset.shown === shown) return;
+    box.dataset.shown = shown;
+    const rebuild = () => {
+      box.textContent = '';
+      for (const denominator of denominators) {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.dataset.denominator = denominator;
+        button.textContent = `Σβήσιμο ${denominator}_* / Delete ${denominator}_*`;
+        button.disabled = !offered(context, denominator);
+        button.onclick = guarded(context, () => one(context, denominator));
+        box.append(button);
+      }
+    };
+    pageFocus.keep(box, rebuild, (button) => button.dataset.denominator || '');
   }
 
   /**
@@ -51,14 +87,15 @@ const pageDelete = (() => {
    * @param {string} denominator
    */
   async function one(context, denominator) {
-    if (!offered(context)) return;
+    if (!offered(context, denominator)) return;
+    await pageFileList.refresh(context);
     const names = context.store
       .listFolder()
       .map((/** @type {{name: string}} */ file) => file.name)
       .filter((/** @type {string} */ name) => name.startsWith(`${denominator}_`));
     const listed = names.join(', ');
     if (!confirm(`Να σβηστούν τα αρχεία ${listed}; / Delete the files ${listed}?`)) return;
-    if (!offered(context)) return;
+    if (!offered(context, denominator)) return;
     forget(context);
     for (const name of names) context.store.remove(name);
     await context.store.syncFolder();
@@ -72,6 +109,7 @@ const pageDelete = (() => {
   async function all(context) {
     const button = context.elements.deleteAll;
     if (button.disabled) return;
+    await pageFileList.refresh(context);
     if (!confirm('Να σβηστούν όλα τα αρχεία αποτελεσμάτων; / Delete all results files?')) return;
     if (button.disabled) return;
     forget(context);
@@ -105,5 +143,5 @@ const pageDelete = (() => {
     context.elements.deleteAll.onclick = guarded(context, () => all(context));
   }
 
-  return Object.freeze({ offered, showOne, wire });
+  return Object.freeze({ offered, enable, showOne, wire });
 })();

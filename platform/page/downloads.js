@@ -38,13 +38,15 @@ const pageDownloads = (() => {
   }
 
   /**
-   * Downloads the file `name` as stored.
+   * Downloads the file `name` as stored, once the store is read again and
+   * holds it whole.
    * @param {PageContext} context
    * @param {string} name
    */
   function file(context, name) {
     return guarded(context, 'download', name, async () => {
-      const blob = await context.store.fileBlob(name);
+      const blob = await pageFileList.wholeBlob(context, name);
+      if (!blob) return;
       pageText.offer(new Blob([blob], { type: 'application/octet-stream' }), name);
     });
   }
@@ -56,34 +58,66 @@ const pageDownloads = (() => {
    */
   function readable(context, name) {
     return guarded(context, 'readable', readableName(name), async () => {
-      const bytes = new Uint8Array(await (await context.store.fileBlob(name)).arrayBuffer());
+      const blob = await pageFileList.wholeBlob(context, name);
+      if (!blob) return;
+      const bytes = new Uint8Array(await blob.arrayBuffer());
       pageText.offer(context.screen.readableBlob(bytes), readableName(name));
     });
   }
 
   /**
-   * Why a zip of `total` bytes cannot be made in this browser, or ''.
+   * The bytes a zip of `total` bytes of files holds in the page's memory:
+   * the UTF-8 copies, and the files too where the store gives them back in
+   * memory (IndexedDB; the private file system gives them from its disk).
+   * @param {PageContext} context
+   * @param {number} total
+   * @param {boolean} withCopies
+   */
+  function inMemory(context, total, withCopies) {
+    const fromDisk = context.store.kind === 'opfs';
+    return (withCopies ? total : 0) + (fromDisk ? 0 : total);
+  }
+
+  /**
+   * Why a zip of `total` bytes cannot be made in this browser, or '': the
+   * bound, with its figure.
    * @param {PageContext} context
    * @param {number} total
    * @param {boolean} withCopies
    */
   function tooLarge(context, total, withCopies) {
-    // What the zip holds in memory: the UTF-8 copies, and the originals too
-    // where the store gives them back in memory (IndexedDB; the private
-    // file system gives them from its disk).
-    const fromDisk = context.store.kind === 'opfs';
-    const inMemory = (withCopies ? total : 0) + (fromDisk ? 0 : total);
-    if (inMemory <= zipMemoryBytes) return '';
-    const megabytes = Math.round(total / 1e6);
-    return withCopies && fromDisk
-      ? `Τα αρχεία είναι ${megabytes} MB, πολλά για ένα zip με αντίγραφα UTF-8: κατεβάστε τα με ` +
-          '«Κατέβασμα όλων» και το αντίγραφο UTF-8 του καθενός χωριστά. / ' +
-          `The files are ${megabytes} MB, too many for one zip with UTF-8 copies: download them ` +
-          "with Download all, and each one's UTF-8 copy on its own."
-      : `Τα αρχεία είναι ${megabytes} MB, πολλά για ένα zip σε αυτόν τον φυλλομετρητή: ` +
-          'κατεβάστε το καθένα χωριστά. / ' +
-          `The files are ${megabytes} MB, too many for one zip in this browser: download each one ` +
-          'on its own.';
+    if (inMemory(context, total, withCopies) <= zipMemoryBytes) return '';
+    const megabytes = pageText.megabytes(total);
+    const bound = `${zipMemoryBytes >> 20} MiB`;
+    return withCopies && context.store.kind === 'opfs'
+      ? `Τα αρχεία είναι ${megabytes} MB· με τα αντίγραφά τους σε UTF-8, ένα zip στη μνήμη του ` +
+          `φυλλομετρητή χωράει έως ${bound}: κατεβάστε τα με «Κατέβασμα όλων» και το αντίγραφο UTF-8 ` +
+          `του καθενός χωριστά. / The files are ${megabytes} MB; with their UTF-8 copies, a zip held ` +
+          `in this browser's memory holds at most ${bound}: download them with Download all, and ` +
+          "each one's UTF-8 copy on its own."
+      : `Τα αρχεία είναι ${megabytes} MB· ένα zip στη μνήμη του φυλλομετρητή χωράει έως ${bound}: ` +
+          `κατεβάστε το καθένα χωριστά. / The files are ${megabytes} MB; a zip held in this ` +
+          `browser's memory holds at most ${bound}: download each one on its own.`;
+  }
+
+  /**
+   * The words when the browser could not make the zip: the error's name and
+   * message, and the memory the zip held, where it held any, beside the
+   * bound.
+   * @param {unknown} error
+   * @param {number} held
+   */
+  function zipFailed(error, held) {
+    const why = pageReporter.describe(error);
+    const bound = `${zipMemoryBytes >> 20} MiB`;
+    const megabytes = pageText.megabytes(held);
+    return held > 0
+      ? `Ο φυλλομετρητής δεν έφτιαξε το zip (${why}): κρατούσε ${megabytes} MB στη μνήμη του, ` +
+          `με όριο εδώ τα ${bound}· κατεβάστε τα αρχεία χωριστά. / The browser could not make the ` +
+          `zip (${why}): it held ${megabytes} MB in its memory, against a bound here of ${bound}; ` +
+          'download the files one by one.'
+      : `Ο φυλλομετρητής δεν έφτιαξε το zip (${why}): κατεβάστε τα αρχεία χωριστά. / ` +
+          `The browser could not make the zip (${why}): download the files one by one.`;
   }
 
   /**
@@ -96,7 +130,9 @@ const pageDownloads = (() => {
     const files = [];
     const copies = [];
     for (const entry of complete) {
-      const blob = await context.store.fileBlob(entry.name);
+      // One found cut short as it is read is left out, and said.
+      const blob = await pageFileList.blobIfWhole(context, entry.name);
+      if (!blob) continue;
       const time = new Date(blob.lastModified);
       files.push({ name: entry.name, blob, time });
       if (withCopies) {
@@ -104,6 +140,7 @@ const pageDownloads = (() => {
         copies.push({ name: `utf8/${readableName(entry.name)}`, blob: copy, time });
       }
     }
+    if (!files.length) return null;
     // Named after B when it holds one B's files.
     const denominators = new Set(files.map((made) => pageNames.denominatorOf(made.name)));
     const [only] = denominators;
@@ -113,12 +150,17 @@ const pageDownloads = (() => {
 
   /**
    * Download all: the finished files in one zip, byte for byte as stored;
-   * `withCopies`, beside them a folder utf8/ of their UTF-8 copies.
+   * `withCopies`, beside them a folder utf8/ of their UTF-8 copies. The
+   * folder is read again first: the zip holds the files still whole (those
+   * gone or changed outside the page said in words), and its bound is
+   * checked before any of them is read.
    * @param {PageContext} context
    * @param {boolean} withCopies
    */
   async function all(context, withCopies) {
+    await pageFileList.refresh(context);
     const complete = pageFileList.entries(context).filter((entry) => entry.complete);
+    if (!complete.length) return;
     const total = complete.reduce((sum, entry) => sum + entry.size, 0);
     const refused = tooLarge(context, total, withCopies);
     if (refused) {
@@ -128,15 +170,12 @@ const pageDownloads = (() => {
     const buttons = [context.elements.downloadAll, context.elements.downloadCopies];
     for (const button of buttons) button.disabled = true;
     try {
-      const { zip, name } = await zipOf(context, complete, withCopies);
-      pageText.offer(zip, name);
+      const made = await zipOf(context, complete, withCopies);
+      if (made) pageText.offer(made.zip, made.name);
     } catch (error) {
-      context.elements.storeNote.textContent =
-        'Ο φυλλομετρητής δεν έφτιαξε το zip: κατεβάστε τα αρχεία χωριστά. / ' +
-        `The browser could not make the zip (${error instanceof Error ? error.name : error}): ` +
-        'download the files one by one.';
+      context.elements.storeNote.textContent = zipFailed(error, inMemory(context, total, withCopies));
     } finally {
-      for (const button of buttons) button.disabled = false;
+      pageFileList.show(context);
       context.focusScreen();
     }
   }

@@ -1,14 +1,18 @@
 // The page's keys: what a keydown (from the keyboard, the page's keypad or
 // the device's own keyboard) is to the program. Enter, Backspace, the Left
-// arrow, Esc, Tab, Ctrl with a letter (the control characters 1-26), every
-// character that code page 737 has (Greek letters too) as its byte; any
-// other key is a key without a character. Ctrl+\ (and Ctrl+Break) is the
-// break request and goes no further. pageKeys: keyCode, wire, disarmStop.
+// arrow, Esc, Ctrl with a letter (the control characters 1-26, Ctrl+I the
+// tab character 9), every character that code page 737 has (Greek letters
+// too) as its byte; any other key is a key without a character. Tab and
+// Shift+Tab are the page's own: they move the focus between the screen and
+// the page's controls, as in any page. Ctrl+\ (and Ctrl+Break) is the break
+// request and goes no further. pageKeys: keyCode, wire, disarmStop.
 'use strict';
 
 const pageKeys = (() => {
-  /// The keys that are no key of the program's: a modifier alone, a dead key.
+  /// The keys that are no key of the program's: a modifier alone, a dead key,
+  /// Tab (the page's, for the focus).
   const ignoredKeys = new Set([
+    'Tab',
     'Shift',
     'Control',
     'Alt',
@@ -44,7 +48,6 @@ const pageKeys = (() => {
     if (key === 'Enter') return 13;
     if (key === 'Backspace') return 8;
     if (key === 'Escape') return 27;
-    if (key === 'Tab') return event.shiftKey || event.altKey || event.ctrlKey ? noCharacterKey : 9;
     if (key === 'ArrowLeft') return event.shiftKey || event.altKey || event.ctrlKey ? noCharacterKey : leftArrowKey;
     const code = event.code || '';
     if (plainCtrl && /^Key[A-Z]$/.test(code)) return code.charCodeAt(3) - 64;
@@ -57,24 +60,26 @@ const pageKeys = (() => {
 
   /// Sends the keys of the keyboard, the page's keypad and the device's own
   /// keyboard to `host`. Keys typed go to the hidden field `typing` over the
-  /// screen; on a touch device, touching the screen opens the device's
-  /// keyboard there. `viewer`: the file viewer, which takes the keys while it
-  /// is open (Esc closes it: `closeViewer`).
+  /// screen, and reach the program while the screen holds the focus (or
+  /// nothing does); while one of the page's controls holds it, the keys are
+  /// that control's (Enter presses it, and goes no further), the break alone
+  /// still reaching the program. On a touch device, touching the screen
+  /// opens the device's keyboard there. `announce` says a text to a screen
+  /// reader (Stop's question).
   /**
    * @param {any} host the pageHost.Host
-   * @param {{ screen: HTMLElement, typing: HTMLInputElement, keypad: HTMLElement, viewer: HTMLElement, closeViewer: () => void }} elements
+   * @param {{ screen: HTMLElement, typing: HTMLInputElement, keypad: HTMLElement, announce: (text: string) => void }} elements
    * @returns {() => void} gives the screen (its typing field) the focus
    */
-  function wire(host, { screen, typing, keypad, viewer, closeViewer }) {
-    const focusScreen = () => typing.focus({ preventScroll: true });
-    screen.addEventListener('click', focusScreen);
+  function wire(host, { screen, typing, keypad, announce }) {
+    const focusScreen = () => pageFocus.toScreen(typing);
+    screen.addEventListener('click', () => typing.focus({ preventScroll: true }));
+    pageFocus.keepFromPointer(document.body);
 
     window.addEventListener('keydown', (event) => {
-      if (!viewer.hidden) {
-        if (event.key === 'Escape') closeViewer();
-        return;
+      if (pageFocus.onControl(typing)) {
+        if (keyCode(event, host.screen.glyphs) !== 'break') return;
       }
-      if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return;
       if (host.pressKey(event) && !/^F\d+$/.test(event.key)) event.preventDefault();
     });
     window.addEventListener('pointerdown', () => host.allowSound());
@@ -98,20 +103,22 @@ const pageKeys = (() => {
     });
 
     // The keypad's keys go the keyboard's way; a tap keeps the focus where it
-    // was, so no device keyboard opens for it. Stop asks for a second tap
-    // within stopArmedMilliseconds: one tap beside Enter stops nothing.
+    // was, so no device keyboard opens for it. The keypad is one stop of
+    // Tab, its arrows going from key to key. Stop asks for a second press
+    // within stopArmedMilliseconds, by a tap or by the keyboard alike: one
+    // tap beside Enter stops nothing.
+    pageFocus.rove(keypad);
     for (const key of keypad.querySelectorAll('button')) {
-      key.addEventListener('pointerdown', (event) => event.preventDefault());
-      key.addEventListener('mousedown', (event) => event.preventDefault());
       if (key.id === 'more-keys') {
         // The keys pupils seldom need (. - + E), shown at one key's asking.
         key.addEventListener('click', () => {
           const rare = /** @type {HTMLElement} */ (keypad.querySelector('#rare-keys'));
           rare.hidden = !rare.hidden;
           key.setAttribute('aria-expanded', String(!rare.hidden));
+          pageFocus.settleRow(keypad);
         });
       } else if (key.dataset.key === 'Cancel') {
-        key.addEventListener('click', () => stopTapped(host, key));
+        key.addEventListener('click', () => stopTapped(host, key, announce));
       } else {
         key.addEventListener('click', () => host.pressKey({ key: key.dataset.key }));
       }
@@ -126,8 +133,9 @@ const pageKeys = (() => {
   /**
    * @param {any} host
    * @param {HTMLButtonElement} button
+   * @param {(text: string) => void} announce
    */
-  function stopTapped(host, button) {
+  function stopTapped(host, button, announce) {
     if (button.dataset.armed) {
       clearTimeout(Number(button.dataset.armed));
       disarmStop(button);
@@ -139,6 +147,7 @@ const pageKeys = (() => {
     // did; its question shorter than its name.
     button.style.minWidth = `${button.offsetWidth}px`;
     button.textContent = 'Ξανά; / Again?';
+    announce('Πατήστε ξανά «Διακοπή» για να σταματήσει / Press Stop again to stop');
     button.dataset.armed = String(setTimeout(() => disarmStop(button), stopArmedMilliseconds));
   }
 

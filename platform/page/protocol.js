@@ -23,6 +23,7 @@ const pageProtocol = (() => {
     remove: { id: 'number' },
     syncFolder: {},
     read: { name: 'string' },
+    scan: {},
     release: {},
     // The tests' switch (test_hooks.js, at ?test only): the next request of a
     // type (or the lease's renewal, 'renew', or a chunk's transaction,
@@ -54,9 +55,16 @@ const pageProtocol = (() => {
     testTried: { tries: 'number' },
   });
 
-  /** The fields a done answer may carry besides its own: the buffer given back, the files stored for good, the bytes read. */
+  /** The fields a done answer may carry besides its own: the buffer given back, the files stored for good, the bytes read; a scan's files gone and changed outside the page, and whether the folder was made again. */
   /** @type {Readonly<Fields>} */
-  const doneExtras = Object.freeze({ buffer: 'buffer', files: 'array', blob: 'blob' });
+  const doneExtras = Object.freeze({
+    buffer: 'buffer',
+    files: 'array',
+    blob: 'blob',
+    gone: 'array',
+    changed: 'array',
+    fresh: 'boolean',
+  });
 
   /**
    * Whether `value` is of `kind`.

@@ -103,6 +103,7 @@ const pageRun = (() => {
       return;
     }
     pageFileList.show(context);
+    pageKeeping.atOpen(context);
     run(context);
     elements.storeNote.textContent = openedNote(opened);
   }

@@ -13,11 +13,15 @@
     store: null,
     screen: new pageScreen.Screen(elements.screen),
     summary: null,
+    division: pageDivisionView.fresh(),
     focusScreen: () => {},
   };
   pageReporter.watch(context);
   context.store = new pageStore.Store(elements.storeWorker.textContent, {
-    onStored: () => pageFileList.show(context),
+    onStored: () => {
+      pageFileList.show(context);
+      pageKeeping.atStored(context);
+    },
     onFailure: (/** @type {number} */ code, /** @type {string} */ message) => {
       elements.storeNote.textContent =
         code === pageLayout.storeFull
@@ -32,24 +36,30 @@
   context.host = new pageHost.Host(context.screen, context.store, {
     onState: () => pageStateLine.show(context),
     onDraw: () => pageProgress.show(context),
-    onTurn: () => pageRoom.atTurn(context),
+    onTurn: () => {
+      pageRoom.atTurn(context);
+      pageFileList.atTurn(context);
+    },
   });
   context.focusScreen = pageKeys.wire(context.host, {
     screen: elements.screen,
     typing: elements.typing,
     keypad: elements.keypad,
-    viewer: elements.viewer,
-    closeViewer: () => pageViewer.close(context),
+    announce: (/** @type {string} */ text) => pageAnnouncer.say(context, text),
   });
+  pageLanguages.watch([elements.bar, elements.panel, elements.announce, elements.viewer]);
   context.summary = new pageSummary.Summary(elements.summary, elements.summaryDownload, () => context.focusScreen());
+  pageDivisionView.wire(context);
   pageTestHooks.install(context);
   // Until a run begins (or while another tab holds the folder), no key or
   // button of the run's is offered.
   pageStateLine.show(context);
   pageDownloads.wire(context);
   pageViewer.wire(context);
+  pageStateLine.wire(context);
   pageDelete.wire(context);
   pageRun.wire(context);
+  pageFileList.watch(context);
   // Leaving the page while a file is on its way to the store asks first.
   window.addEventListener('beforeunload', (event) => {
     if (!context.store.busy()) return;

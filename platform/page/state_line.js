@@ -1,6 +1,9 @@
 // The state line: what the run is doing (loading, waiting for Enter or the
 // denominator, working, how it ended), and with it which of the run's keys
-// and buttons are offered. pageStateLine.
+// and buttons are offered, the key the program waits for marked on the
+// keypad (ΕΝΤΕΡ, as the screen names it), and at the end a way to the
+// files. A screen reader hears it change (a status), and at each wait and
+// at the end what the screen shows (pageAnnouncer). pageStateLine.
 'use strict';
 
 const pageStateLine = (() => {
@@ -45,15 +48,20 @@ const pageStateLine = (() => {
     elements.stop.disabled = !active;
     if (!active) pageKeys.disarmStop(elements.stop);
     for (const key of elements.keypad.querySelectorAll('button')) key.disabled = !active;
-    elements.deleteAll.disabled = !pageDelete.offered(context);
+    pageFocus.settleRow(elements.keypad);
+    pageDelete.enable(context);
     elements.again.hidden = state !== 'ended';
+    offerFiles(context);
     document.body.dataset.state = state;
     if (active) {
       showRun(context);
-    } else if (state === 'ended' && run.ending) {
-      say(context, endings[run.ending]);
+    } else {
+      elements.keypad.dataset.awaits = '';
+      if (state === 'ended' && run.ending) say(context, endings[run.ending]);
     }
     pageProgress.show(context);
+    pageAnnouncer.follow(context);
+    if (state === 'waiting') pageFit.showPrompt(context);
   }
 
   /**
@@ -64,6 +72,7 @@ const pageStateLine = (() => {
    */
   function showRun(context) {
     const entry = context.host.entry();
+    context.elements.keypad.dataset.awaits = entry;
     const text =
       entry === 'line'
         ? 'Περιμένει το ΕΝΤΕΡ σου / Waiting for your Enter'
@@ -73,5 +82,27 @@ const pageStateLine = (() => {
     say(context, text);
   }
 
-  return Object.freeze({ texts, say, show, showRun });
+  /**
+   * At the end, with files finished: the way to them offered.
+   * @param {PageContext} context
+   */
+  function offerFiles(context) {
+    const { elements, host } = context;
+    elements.toFiles.hidden = !(host.state === 'ended' && elements.files.querySelector('button.download'));
+  }
+
+  /**
+   * The way to the files at the end: their list brought into sight, its
+   * heading given the focus (Tab then goes on to its buttons).
+   * @param {PageContext} context
+   */
+  function wire(context) {
+    const { toFiles, filesHeading } = context.elements;
+    toFiles.onclick = () => {
+      filesHeading.scrollIntoView({ block: 'start' });
+      filesHeading.focus({ preventScroll: true });
+    };
+  }
+
+  return Object.freeze({ texts, say, show, showRun, offerFiles, wire });
 })();

@@ -79,6 +79,10 @@ const pageStore = (() => {
       this.opened = null;
       /** @type {((to: string) => void) | null} called with the new name at each rename the program makes */
       this.onRenamed = null;
+      /** @type {Map<number, { was: number, size: number }>} identity → the files found changed outside the page: the size stored here, and the size found */
+      this.changed = new Map();
+      /** @type {Set<number>} the requests whose failure is their caller's alone (reading back, scanning), not the run's */
+      this.ownFailures = new Set();
       /** @type {((answer: Message) => void) | null} the tests' (test_hooks.js): the worker's answers to their switch */
       this.onTestAnswer = null;
     }
@@ -151,8 +155,12 @@ const pageStore = (() => {
         if (this.pool.length < buffersOut * 2) this.pool.push(message.buffer);
         if (this.out <= buffersOut / 2) this.wakeAll('outWaiters');
       }
-      if (message.error) this.fail(message.error, message.message);
-      if (message.files) this.setStored(message.files);
+      const own = this.ownFailures.delete(message.seq);
+      if (message.error && !own) this.fail(message.error, message.message);
+      // A scan that found nothing changed outside the page changes nothing.
+      const quiet = message.gone && !message.gone.length && !message.changed.length && !message.fresh;
+      if (message.gone) this.takeScan(message);
+      if (message.files && !quiet) this.setStored(message.files);
       const resolve = this.waiting.get(message.seq);
       if (resolve) {
         this.waiting.delete(message.seq);
@@ -179,6 +187,29 @@ const pageStore = (() => {
       this.events.onFailure(code, text);
     }
 
+    /// A scan's answer, taken before the files stored are: the files gone
+    /// from the browser's storage leave the folder's model, those changed
+    /// take the size found; a file the program holds open is its own.
+    /** @param {Message} message */
+    takeScan(message) {
+      const open = new Set([...this.descriptors.values()].map(({ node }) => node));
+      /** @param {{ name: string, id: number }} found */
+      const closed = (found) => {
+        const node = this.names.get(found.name);
+        return node && node.id === found.id && !open.has(node) ? node : null;
+      };
+      for (const found of message.gone) {
+        if (closed(found)) this.names.delete(found.name);
+        this.changed.delete(found.id);
+      }
+      for (const found of message.changed) {
+        const node = closed(found);
+        if (!node) continue;
+        node.size = found.size;
+        this.changed.set(found.id, { was: this.changed.get(found.id)?.was ?? found.was, size: found.size });
+      }
+    }
+
     /** @param {StoredFile[]} files */
     setStored(files) {
       this.stored = new Map(files.map((file) => [file.name, file.size]));
@@ -194,6 +225,7 @@ const pageStore = (() => {
      */
     send(request, transfer = [], answered = false) {
       request.seq = ++this.seq;
+      if (request.op === 'read' || request.op === 'scan') this.ownFailures.add(request.seq);
       this.outstanding += 1;
       this.worker.postMessage(request, transfer);
       if (!answered) return null;
@@ -445,16 +477,22 @@ const pageStore = (() => {
     // ---- For the panel ---------------------------------------------------------------
 
     /// The folder's files by name: size, whether it is a results file being
-    /// written (its temporary name), and the size the store holds for good
-    /// (-1 when it holds none under that name yet).
+    /// written (its temporary name), the size the store holds for good
+    /// (-1 when it holds none under that name yet), and, for a file found
+    /// changed outside the page (and not written since), the size it had
+    /// here (else -1).
     listFolder() {
       return [...this.names.values()]
-        .map((node) => ({
-          name: node.name,
-          size: node.size,
-          partial: node.name.endsWith(pageLayout.partSuffix),
-          stored: this.stored.has(node.name) ? this.stored.get(node.name) : -1,
-        }))
+        .map((node) => {
+          const changed = this.changed.get(node.id);
+          return {
+            name: node.name,
+            size: node.size,
+            partial: node.name.endsWith(pageLayout.partSuffix),
+            stored: this.stored.has(node.name) ? this.stored.get(node.name) : -1,
+            changedFrom: changed && changed.size === node.size ? changed.was : -1,
+          };
+        })
         .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
     }
 
@@ -467,7 +505,32 @@ const pageStore = (() => {
     async fileBlob(name) {
       const answer = /** @type {Message} */ (await this.send({ op: 'read', name }, [], true));
       if (answer.error) throw new Error(answer.message);
+      // Never a file cut short without a word: one whose bytes are not all
+      // there (a chunk gone outside the page) is marked changed, and refused.
+      const node = this.names.get(name);
+      const stored = this.stored.get(name);
+      if (node && stored !== undefined && answer.blob.size !== stored) {
+        this.changed.set(node.id, { was: stored, size: answer.blob.size });
+        node.size = answer.blob.size;
+        this.stored.set(name, answer.blob.size);
+        this.events.onStored();
+        const error = new Error(`the browser's storage holds ${answer.blob.size} of its ${stored} bytes`);
+        error.name = 'FileChangedError';
+        throw error;
+      }
       return answer.blob;
+    }
+
+    /// Reads the folder again from the browser's storage (the worker's scan):
+    /// the files gone or changed outside the page, as takeScan takes them,
+    /// and whether the folder was gone itself and is made again, empty.
+    /// Nothing to read before the folder is open.
+    /** @returns {Promise<{ gone: { name: string, id: number }[], changed: { name: string, id: number, was: number, size: number }[], fresh: boolean }>} */
+    async rescan() {
+      if (!this.kind) return { gone: [], changed: [], fresh: false };
+      const answer = /** @type {Message} */ (await this.send({ op: 'scan' }, [], true));
+      if (answer.error) throw new Error(answer.message);
+      return { gone: answer.gone, changed: answer.changed, fresh: answer.fresh };
     }
 
     /// Removes every file of the folder and waits until that is stored.

@@ -95,6 +95,51 @@ function openDatabase(name, version, upgrade) {
   return requested(request);
 }
 
+/// Whether `error` says that the store's folder or file is no longer there
+/// (the site's data cleared, a file removed outside the page).
+/** @param {any} error */
+function isGone(error) {
+  const name = error && error.name;
+  return name === 'NotFoundError' || name === 'InvalidStateError';
+}
+
+/**
+ * A store's files against what the browser's storage holds now: those no
+ * longer there are dropped (`release` first), those whose size is not the
+ * one written take the size found. `fresh`: the folder itself was gone and
+ * is made again, empty. `sizeOf` gives a file's size found, -1 when it is
+ * not there. The names gone and changed, each with its identity.
+ * @template {{ name: string, size: number, stored?: number }} T
+ * @param {Map<number, T>} files
+ * @param {(file: T) => void} release
+ * @param {boolean} fresh
+ * @param {(file: T, id: number) => Promise<number>} [sizeOf]
+ */
+async function scanned(files, release, fresh, sizeOf) {
+  /** @type {{ name: string, id: number }[]} */
+  const gone = [];
+  /** @type {{ name: string, id: number, was: number, size: number }[]} */
+  const changed = [];
+  for (const [id, file] of [...files]) {
+    const was = file.stored ?? file.size;
+    const size = sizeOf ? await sizeOf(file, id) : -1;
+    if (size < 0) {
+      try {
+        release(file);
+      } catch (error) {
+        // A handle of a file no longer there.
+      }
+      files.delete(id);
+      gone.push({ name: file.name, id });
+    } else if (size !== was) {
+      file.size = size;
+      if (file.stored !== undefined) file.stored = size;
+      changed.push({ name: file.name, id, was, size });
+    }
+  }
+  return { gone, changed, fresh };
+}
+
 // ---- The tests' switch ----------------------------------------------------------
 
 /// What the page's tests ask of the worker, through the page's test object
@@ -154,9 +199,14 @@ function takeTest(request) {
 // ---- The Origin Private File System ------------------------------------------
 
 class FolderStore {
-  static async open() {
+  /// The folder "klasmata" of the private file system, made when it is not there.
+  static async folderOf() {
     const root = await navigator.storage.getDirectory();
-    const folder = await root.getDirectoryHandle('klasmata', { create: true });
+    return root.getDirectoryHandle('klasmata', { create: true });
+  }
+
+  static async open() {
+    const folder = await FolderStore.folderOf();
     // A sync access handle is what this store writes with: try one.
     const probe = await folder.getFileHandle('.klasmata-probe', { create: true });
     const access = await probe.createSyncAccessHandle();
@@ -310,6 +360,41 @@ class FolderStore {
     // The folder's changes are made for good by the calls that make them.
   }
 
+  /// The folder as the browser's storage holds it now, against this store's
+  /// files (see scanned).
+  async scan() {
+    /** @type {Map<string, FileSystemFileHandle>} */
+    const found = new Map();
+    try {
+      for await (const [name, handle] of this.folder.entries()) {
+        if (handle.kind === 'file') found.set(name, /** @type {FileSystemFileHandle} */ (handle));
+      }
+    } catch (error) {
+      if (!isGone(error)) throw error;
+      this.folder = await FolderStore.folderOf();
+      return scanned(this.files, (file) => this.release(file), true);
+    }
+    return scanned(
+      this.files,
+      (file) => this.release(file),
+      false,
+      async (file) => {
+        const handle = found.get(file.name);
+        if (!handle) return -1;
+        // A file open here for writing is this page's alone: no one else can
+        // change it.
+        if (file.access) return file.size;
+        file.handle = handle;
+        try {
+          return (await handle.getFile()).size;
+        } catch (error) {
+          if (isGone(error)) return -1;
+          throw error;
+        }
+      },
+    );
+  }
+
   /** @param {string} name */
   async read(name) {
     for (const file of this.files.values()) {
@@ -325,11 +410,16 @@ class FolderStore {
 // ---- IndexedDB in chunks -------------------------------------------------------
 
 class ChunkStore {
-  static async open() {
-    const db = await openDatabase('klasmata-files', 1, (/** @type {IDBDatabase} */ made) => {
+  /// The database "klasmata-files", made when it is not there.
+  static database() {
+    return openDatabase('klasmata-files', 1, (/** @type {IDBDatabase} */ made) => {
       made.createObjectStore('files', { keyPath: 'name' });
       made.createObjectStore('chunks');
     });
+  }
+
+  static async open() {
+    const db = await ChunkStore.database();
     const store = new ChunkStore(db);
     const records = await requested(db.transaction('files').objectStore('files').getAll());
     for (const record of records) {
@@ -551,6 +641,33 @@ class ChunkStore {
 
   async syncFolder() {
     await this.settle();
+  }
+
+  /// The records as the database holds them now, against this store's files
+  /// (see scanned): a file's size is its record's (a chunk gone is found
+  /// when the file is read back, shorter than its record).
+  async scan() {
+    await this.settle();
+    let records;
+    try {
+      records = await requested(this.db.transaction('files').objectStore('files').getAll());
+    } catch (error) {
+      if (!isGone(error)) throw error;
+      this.db = await ChunkStore.database();
+      return scanned(this.files, () => {}, true);
+    }
+    const byName = new Map(records.map((/** @type {StoredFile} */ record) => [record.name, record]));
+    return scanned(
+      this.files,
+      () => {},
+      false,
+      async (file, id) => {
+        const record = byName.get(file.name);
+        if (!record || record.id !== id) return -1;
+        if (record.size !== file.stored) Object.assign(file, { size: record.size, tail: null });
+        return record.size;
+      },
+    );
   }
 
   /** @param {string} name */
@@ -784,6 +901,8 @@ async function carryOut(request) {
       return store.syncFolder();
     case 'read':
       return store.read(request.name);
+    case 'scan':
+      return store.scan();
     case 'release':
       return lease ? lease.release() : undefined;
     default:
@@ -805,6 +924,7 @@ async function work() {
       if (testFails(request.op)) throw new StoreFailure(pageLayout.storeFull, `${request.op}: the store is full`);
       const result = await carryOut(request);
       if (request.op === 'read') answer.blob = result;
+      if (request.op === 'scan') Object.assign(answer, result);
     } catch (error) {
       answer.error = codeOf(error);
       answer.message = describe(error);

@@ -13,33 +13,42 @@
 
 const pageSummary = (() => {
   /**
-   * A radix's row, as the program gives it (klasmataSummaryRow's JSON).
+   * One of the summary's columns, as the program names it: its key in a row,
+   * its headings, and whether its value (1 or 0) reads yes or no.
+   * @typedef {object} SummaryColumn
+   * @property {string} key
+   * @property {string} greek
+   * @property {string} english
+   * @property {number} yesOrNo 1 or 0
+   */
+
+  /**
+   * A radix's row, as the program gives it (klasmataSummaryRow's JSON): the
+   * value of each column under its key, and the columns themselves, in the
+   * order the table shows them.
    * @typedef {object} SummaryRow
    * @property {number} radix
    * @property {number} period
    * @property {number} preperiod
    * @property {number} terminates 1 or 0
    * @property {number} rotations
-   * @property {number} cycles
    * @property {string} digits the period of 1/B
    * @property {[number, number][]} marks [n, position] of each later n/B that is a rotation of it
    * @property {string} csvHeader
    * @property {string} csv
+   * @property {SummaryColumn[]} columns
    */
 
   /**
-   * The table's columns, the one place that reads a row: each heading in
-   * Greek and English, and its cell of a row.
-   * @type {{ greek: string, english: string, cell: (row: SummaryRow) => string | number }[]}
+   * A row's cell in `column`, the one place that reads a column's value.
+   * @param {SummaryRow} row
+   * @param {SummaryColumn} column
    */
-  const columns = [
-    { greek: 'βάση', english: 'radix', cell: (row) => row.radix },
-    { greek: 'περίοδος', english: 'period', cell: (row) => row.period },
-    { greek: 'προπερίοδος', english: 'preperiod', cell: (row) => row.preperiod },
-    { greek: 'τερματίζει', english: 'terminates', cell: (row) => (row.terminates ? 'ναι/yes' : 'όχι/no') },
-    { greek: 'μεταθέσεις', english: 'rotations', cell: (row) => row.rotations },
-    { greek: 'κύκλοι', english: 'cycles', cell: (row) => row.cycles },
-  ];
+  function cell(row, column) {
+    const value = /** @type {Record<string, unknown>} */ (/** @type {unknown} */ (row))[column.key];
+    if (column.yesOrNo) return value ? 'ναι/yes' : 'όχι/no';
+    return String(value);
+  }
 
   /**
    * An element of `document`, its properties set and its children added.
@@ -73,6 +82,9 @@ const pageSummary = (() => {
       this.rows = [];
       this.chosen = 0;
       this.showAsked = false;
+      /// Opens the long division of 1/B in a radix (set by division_view.js).
+      /** @type {((denominator: number, radix: number) => void) | null} */
+      this.onDivide = null;
       Summary.addStyle(section.ownerDocument);
       this.reset();
     }
@@ -147,6 +159,13 @@ const pageSummary = (() => {
       this.downloads.textContent = '';
     }
 
+    /// The radix the cycle's picture shows: the one chosen, else the last one
+    /// finished.
+    shownRadix() {
+      const shown = this.rows.find((row) => row.radix === this.chosen) || this.rows[this.rows.length - 1];
+      return shown ? shown.radix : 0;
+    }
+
     csvText() {
       if (!this.rows.length) return '';
       return this.rows[0].csvHeader + this.rows.map((row) => row.csv).join('');
@@ -162,15 +181,27 @@ const pageSummary = (() => {
      */
     table(shown) {
       const document = this.section.ownerDocument;
-      const heading = (/** @type {typeof columns[number]} */ column) =>
-        make(document, 'th', { scope: 'col' }, column.greek, make(document, 'br'), column.english);
+      const { columns } = shown;
+      const heading = (/** @type {SummaryColumn} */ column) =>
+        make(
+          document,
+          'th',
+          { scope: 'col' },
+          column.greek,
+          make(document, 'br'),
+          make(document, 'span', { lang: 'en' }, column.english),
+        );
       const head = make(document, 'tr', {}, ...columns.map(heading));
       const body = make(document, 'tbody');
       for (const row of this.rows) {
-        const cells = columns.map((column) => make(document, 'td', {}, String(column.cell(row))));
+        const cells = columns.map((column) => make(document, 'td', {}, cell(row, column)));
         const line = make(document, 'tr', {}, ...cells);
         line.dataset.radix = String(row.radix);
-        if (row === shown) line.classList.add('shown');
+        if (row === shown) {
+          // Marked in words as well as by its colour: the row the picture shows.
+          line.classList.add('shown');
+          line.setAttribute('aria-current', 'true');
+        }
         body.append(line);
       }
       return make(document, 'table', { className: 'summary-table' }, make(document, 'thead', {}, head), body);
@@ -178,6 +209,8 @@ const pageSummary = (() => {
 
     show() {
       const document = this.section.ownerDocument;
+      // A radix's button pressed by the keyboard keeps the focus.
+      const refocus = pageFocus.held(this.section, (button) => button.dataset.radix || '');
       this.section.textContent = '';
       this.section.append(make(document, 'h2', {}, `Σύνοψη / Summary: 1/${this.denominator}`));
       // The picture's radix: the one chosen, else the last one finished.
@@ -186,6 +219,7 @@ const pageSummary = (() => {
       const choices = make(document, 'p', { className: 'summary-radixes' }, 'Κύκλος στη βάση / Cycle in radix ');
       for (const row of this.rows) {
         const button = make(document, 'button', { type: 'button', textContent: String(row.radix) });
+        button.dataset.radix = String(row.radix);
         button.setAttribute('aria-pressed', String(row === shown));
         button.onclick = () => {
           this.chosen = row.radix;
@@ -199,6 +233,18 @@ const pageSummary = (() => {
         Summary.picture(document, this.denominator, shown),
         make(document, 'p', { className: 'summary-caption' }, ...Summary.caption(this.denominator, shown)),
       );
+      if (this.onDivide) {
+        const fraction = `1/${this.denominator}`;
+        const divide = make(
+          document,
+          'button',
+          { type: 'button', className: 'summary-divide' },
+          `Η διαίρεση ${fraction} στη βάση ${shown.radix} βήμα βήμα / `,
+          make(document, 'span', { lang: 'en' }, `Long division of ${fraction} in radix ${shown.radix}, step by step`),
+        );
+        divide.onclick = () => this.onDivide && this.onDivide(this.denominator, shown.radix);
+        this.section.append(divide);
+      }
 
       this.downloads.textContent = '';
       const download = make(document, 'button', {
@@ -212,6 +258,7 @@ const pageSummary = (() => {
       };
       this.downloads.append(download);
       this.section.hidden = false;
+      refocus();
     }
 
     download() {
@@ -339,10 +386,14 @@ const pageSummary = (() => {
       .summary-table { border-collapse: collapse; width: 100%; font-size: 0.78rem; }
       .summary-table th, .summary-table td { padding: 0.12rem 0.2rem; text-align: right;
         border-bottom: 1px solid #333; white-space: nowrap; }
-      .summary-table th { font-weight: normal; color: #aaa; font-size: 0.68rem; vertical-align: bottom; }
-      .summary-table tr.shown td { background: #2a2a40; }
+      .summary-table th { font-weight: normal; color: #aaa; font-size: 0.68rem; vertical-align: bottom;
+        white-space: normal; overflow-wrap: anywhere; }
+      .summary-table tr.shown td { background: #2a2a40; font-weight: 700; }
+      .summary-table tr.shown td:first-child::before { content: "▸ "; }
       .summary-radixes button { font: inherit; min-width: 2rem; }
-      .summary-radixes button[aria-pressed="true"] { background: #557; color: #fff; }
+      .summary-divide { font: inherit; display: block; width: 100%; padding: 0.4rem; }
+      .summary-radixes button[aria-pressed="true"] { background: #557; color: #fff; font-weight: 700;
+        text-decoration: underline; }
       #summary-cycle { display: block; width: 100%; max-width: 26rem; height: auto; margin: auto; }
       #summary-cycle text { text-anchor: middle; dominant-baseline: central;
         font-family: "DejaVu Sans Mono", "Liberation Mono", Consolas, monospace; }

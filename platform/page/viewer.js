@@ -1,10 +1,14 @@
 // The viewer: a finished file shown as text over the page (a long one in
-// part: the whole of it is for Download), closed by its button or Esc.
-// pageViewer.
+// part: the whole of it is for Download), a dialog: the focus goes into
+// it and stays there (Tab goes round its text and its button), the page
+// behind it inert; its button or Esc closes it, and the focus comes back
+// to where it was, the View button that opened it. pageViewer.
 'use strict';
 
 const pageViewer = (() => {
   const viewLimit = 2 * 1024 * 1024;
+  /** @type {WeakMap<HTMLElement, HTMLElement | null>} where the focus was when the viewer opened, to come back to */
+  const openedFrom = new WeakMap();
 
   /**
    * Shows the file `name`; a failure to read it said in words.
@@ -23,8 +27,9 @@ const pageViewer = (() => {
    * @param {string} name
    */
   async function show(context, name) {
-    const { elements, store, screen } = context;
-    const blob = await store.fileBlob(name);
+    const { elements, screen } = context;
+    const blob = await pageFileList.wholeBlob(context, name);
+    if (!blob) return;
     const bytes = new Uint8Array(await blob.slice(0, viewLimit).arrayBuffer());
     const { grouped } = pageText;
     elements.viewerName.textContent =
@@ -33,7 +38,11 @@ const pageViewer = (() => {
           `the first ${grouped(viewLimit, ',')} of ${grouped(blob.size, ',')} bytes`
         : name;
     elements.viewerText.textContent = screen.textOf(bytes);
+    const opener = document.activeElement;
+    openedFrom.set(elements.viewer, opener instanceof HTMLElement ? opener : null);
     elements.viewer.hidden = false;
+    elements.page.inert = true;
+    elements.viewerText.scrollTop = 0;
     elements.viewerText.focus();
   }
 
@@ -42,16 +51,39 @@ const pageViewer = (() => {
    * @param {PageContext} context
    */
   function close(context) {
-    context.elements.viewer.hidden = true;
-    context.focusScreen();
+    const { viewer, page } = context.elements;
+    if (viewer.hidden) return;
+    viewer.hidden = true;
+    page.inert = false;
+    const opener = openedFrom.get(viewer) || null;
+    if (pageFocus.focusable(opener)) {
+      opener.focus({ preventScroll: true });
+    } else {
+      context.focusScreen();
+    }
   }
 
   /**
-   * The viewer's close button.
+   * The viewer's close button, Esc, and Tab kept inside.
    * @param {PageContext} context
    */
   function wire(context) {
-    context.elements.viewerClose.onclick = () => close(context);
+    const { viewer, viewerClose, viewerText } = context.elements;
+    viewerClose.onclick = () => close(context);
+    viewer.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape') {
+        // (Esc goes no further: the screen, given the focus again, would
+        // take it as the program's key.)
+        event.preventDefault();
+        event.stopPropagation();
+        close(context);
+      } else if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        event.preventDefault();
+        const stops = [viewerText, viewerClose];
+        const at = stops.indexOf(/** @type {HTMLElement} */ (document.activeElement));
+        stops[(at + (event.shiftKey ? -1 : 1) + stops.length) % stops.length].focus();
+      }
+    });
   }
 
   return Object.freeze({ view, close, wire });

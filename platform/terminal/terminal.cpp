@@ -106,23 +106,24 @@ extern "C" void onSignal(int number) {
 }
 
 /// Gives the terminal back from a signal handler: its modes, then colours,
-/// autowrap, the cursor shown and put where the console has it. Only while
-/// the program's process group owns the terminal: in the background it is
+/// autowrap, the cursor shown and put where the console has it (and, when
+/// the signal ends the process, on to a line of its own). Only while the
+/// program's process group owns the terminal: in the background it is
 /// another job's.
-void giveTerminalBack() {
+void giveTerminalBack(terminal_frame::CursorEnd ending) {
   const pid_t owner = tcgetpgrp(outFd);
   if (owner != -1 && owner != getpgrp()) return;
   if (haveModes) tcsetattr(inFd, TCSANOW, &savedModes);
   if (gone) return;
   const terminal_frame::FixedBytes bytes =
-      terminal_frame::giveBackBytes({handBackPlace / 256, handBackPlace % 256});
+      terminal_frame::giveBackBytes({handBackPlace / 256, handBackPlace % 256}, ending);
   [[maybe_unused]] ssize_t written = write(outFd, bytes.bytes.data(), bytes.size);
 }
 
 /// A signal that ends the process: the terminal given back, then the
 /// signal's own action.
 extern "C" void onFatalSignal(int number) {
-  giveTerminalBack();
+  giveTerminalBack(terminal_frame::CursorEnd::freshLine);
   signal(number, SIG_DFL);
   raise(number);
 }
@@ -145,7 +146,8 @@ void installHandler(int number, void (*handler)(int), int flags,
 /// mode back and redraws the whole screen.
 extern "C" void onStopSignal(int number) {
   const int savedErrno = errno;
-  giveTerminalBack();
+  // The run goes on once continued, at the same place.
+  giveTerminalBack(terminal_frame::CursorEnd::inPlace);
   installHandler(number, SIG_DFL, 0);
   sigset_t unblocked;
   sigemptyset(&unblocked);
@@ -355,7 +357,10 @@ void stopPlatform() {
   if (!started || stopped) return;
   stopped = true;
   if (!gone && screen != nullptr && (dirty || resizeFlag || !shown.valid)) drawFrame();
-  const std::string bytes = terminal_frame::stopBytes(screen, size);
+  // A run ends on a break only at a fixed point once the flag is set.
+  const std::string bytes = terminal_frame::stopBytes(
+      screen, size,
+      breakFlag ? terminal_frame::CursorEnd::freshLine : terminal_frame::CursorEnd::inPlace);
   pollfd ready{outFd, POLLOUT, 0};
   if (!gone) {
     sendBytes(bytes);

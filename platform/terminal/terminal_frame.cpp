@@ -322,18 +322,19 @@ HandBack handBack(const platform::Screen* screen, Size size) {
           std::clamp(screen->cursorColumn, 1, platform::screenColumns)};
 }
 
-FixedBytes giveBackBytes(HandBack place) {
+FixedBytes giveBackBytes(HandBack place, CursorEnd ending) {
   FixedBytes out;
   append(out, restoreSequence);
   if (place.row > 0) {
     const FixedBytes move = cursorMove(place.row, place.column);
     append(out, move.view());
+    if (ending == CursorEnd::freshLine && place.column > 1) append(out, lineEnd);
   }
   return out;
 }
 
-std::string stopBytes(const platform::Screen* screen, Size size) {
-  const FixedBytes giveBack = giveBackBytes(handBack(screen, size));
+std::string stopBytes(const platform::Screen* screen, Size size, CursorEnd ending) {
+  const FixedBytes giveBack = giveBackBytes(handBack(screen, size), ending);
   std::string out(giveBack.view());
   if (screen == nullptr || !tooSmall(size)) return out;
   // Below the notice, on a line of its own.

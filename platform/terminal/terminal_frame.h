@@ -69,10 +69,23 @@ struct HandBack {
 };
 HandBack handBack(const platform::Screen* screen, Size size);
 
+/// Where the cursor is left when the terminal is given back.
+enum class CursorEnd {
+  /// Where the console has it: at the program's own end, after a run-time
+  /// error's report (the note on standard error starts its own line), at a
+  /// stop (the run goes on there once continued).
+  inPlace,
+  /// After a break or a signal that ends the process: at the start of a
+  /// line, the next one unless the cursor is at the start of its row.
+  freshLine,
+};
+
 /// The bytes that give the terminal back: the restore sequence, then the
-/// cursor put at `place`. The signal handlers write these, for the place of
-/// the last frame, as stopBytes does for the screen as it is.
-FixedBytes giveBackBytes(HandBack place);
+/// cursor put at `place`, and for a fresh line a line end when the cursor is
+/// not at the start of its row, so that the shell's prompt starts on a line
+/// of its own. The signal handlers write these, for the place of the
+/// last frame, as stopBytes does for the screen as it is.
+FixedBytes giveBackBytes(HandBack place, CursorEnd ending = CursorEnd::inPlace);
 
 /// The bytes that begin the program on a terminal of `size`: what it showed
 /// goes up into its history, autowrap and the cursor off. The terminal then
@@ -89,12 +102,14 @@ std::string composeFrame(const platform::Screen& wanted, Size size, Shown& shown
 std::vector<std::string> noticeLines(int columns);
 
 /// The bytes that give a terminal of `size` back at the program's end:
-/// giveBackBytes at the cursor of `screen` (none: left where it is). On a
+/// giveBackBytes at the cursor of `screen` (none: left where it is), as
+/// `ending` says. On a
 /// terminal too small for the screen, which shows the notice, the rows the
 /// program ended with follow it as plain lines, each ended by CR LF: the
 /// cursor's row (or, when that is blank, the last row above it that is not),
 /// and every row below it that is not blank. A report of a run-time error is
 /// so seen in any window.
-std::string stopBytes(const platform::Screen* screen, Size size);
+std::string stopBytes(const platform::Screen* screen, Size size,
+                      CursorEnd ending = CursorEnd::inPlace);
 
 }  // namespace terminal_frame

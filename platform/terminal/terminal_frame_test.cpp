@@ -292,6 +292,37 @@ TEST(TerminalFrame, ScrolledWindowLetsTheTerminalScroll) {
   EXPECT_EQ(bytes.substr(0, 18), "\x1b[1;24r\x1b[24;1H\n\x1b[r");
 }
 
+TEST(TerminalFrame, TheTerminalScrollsOnlyWhenThatSavesTwoRowsOrMore) {
+  // numberedRows(0) shown; wanted: rows unlike any shown, but for `moved`
+  // rows that stand one row higher than shown and `kept` rows that stay.
+  struct Case {
+    const char* what;
+    int moved;
+    int kept;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"one row gained: redrawn", 1, 0, false},
+      {"two rows gained: scrolled", 2, 0, true},
+      {"one row more moved than kept: redrawn", 4, 3, false},
+      {"two rows more moved than kept: scrolled", 5, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Screen before = numberedRows(0);
+    Screen wanted = numberedRows(100);
+    for (int r = 1; r <= c.moved; ++r) wanted.row(r) = before.row(r + 1);
+    for (int r = 24 - c.kept + 1; r <= 24; ++r) wanted.row(r) = before.row(r);
+    Shown shown;
+    terminal_frame::composeFrame(before, {25, 80}, shown);
+    Terminal terminal = terminalShowing(shown);
+    const std::string bytes = terminal_frame::composeFrame(wanted, {25, 80}, shown);
+    EXPECT_EQ(bytes.find("\x1b[1;24r") != std::string::npos, c.scrolls);
+    terminal.take(bytes);
+    expectShows(terminal, wanted, 25);
+  }
+}
+
 TEST(TerminalFrame, SmallTerminalGetsANoticeThenAFullRedraw) {
   Shown shown;
   terminal_frame::composeFrame(numberedRows(0), {25, 80}, shown);
@@ -436,6 +467,60 @@ TEST(TerminalFrame, TheSignalHandlersGiveBackTheSameBytesAsTheEnd) {
   EXPECT_EQ(terminal_frame::handBack(nullptr, {25, 80}).row, 0);
   const terminal_frame::FixedBytes restoreOnly = terminal_frame::giveBackBytes({});
   EXPECT_EQ(restoreOnly.view(), terminal_frame::restoreSequence);
+}
+
+// After a break the shell's prompt starts on a line of its own: the cursor,
+// put back where the console has it, goes on to the next line unless it is
+// at the start of its row. The program's own end leaves it where it is (the
+// end note starts its own line).
+TEST(TerminalFrame, AfterABreakTheCursorIsLeftAtTheStartOfALine) {
+  using terminal_frame::CursorEnd;
+  const std::string restore(terminal_frame::restoreSequence);
+  struct Case {
+    const char* what;
+    int cursorRow, cursorColumn;
+    terminal_frame::Size size;
+    CursorEnd ending;
+    std::string bytes;  ///< of stopBytes and, with the size fitting, giveBackBytes
+  };
+  const Case cases[] = {
+      {"a break after the prompt's text",
+       23,
+       42,
+       {25, 80},
+       CursorEnd::freshLine,
+       restore + "\x1b[23;42H\r\n"},
+      {"a break on the last row",
+       25,
+       80,
+       {25, 80},
+       CursorEnd::freshLine,
+       restore + "\x1b[25;80H\r\n"},
+      {"a break at the start of a row",
+       12,
+       1,
+       {25, 80},
+       CursorEnd::freshLine,
+       restore + "\x1b[12;1H"},
+      {"the program's own end after a report",
+       23,
+       42,
+       {25, 80},
+       CursorEnd::inPlace,
+       restore + "\x1b[23;42H"},
+  };
+  for (const Case& c : cases) {
+    const Screen screen = withCursor(Screen{}, c.cursorRow, c.cursorColumn);
+    EXPECT_EQ(terminal_frame::stopBytes(&screen, c.size, c.ending), c.bytes) << c.what;
+    const terminal_frame::FixedBytes handler =
+        terminal_frame::giveBackBytes(terminal_frame::handBack(&screen, c.size), c.ending);
+    EXPECT_EQ(handler.view(), c.bytes) << c.what;
+  }
+  // A terminal too small for the screen: its rows follow the notice as
+  // lines, each ended; no screen at all: the modes alone.
+  const Screen screen = withCursor(Screen{}, 23, 42);
+  EXPECT_TRUE(terminal_frame::stopBytes(&screen, {20, 60}, CursorEnd::freshLine).ends_with("\r\n"));
+  EXPECT_EQ(terminal_frame::stopBytes(nullptr, {25, 80}, CursorEnd::freshLine), restore);
 }
 
 TEST(TerminalFrame, CursorMovesWithoutAllocating) {

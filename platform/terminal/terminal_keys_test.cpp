@@ -74,6 +74,27 @@ const KeyCase keyCases[] = {
      "none c97"},
     {"a four-byte UTF-8 character", {{0, "\xf0\x9f\x98\x80"}}, "none"},
     {"a byte that starts no UTF-8 character", {{0, "\xff\x80"}}, "none none"},
+    // The lead bytes at the ends of each length: one key each, whether code
+    // page 737 has the character (the degree sign) or not.
+    {"the lowest lead byte of two, C2", {{0, "\xc2\xb0"}}, "c248"},
+    {"the highest lead byte of two, DF",
+     {{0,
+       "\xdf\xbf"
+       "a"}},
+     "none c97"},
+    {"the highest lead byte of three, EF",
+     {{0,
+       "\xef\xbf\xbd"
+       "a"}},
+     "none c97"},
+    {"the highest lead byte of four, F4",
+     {{0,
+       "\xf4\x8f\xbf\xbf"
+       "a"}},
+     "none c97"},
+    {"F5 leads no character: a key for each byte",
+     {{0, "\xf5\x80\x80\x80"}},
+     "none none none none"},
     {"a UTF-8 character broken off",
      {{0,
        "\xce"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make dist`: the folder holds exactly the package, the source tarball, the
 # web page, README-dist.txt and SHA256SUMS, which `sha256sum -c` passes. The tarball is the last commit's files under
-# klasmata-VERSION/; unpacked away from any git checkout it passes its own
+# klasmata-VERSION/, every file dated as the last entry of debian/changelog
+# (SOURCE_DATE_EPOCH is not set), as are the folder's files; unpacked away from any git checkout it passes its own
 # format check, builds with its tests (warnings as errors) and passes a
 # subset of them: every GoogleTest case (the unit tests and the whole
 # program on the scripted host), the command line and the installation
@@ -43,6 +44,15 @@ tarball=$dist/klasmata-$version.tar.gz
 listed=$(tar -tzf "$tarball" | grep -v '/$' | sort)
 committed=$(git -C "$root" ls-tree -r --name-only HEAD | sed "s|^|klasmata-$version/|" | sort)
 [ "$listed" = "$committed" ] || fail "the tarball is not the last commit: $(diff <(echo "$listed") <(echo "$committed") | head)"
+
+# Every date of the set is the changelog's (no SOURCE_DATE_EPOCH is set
+# here): the tarball's files and the folder's.
+epoch=$(sed -n 's/^ -- .*>  //p' "$root/debian/changelog" | head -n 1 | date -f - +%s)
+[ -z "$(TZ=UTC tar --full-time -tvzf "$tarball" | awk '{ print $4 " " $5 }' | sort -u |
+  grep -vx "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')")" ] ||
+  fail "the tarball holds dates other than the changelog's: $(tar --full-time -tvzf "$tarball" | head -n 3)"
+[ -z "$(find "$dist" -type f \( ! -newermt "@$((epoch - 1))" -o -newermt "@$epoch" \))" ] ||
+  fail "the set's files are not dated as the changelog: $(ls -l --full-time "$dist")"
 
 tar -xzf "$tarball" -C "$work"
 source=$work/klasmata-$version

@@ -12,6 +12,7 @@
 //   CREDIT, CONTACT   the title screen's two build-time lines
 //   WORK        a scratch folder (profiles, downloads)
 //   MODULES     the node_modules folder that holds puppeteer-core
+//   PROGRAM     the native program (its --divide for the long division's cases)
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -126,6 +127,10 @@ async function launch(downloads, url = pageUrl, viewport = { width: 1280, height
   if (downloads) fs.mkdirSync(downloads, { recursive: true });
   let browser;
   if (firefox) {
+    // Asked to keep the page's storage for good, the browser answers at
+    // once, no (a case asks otherwise), as Chromium does here; a person is
+    // asked in a prompt.
+    prefs = { 'dom.storageManager.prompt.testing': true, 'dom.storageManager.prompt.testing.allow': false, ...prefs };
     browser = await puppeteer.launch({
       browser: 'firefox',
       executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
@@ -137,6 +142,8 @@ async function launch(downloads, url = pageUrl, viewport = { width: 1280, height
             'browser.download.useDownloadDir': true,
             'browser.download.always_ask_before_handling_new_types': false,
             'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,application/zip',
+            // (The downloads panel would take the focus from the page.)
+            'browser.download.alwaysOpenPanel': false,
             ...prefs,
           }
         : prefs,
@@ -249,6 +256,19 @@ async function waitForEnd(page) {
     polling: 50,
   });
   return exitStatus(page);
+}
+
+/**
+ * Clicks a Delete button and waits for the deletion's own end, once its
+ * removals are stored (the list may empty before that, and is drawn again
+ * at the end).
+ * @param {Page} page
+ * @param {string} selector
+ */
+async function deleteAndWait(page, selector, timeout = 10000) {
+  await page.evaluate(() => (document.body.dataset.action = ''));
+  await page.click(selector);
+  await page.waitForFunction(() => document.body.dataset.action === 'delete done', { timeout });
 }
 
 /**
@@ -621,6 +641,7 @@ module.exports = {
   waitForPrompt,
   waitForRow,
   waitForEnd,
+  deleteAndWait,
   press,
   typeLayoutKeys,
   answer,

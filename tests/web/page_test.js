@@ -10,6 +10,9 @@
 require('./screens_cases.js');
 require('./runs_cases.js');
 require('./store_cases.js');
+require('./division_cases.js');
+require('./access_cases.js');
+require('./lasting_cases.js');
 require('./fault_cases.js');
 
 require('./harness.js')

@@ -58,6 +58,6 @@ rm -f "$run"/*.TXT
 
 CREDIT=$(sed -n 's/^KLASMATA_CREDIT_LINE:STRING=//p' "$web/CMakeCache.txt") \
 CONTACT=$(sed -n 's/^KLASMATA_CONTACT_LINE:STRING=//p' "$web/CMakeCache.txt") \
-PAGE="$web/klasmata.html" REFERENCE="$reference" WORK="$work" \
+PAGE="$web/klasmata.html" REFERENCE="$reference" WORK="$work" PROGRAM="$program" \
 MODULES="$modules/node_modules" BROWSER="$browser" CHROMIUM="$chromium" FIREFOX="$firefox" \
   node "$root/tests/web/page_test.js" ${2:+"$2"}

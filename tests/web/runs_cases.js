@@ -22,6 +22,7 @@ const {
   waitForPrompt,
   waitForRow,
   waitForEnd,
+  deleteAndWait,
   press,
   answer,
   expectRows,
@@ -87,8 +88,8 @@ test('B = 7, each pause answered: the end, exit status 0, nine files as the nati
   );
   await page.click('#viewer-close');
 
-  await page.click('#delete');
-  await page.waitForFunction(() => document.querySelectorAll('#files li').length === 0, { timeout: 10000 });
+  await deleteAndWait(page, '#delete');
+  expect((await page.$$('#files li')).length === 0, 'Delete results left files listed');
   expect((await folder(page)).length === 0, 'Delete results left files');
   await page.reload();
   await waitForPrompt(page, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
@@ -195,8 +196,7 @@ test(
     expect((await progressShown()) === '', 'the progress is shown at the denominator prompt after the start-over');
     // Deleted, B = 97 again: the same listing of radix 2, to the same last
     // fraction, and its progress at its pause.
-    await page.click('#delete');
-    await page.waitForFunction(() => document.querySelectorAll('#files li').length === 0, { timeout: 10000 });
+    await deleteAndWait(page, '#delete');
     await answer(page, '97');
     await waitForPrompt(page, 'στο αρχείο με όνομα 0097_02.txt');
     const again = await progressShown();
@@ -510,8 +510,8 @@ test('one B deleted (B = 7) while another (B = 97) stays byte for byte; B = 7 ca
   /** @type {string[]} */
   const asked = [];
   page.on('dialog', (dialog) => asked.push(dialog.message()));
-  await page.click('#delete-one button[data-denominator="0007"]');
-  await page.waitForFunction(() => !document.querySelector('#files li[data-name^="0007_"]'), { timeout: 10000 });
+  await deleteAndWait(page, '#delete-one button[data-denominator="0007"]');
+  expect(!(await page.$('#files li[data-name^="0007_"]')), 'B = 7 is still listed after its Delete');
   expect(
     asked.some(
       (message) => radixes.every((radix) => message.includes(`0007_${radix}.TXT`)) && !message.includes('0097'),

@@ -19,6 +19,7 @@ const {
   stateText,
   waitForPrompt,
   waitForEnd,
+  deleteAndWait,
   press,
   answer,
   expectRows,
@@ -261,8 +262,8 @@ test(
       for (const file of files.filter((entry) => !entry.partial && entry.size > 0)) {
         expect(file.size === sums.get(file.name).size, `${file.name} stands short after a reload: ${file.size}`);
       }
-      await page.click('#delete');
-      await page.waitForFunction(() => document.querySelectorAll('#files li').length === 0, { timeout: 30000 });
+      await deleteAndWait(page, '#delete', 30000);
+      expect((await page.$$('#files li')).length === 0, 'Delete results left files listed');
     }
   },
   true,
@@ -296,8 +297,12 @@ test(
         document.body.dataset.action = '';
       });
       await page.click('#download-all-utf8');
+      // The refusal comes once the folder is read again: at the action's end.
+      await page.waitForFunction(() => document.body.dataset.action === 'download-all done', { timeout: 10000 });
       expect(
-        (await note()).includes('The files are 636 MB, too many for one zip with UTF-8 copies'),
+        (await note()).includes(
+          "The files are 636 MB; with their UTF-8 copies, a zip held in this browser's memory holds at most 256 MiB",
+        ),
         `the store's note reads "${await note()}"`,
       );
     } else {
@@ -309,8 +314,9 @@ test(
           document.body.dataset.action = '';
         });
         await page.click(button);
+        await page.waitForFunction(() => document.body.dataset.action === 'download-all done', { timeout: 10000 });
         expect(
-          (await note()).includes('The files are 636 MB, too many for one zip in this browser'),
+          (await note()).includes("The files are 636 MB; a zip held in this browser's memory holds at most 256 MiB"),
           `after ${button} the store's note reads "${await note()}"`,
         );
       }

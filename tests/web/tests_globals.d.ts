@@ -33,6 +33,7 @@ declare namespace NodeJS {
     MODULES: string;
     CREDIT: string;
     CONTACT: string;
+    PROGRAM: string;
   }
 }
 type Page = import('puppeteer-core').Page;
