@@ -25,6 +25,14 @@ const pageProtocol = (() => {
     read: { name: 'string' },
     scan: {},
     release: {},
+    // The tests' switch (test_hooks.js, at ?test only): the next request of a
+    // type (or the lease's renewal, 'renew', or a chunk's transaction,
+    // 'chunk') held until released, or failed as a full store fails; while
+    // the worker waits for the lease, a try every `every` ms.
+    testHold: { request: 'string' },
+    testRelease: { request: 'string' },
+    testFail: { request: 'string' },
+    testProbe: { every: 'number' },
   });
 
   /** The answers, worker to page: the fields each must have. @type {Readonly<Record<string, Fields>>} */
@@ -41,6 +49,10 @@ const pageProtocol = (() => {
     note: { text: 'string' },
     /** A request carried out (or failed: `error` non-zero, with `message`). */
     done: { seq: 'number', error: 'number', message: 'string' },
+    /** For the tests' switch: a request (or renewal, or chunk) held now. */
+    testHeld: { request: 'string' },
+    /** For the tests' switch: the lease tried, and refused, `tries` times. */
+    testTried: { tries: 'number' },
   });
 
   /** The fields a done answer may carry besides its own: the buffer given back, the files stored for good, the bytes read; a scan's files gone and changed outside the page, and whether the folder was made again. */

@@ -89,6 +89,8 @@ const pageStore = (() => {
       this.changed = new Map();
       /** @type {Set<number>} the requests whose failure is their caller's alone (reading back, scanning), not the run's */
       this.ownFailures = new Set();
+      /** @type {((answer: Message) => void) | null} the tests' (test_hooks.js): the worker's answers to their switch */
+      this.onTestAnswer = null;
     }
 
     /// Opens the folder: `lease` when the page has no navigator.locks. Gives
@@ -129,6 +131,9 @@ const pageStore = (() => {
           return this.events.onLost();
         case 'note':
           return console.warn(message.text);
+        case 'testHeld':
+        case 'testTried':
+          return this.onTestAnswer?.(message);
         default:
           return this.done(message);
       }

@@ -140,6 +140,62 @@ async function scanned(files, release, fresh, sizeOf) {
   return { gone, changed, fresh };
 }
 
+// ---- The tests' switch ----------------------------------------------------------
+
+/// What the page's tests ask of the worker, through the page's test object
+/// alone (test_hooks.js, at ?test): the next request of a type held before
+/// it is carried out, until released (or the lease's next renewal,
+/// 'renew', or the next chunk's transaction held from being seen complete,
+/// 'chunk'); the next one failed as a full store fails; and, while the
+/// worker waits for the lease, a try every `probe` ms. Nothing is asked of
+/// it otherwise, and then it does nothing.
+const testing = {
+  /** @type {Set<string>} */
+  hold: new Set(),
+  /** @type {Map<string, () => void>} the held ones, each with its release */
+  held: new Map(),
+  /** @type {Set<string>} */
+  fail: new Set(),
+  probe: 0,
+};
+
+/// Waits while the tests hold `what`: the next one of it, once asked.
+/** @param {string} what */
+async function testGate(what) {
+  if (!testing.hold.delete(what)) return;
+  await new Promise((resume) => {
+    testing.held.set(what, () => resume(undefined));
+    postMessage({ op: 'testHeld', request: what });
+  });
+}
+
+/// True, once, when the tests asked for the next `what` to fail.
+/** @param {string} what */
+function testFails(what) {
+  return testing.fail.delete(what);
+}
+
+/** @param {Message} request one of pageProtocol's test requests */
+function takeTest(request) {
+  switch (pageProtocol.requestType(request)) {
+    case 'testHold':
+      testing.hold.add(request.request);
+      return;
+    case 'testRelease': {
+      const resume = testing.held.get(request.request);
+      testing.held.delete(request.request);
+      if (resume) resume();
+      return;
+    }
+    case 'testFail':
+      testing.fail.add(request.request);
+      return;
+    case 'testProbe':
+      testing.probe = request.every;
+      return;
+  }
+}
+
 // ---- The Origin Private File System ------------------------------------------
 
 class FolderStore {
@@ -470,7 +526,16 @@ class ChunkStore {
     const transaction = this.db.transaction('chunks', 'readwrite');
     // put() copies the bytes at once: the tail can be filled again.
     transaction.objectStore('chunks').put(bytes, [id, index]);
-    this.puts.push(finished(transaction));
+    const complete = finished(transaction);
+    if (testFails('chunk')) {
+      this.puts.push(
+        complete.then(() => {
+          throw new StoreFailure(pageLayout.storeFull, `chunk ${index} of file ${id}: the store is full`);
+        }),
+      );
+      return;
+    }
+    this.puts.push(Promise.all([complete, testGate('chunk')]).then(() => undefined));
   }
 
   /**
@@ -690,17 +755,25 @@ class Lease {
   /// Waits until this page holds the lease; `onWait` once if it must wait.
   /** @param {() => void} onWait */
   async hold(onWait) {
-    let told = false;
+    let tries = 0;
     while (!(await this.take())) {
-      if (!told) onWait();
-      told = true;
-      await new Promise((wake) => setTimeout(wake, renewMilliseconds));
+      if (!tries) onWait();
+      tries += 1;
+      if (testing.probe) postMessage({ op: 'testTried', tries });
+      await new Promise((wake) => setTimeout(wake, testing.probe || renewMilliseconds));
     }
+    let renewing = false;
     this.timer = setInterval(async () => {
+      // One renewal at a time: one that waits (for the tests) is not doubled.
+      if (renewing) return;
+      renewing = true;
       try {
+        await testGate('renew');
         if (!(await this.take())) this.lost();
       } catch (error) {
         // A renewal that failed is tried again a second later.
+      } finally {
+        renewing = false;
       }
     }, renewMilliseconds);
   }
@@ -877,6 +950,8 @@ async function work() {
     const transfer = [];
     try {
       pageProtocol.requestType(request);
+      await testGate(request.op);
+      if (testFails(request.op)) throw new StoreFailure(pageLayout.storeFull, `${request.op}: the store is full`);
       const result = await carryOut(request);
       if (request.op === 'read') answer.blob = result;
       if (request.op === 'scan') Object.assign(answer, result);
@@ -899,6 +974,10 @@ onmessage = (event) => {
   const request = event.data;
   if (request && request.op === 'open') {
     openStore(request).catch((error) => postMessage({ op: 'failed', message: String(error) }));
+    return;
+  }
+  if (request && typeof request.op === 'string' && request.op.startsWith('test')) {
+    takeTest(request);
     return;
   }
   queue.push(request);

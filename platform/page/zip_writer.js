@@ -228,6 +228,24 @@ function klasmataZipEnd(count, size, offset) {
   return end.bytes;
 }
 
+/** The first and the last moment zip's MS-DOS time and date can hold, in local time. */
+const KLASMATA_ZIP_FIRST = new Date(1980, 0, 1, 0, 0, 0);
+const KLASMATA_ZIP_LAST = new Date(2107, 11, 31, 23, 59, 58);
+
+/**
+ * `time` as zip's MS-DOS time and date (local time, to two seconds); a time
+ * before 1980 as the first moment of 1980, one after 2107 as its last.
+ * @param {Date} time
+ * @returns {{ time: number, date: number }}
+ */
+function klasmataZipTime(time) {
+  const held = time < KLASMATA_ZIP_FIRST ? KLASMATA_ZIP_FIRST : time > KLASMATA_ZIP_LAST ? KLASMATA_ZIP_LAST : time;
+  return {
+    time: (held.getHours() << 11) | (held.getMinutes() << 5) | (held.getSeconds() >> 1),
+    date: ((held.getFullYear() - 1980) << 9) | ((held.getMonth() + 1) << 5) | held.getDate(),
+  };
+}
+
 /**
  * The pieces of a zip archive of `files`, in order, to be joined (a Blob of
  * them) or written out one after the other: each file's Blob is one piece.
@@ -243,12 +261,9 @@ async function klasmataZipParts(files) {
   for (const file of files) {
     if (!/^[\x20-\x7e]+$/.test(file.name)) throw new Error(`zip: the name ${file.name} is not ASCII`);
     if (file.name.length > KLASMATA_ZIP_MAX16) throw new Error(`zip: the name ${file.name} is too long`);
-    const time = file.time;
-    const year = Math.min(Math.max(time.getFullYear(), 1980), 2107);
     const entry = {
       name: new TextEncoder().encode(file.name),
-      time: (time.getHours() << 11) | (time.getMinutes() << 5) | (time.getSeconds() >> 1),
-      date: ((year - 1980) << 9) | ((time.getMonth() + 1) << 5) | time.getDate(),
+      ...klasmataZipTime(file.time),
       crc: await klasmataBlobCrc32(file.blob, file.name),
       size: file.blob.size,
       offset,

@@ -13,6 +13,7 @@ require('./store_cases.js');
 require('./division_cases.js');
 require('./access_cases.js');
 require('./lasting_cases.js');
+require('./fault_cases.js');
 
 require('./harness.js')
   .main()

@@ -43,7 +43,7 @@ test('a second tab waits until the first has closed, then runs', async ({ page, 
   await second.waitForFunction(() => document.getElementById('state').textContent.includes('another tab'), {
     timeout: 10000,
   });
-  expect(!(await second.evaluate(() => window.pageTest.host.module)), 'the second tab started the program');
+  expect(!(await second.evaluate(() => !!window.pageTest.host.module)), 'the second tab started the program');
   await page.close();
   await waitForPrompt(second, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');
   expectRows(await rows(second), titleScreen(), 1, 'title screen in the second tab');
@@ -203,7 +203,7 @@ test(
         timeout: 20000,
       });
       expect((await waitForEnd(page)) === '0', `exit status ${await exitStatus(page)} in the first tab`);
-      expect(!(await second.evaluate(() => window.pageTest.host.module)), 'the second tab started the program');
+      expect(!(await second.evaluate(() => !!window.pageTest.host.module)), 'the second tab started the program');
       await page.close();
       // The first tab's lease runs out a few seconds after it closed.
       await waitForPrompt(second, 'Πατήστε <ΕΝΤΕΡ> για συνέχιση');

@@ -113,6 +113,31 @@ function cases() {
       },
     },
     {
+      // Zip's MS-DOS dates hold the years 1980 to 2107: a time before them
+      // is written as the first moment, one after them as the last.
+      name: "times outside zip's years",
+      files: [
+        { name: 'EARLY.TXT', blob: new Blob([]), time: new Date(1979, 5, 15, 12, 30, 10) },
+        { name: 'LATE.TXT', blob: new Blob([]), time: new Date(2108, 2, 4, 5, 6, 8) },
+      ],
+      check: (archive) => {
+        const view = Buffer.from(archive);
+        const second = 30 + 'EARLY.TXT'.length;
+        const central = view.readUInt32LE(view.length - 22 + 16);
+        const found = [
+          [view.readUInt16LE(10), view.readUInt16LE(12)],
+          [view.readUInt16LE(second + 10), view.readUInt16LE(second + 12)],
+          [view.readUInt16LE(central + 12), view.readUInt16LE(central + 14)],
+        ];
+        const first = [0, (0 << 9) | (1 << 5) | 1]; // 1980-01-01 00:00:00
+        const last = [(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31]; // 2107-12-31 23:59:58
+        expect(
+          JSON.stringify(found) === JSON.stringify([first, last, first]),
+          `the times and dates written are ${JSON.stringify(found)}, not ${JSON.stringify([first, last, first])}`,
+        );
+      },
+    },
+    {
       name: '65 536 files',
       files: Array.from({ length: 65536 }, (_, at) => ({
         name: `many/${String(at).padStart(5, '0')}.TXT`,
