@@ -61,15 +61,16 @@ const worker = (page, what, argument) =>
 
 const note = (/** @type {Page} */ page) => page.$eval('#store-note', (element) => element.textContent);
 
-/// Each screen change made half a millisecond longer: a radix's listing then
-/// lasts seconds, longer than a case's clicks take to be sent.
+/// Each time the page hears of the screen's changes (every few changes),
+/// 8 ms more: a radix's listing of B = 9907 then lasts about ten seconds,
+/// far longer than a case's clicks take to be sent, on a loaded machine too.
 /** @param {Page} page */
 async function slowListing(page) {
   await page.evaluate(() => {
     const host = window.pageTest.host;
     const changed = host.changed.bind(host);
     host.changed = () => {
-      const until = performance.now() + 0.5;
+      const until = performance.now() + 8;
       while (performance.now() < until);
       return changed();
     };
