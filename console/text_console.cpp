@@ -103,18 +103,23 @@ std::size_t storeRun(std::string_view characters, std::size_t at) {
   return at;
 }
 
+/// A scroll left pending by the last row's end, carried out before the next
+/// character: the window scrolled, the cursor at the start of its bottom row.
+void scrollIfPending() {
+  TextConsole& c = console();
+  if (!c.scrollPending) return;
+  c.scrollPending = false;
+  scrollWindow();
+  c.screen.cursorRow = windowBottom;
+  c.screen.cursorColumn = 1;
+}
+
 /// The console's character output: one write of a run of characters, control
 /// codes acted on.
 void showRun(std::string_view characters) {
   if (characters.empty()) return;
-  TextConsole& c = console();
-  platform::Screen& s = c.screen;
-  if (c.scrollPending) {
-    c.scrollPending = false;
-    scrollWindow();
-    s.cursorRow = windowBottom;
-    s.cursorColumn = 1;
-  }
+  scrollIfPending();
+  platform::Screen& s = console().screen;
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const bool moreFollows = i + 1 < characters.size();
     const auto character = static_cast<std::uint8_t>(characters[i]);
@@ -216,14 +221,8 @@ void storeFourCells(platform::Cell* cell, const char* from) {
 /// cursor's row, as showRun writes it: each character stored, the cursor
 /// past the last, the window scrolled first when a scroll is pending.
 void showPlainRun(std::string_view characters) {
-  TextConsole& c = console();
-  platform::Screen& s = c.screen;
-  if (c.scrollPending) {
-    c.scrollPending = false;
-    scrollWindow();
-    s.cursorRow = windowBottom;
-    s.cursorColumn = 1;
-  }
+  scrollIfPending();
+  platform::Screen& s = console().screen;
   platform::Cell* cell = &s.row(s.cursorRow)[static_cast<std::size_t>(s.cursorColumn - 1)];
   const std::size_t size = characters.size();
   if (std::endian::native == std::endian::little && size >= 4) {
