@@ -723,10 +723,12 @@ class ChunkStore {
 class Lease {
   /** @param {string} tab */
   static async open(tab) {
-    const db = await openDatabase('klasmata-lease', 1, (/** @type {IDBDatabase} */ made) =>
-      made.createObjectStore('lease'),
-    );
-    return new Lease(db, tab);
+    return new Lease(await Lease.database(), tab);
+  }
+
+  /// The lease's database, made when it is missing.
+  static database() {
+    return openDatabase('klasmata-lease', 1, (/** @type {IDBDatabase} */ made) => made.createObjectStore('lease'));
   }
 
   /**
@@ -740,8 +742,21 @@ class Lease {
     this.timer = null;
   }
 
-  /// True when this page holds the lease now, taken or renewed.
+  /// True when this page holds the lease now, taken or renewed. When the
+  /// browser closed the database under the page (its site data cleared),
+  /// it is opened again, made anew, and the lease taken there: a renewal
+  /// that only failed would let the lease run out while this page writes.
   async take() {
+    try {
+      return await this.takeOnce();
+    } catch (error) {
+      if (!(error instanceof DOMException) || error.name !== 'InvalidStateError') throw error;
+      this.db = await Lease.database();
+      return this.takeOnce();
+    }
+  }
+
+  async takeOnce() {
     const transaction = this.db.transaction('lease', 'readwrite', { durability: 'strict' });
     const store = transaction.objectStore('lease');
     const held = await requested(store.get('writer'));

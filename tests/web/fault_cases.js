@@ -323,6 +323,65 @@ test(
 );
 
 test(
+  'the lease over plain http after the site data is cleared mid-run: renewed in a database made anew, so a second tab never takes the folder',
+  async ({ port }) => {
+    const { browser, page, errors, url } = await plainHttp(port);
+    try {
+      await waitForPrompt(page, titlePrompt);
+      // B = 97: it writes radix 2, then waits at the pause after it.
+      await page.keyboard.type('\n\n97\n');
+      await waitForPrompt(page, 'στο αρχείο με όνομα 0097_02.txt');
+      const session = await page.createCDPSession();
+      await session.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'all' });
+      // The first tab's next renewal, at most a second later, finds its
+      // database gone and takes the lease in one made anew: seen from a page
+      // of the same origin, the database there again with its writer.
+      const second = await browser.newPage();
+      second.on('dialog', (dialog) => dialog.accept());
+      await second.goto(new URL('/seed.html', url).href);
+      await second.waitForFunction(
+        async () => {
+          if (!(await indexedDB.databases()).some((found) => found.name === 'klasmata-lease')) return false;
+          const db = await new Promise((opened, failed) => {
+            const request = indexedDB.open('klasmata-lease');
+            request.onsuccess = () => opened(request.result);
+            request.onerror = () => failed(request.error);
+          });
+          try {
+            if (!db.objectStoreNames.contains('lease')) return false;
+            const writer = await new Promise((read, failed) => {
+              const request = db.transaction('lease').objectStore('lease').get('writer');
+              request.onsuccess = () => read(request.result);
+              request.onerror = () => failed(request.error);
+            });
+            return Boolean(writer);
+          } finally {
+            db.close();
+          }
+        },
+        { timeout: 10000, polling: 100 },
+      );
+      await second.goto(url);
+      await worker(second, 'probe', 20);
+      // Two leases' 5 s and more, tried every 20 ms or a little more.
+      await second.waitForFunction(() => window.pageTest.worker.tries() >= 500 || window.pageTest.host.module, {
+        timeout: 60000,
+        polling: 50,
+      });
+      expect(
+        !(await second.evaluate(() => !!window.pageTest.host.module)),
+        `the second tab took the folder after ${await second.evaluate(() => window.pageTest.worker.tries())} tries`,
+      );
+      expect(errors.length === 0, errors.join('; '));
+    } finally {
+      await browser.close();
+    }
+  },
+  false,
+  120,
+);
+
+test(
   'the lease over plain http: a tab that has lost the folder carries out nothing more in it',
   async ({ port }) => {
     const { browser, page, url } = await plainHttp(port);
