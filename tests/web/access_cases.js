@@ -126,7 +126,7 @@ for (const size of [
   { width: 390, height: 844, touch: true },
 ]) {
   test(
-    `for every pupil: the audit at ${size.width} × ${size.height}: 0 violations at the title, a pause, the end, the summary and picture, the viewer, a full store's sentence`,
+    `for every pupil: the audit at ${size.width} × ${size.height}: 0 violations at the title, a pause, the end, the summary and picture, the viewer, a full store's sentence, the long division`,
     async ({ downloads }) => {
       const touch = Boolean(size.touch && !firefox);
       const { browser, page, errors } = await launch(downloads, pageUrl, {
@@ -172,6 +172,18 @@ for (const size of [
           },
         );
         await at("a full store's sentence shown");
+        // The long division of 1/97, opened from the summary, at its last step.
+        await page.$eval('#summary .summary-divide', (button) => button.scrollIntoView());
+        await page.click('#summary .summary-divide');
+        await page.waitForFunction(() => document.getElementById('division-view').matches('[open]'), {
+          timeout: 10000,
+        });
+        await page.click('#division-end');
+        await page.waitForFunction(() => document.querySelector('#division-end')?.hasAttribute('disabled'), {
+          timeout: 10000,
+        });
+        await at('the long division of 1/97 at its end');
+        await press(page, 'Escape');
         fs.mkdirSync(shots, { recursive: true });
         fs.writeFileSync(
           path.join(shots, `audit-${browserName}-${size.width}x${size.height}.json`),
