@@ -287,6 +287,25 @@ async function plainHttp(port) {
   return { ...session, url };
 }
 
+/// The page at `url` opened in the tab `second`, trying the lease every
+/// 20 ms for two leases' 5 s and more: it never takes the folder.
+/**
+ * @param {Page} second
+ * @param {string} url
+ */
+async function neverTakesTheFolder(second, url) {
+  await second.goto(url);
+  await worker(second, 'probe', 20);
+  await second.waitForFunction(() => window.pageTest.worker.tries() >= 500 || window.pageTest.host.module, {
+    timeout: 60000,
+    polling: 50,
+  });
+  expect(
+    !(await second.evaluate(() => !!window.pageTest.host.module)),
+    `the second tab took the folder after ${await second.evaluate(() => window.pageTest.worker.tries())} tries`,
+  );
+}
+
 test(
   'the lease over plain http: a second tab, trying it every 20 ms, never takes the folder while the first renews it mid-run',
   async ({ port }) => {
@@ -298,17 +317,7 @@ test(
       await page.keyboard.type('\n\n9907\n\n\n');
       const second = await browser.newPage();
       second.on('dialog', (dialog) => dialog.accept());
-      await second.goto(url);
-      await worker(second, 'probe', 20);
-      // Two leases' 5 s and more, tried every 20 ms or a little more.
-      await second.waitForFunction(() => window.pageTest.worker.tries() >= 500 || window.pageTest.host.module, {
-        timeout: 60000,
-        polling: 50,
-      });
-      expect(
-        !(await second.evaluate(() => !!window.pageTest.host.module)),
-        `the second tab took the folder after ${await second.evaluate(() => window.pageTest.worker.tries())} tries`,
-      );
+      await neverTakesTheFolder(second, url);
       expect(
         (await exitStatus(page)) === undefined,
         `the first tab ended (${await exitStatus(page)}, ${lastRows(await rows(page), 1)}) before the second stopped trying`,
@@ -361,17 +370,7 @@ test(
         },
         { timeout: 10000, polling: 100 },
       );
-      await second.goto(url);
-      await worker(second, 'probe', 20);
-      // Two leases' 5 s and more, tried every 20 ms or a little more.
-      await second.waitForFunction(() => window.pageTest.worker.tries() >= 500 || window.pageTest.host.module, {
-        timeout: 60000,
-        polling: 50,
-      });
-      expect(
-        !(await second.evaluate(() => !!window.pageTest.host.module)),
-        `the second tab took the folder after ${await second.evaluate(() => window.pageTest.worker.tries())} tries`,
-      );
+      await neverTakesTheFolder(second, url);
       expect(errors.length === 0, errors.join('; '));
     } finally {
       await browser.close();
