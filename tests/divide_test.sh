@@ -9,13 +9,6 @@
 source "$(dirname "$0")/support/harness.sh" "$1"
 cd "$work"
 
-# Runs the program with the arguments given, standard input from /dev/null
-# and no terminal anywhere; standard output to $work/out (or $output),
-# standard error to $work/err.
-run() {
-  status=0
-  setsid "$program" "$@" </dev/null >"${output:-$work/out}" 2>"$work/err" || status=$?
-}
 expect_answer() {
   [ "$status" -eq 0 ] || fail "$*: status $status: $(cat "$work/err")"
   [ ! -s "$work/err" ] || fail "$*: wrote on standard error: $(cat "$work/err")"
@@ -26,7 +19,7 @@ expect_answer() {
 
 # The CSV of 1/12 in radix 10, whole: 10, 100 and 40 divided by 12, the
 # remainder 4 of step 3 coming back after it.
-run --divide 1/12 --csv
+run_detached --divide 1/12 --csv
 expect_answer --divide 1/12 --csv
 expected='numerator,denominator,radix,step,remainder,product,digit,next_remainder,repeats_step
 1,12,10,1,1,10,0,10,
@@ -39,7 +32,7 @@ for row in '1/7|10|6: 5 × 10 = 50 = 7 × 7 + 1  όπως στο βήμα 1 / as
   '3/12|10|3:  0 × 10 =   0 = 0 × 12 +  0  όπως στο βήμα 3 / as in step 3|3/12 = 0.25' \
   '1/12|2|4:  8 × 2 = 16 = 1 × 12 +  4  όπως στο βήμα 3 / as in step 3|1/12 = 0.00(01)'; do
   IFS='|' read -r fraction radix last expansion <<<"$row"
-  run --divide="$fraction" --radix "$radix"
+  run_detached --divide="$fraction" --radix "$radix"
   expect_answer --divide="$fraction" --radix "$radix"
   [ "$(wc -L <"$work/out")" -le 80 ] || fail "--divide $fraction: a line wider than 80 columns"
   grep -qxF -- "$last" "$work/out" || fail "--divide $fraction --radix $radix: no line '$last'"
@@ -50,7 +43,7 @@ done
 
 # The longest division, 9966 steps: every step, and the expansion wrapped at
 # 80 columns holds the steps' digits in order.
-run --divide 1/9967
+run_detached --divide 1/9967
 expect_answer --divide 1/9967
 [ "$(wc -L <"$work/out")" -le 80 ] || fail "--divide 1/9967: a line wider than 80 columns"
 [ "$(grep -cE '^ *[0-9]+: ' "$work/out")" -eq 9966 ] || fail "--divide 1/9967: not 9966 steps"
@@ -78,7 +71,7 @@ for row in "${refusals[@]}"; do
   IFS='|' read -ra arguments <<<"$row"
   named=${arguments[0]}
   arguments=("${arguments[@]:1}")
-  run "${arguments[@]}"
+  run_detached "${arguments[@]}"
   shown=$(printf '%q ' "${arguments[@]}")
   [ "$status" -eq 2 ] || fail "$shown: status $status, not 2"
   [ ! -s "$work/out" ] || fail "$shown: wrote on standard output"
@@ -90,7 +83,7 @@ for row in "${refusals[@]}"; do
 done
 
 # --help and both manual pages show it with an example.
-run --help
+run_detached --help
 for text in 'klasmata --divide N/B [--radix R] [--csv]' 'klasmata --divide 1/7'; do
   grep -qF -- "$text" "$work/out" || fail "--help: no '$text'"
 done
@@ -101,7 +94,7 @@ for page in doc/klasmata.1 doc/el/klasmata.1; do
 done
 
 # Standard output that cannot be written: a message and status 1.
-output=/dev/full run --divide 1/9967
+output=/dev/full run_detached --divide 1/9967
 [ "$status" -eq 1 ] || fail "--divide 1/9967 into a full disk: status $status, not 1"
 grep -q 'standard output' "$work/err" || fail "--divide into a full disk: '$(cat "$work/err")'"
 

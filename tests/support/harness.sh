@@ -516,3 +516,11 @@ shown_within_file() {
     fail "$1: the screen shows fraction $shown while $3 holds $headings headings"
   echo "${shown:-none} $headings"
 }
+
+# run_detached ARGUMENT...: the program with the arguments given, standard
+# input from /dev/null and no terminal anywhere; its standard output to
+# $work/out (or $output), standard error to $work/err, its status in $status.
+run_detached() {
+  status=0
+  setsid "$program" "$@" </dev/null >"${output:-$work/out}" 2>"$work/err" || status=$?
+}
