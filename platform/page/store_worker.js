@@ -904,8 +904,10 @@ async function openStore(request) {
   try {
     store = await FolderStore.open();
   } catch (error) {
-    // The reason the private file system was refused goes to the page.
-    fallback = describe(error);
+    // The reason the private file system was refused goes to the page: the
+    // error's name, which fits the state bar of a phone held sideways (the
+    // browser's message runs to three lines there).
+    fallback = error instanceof Error ? error.name : String(error);
     store = await ChunkStore.open();
   }
   let moved = 0;
