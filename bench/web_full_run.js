@@ -4,9 +4,9 @@
 // chromium-http (from a web server here: the Origin Private File System) or
 // firefox-file (from the disk: the Origin Private File System).
 // MODE:
-//   page     the whole run of B, every key typed ahead once the title screen
-//            shows, from the first key until the exit status shows (every
-//            file stored);
+//   page     the whole run of B, every key handed to the page at once when the
+//            title screen shows, timed in the page from then until the exit
+//            status shows (every file stored);
 //   nostore  the same with the store switched off (the bytes written are
 //            dropped in the page, the names still made);
 //   floor    the storage floor: files of the nine sizes of B's files (from
@@ -154,6 +154,24 @@ async function floor(sizes, kind) {
   return result;
 }
 
+/// A whole run, timed in the page as the floor is timed in its worker: every
+/// key of `keys` handed to the page at once, and the clock stopped when the
+/// exit status shows (every file stored). Its seconds.
+async function timedRun(keys) {
+  const screen = document.getElementById('screen');
+  const ended = new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      if (screen.dataset.exitStatus === undefined) return;
+      observer.disconnect();
+      resolve(performance.now());
+    });
+    observer.observe(screen, { attributes: true, attributeFilter: ['data-exit-status'] });
+  });
+  const started = performance.now();
+  for (const key of keys) window.pageTest.host.pressKey({ key });
+  return ((await ended) - started) / 1000;
+}
+
 async function main() {
   const [setting, mode, denominator = '9907'] = process.argv.slice(2);
   const page = path.resolve(process.env.PAGE);
@@ -190,11 +208,7 @@ async function main() {
       [seconds, bytes] = await tab.evaluate(floor, sizes, store);
         } else {
       if (mode === 'nostore') await tab.evaluate(() => { window.pageTest.dropWrites(); });
-      const started = Date.now();
-      await tab.keyboard.type(`\n\n${denominator}\n${'\n'.repeat(9)}`);
-      await tab.waitForFunction(() => document.getElementById('screen').dataset.exitStatus !== undefined,
-        { timeout: 900000, polling: 50 });
-      seconds = (Date.now() - started) / 1000;
+      seconds = await tab.evaluate(timedRun, [...`\n\n${denominator}\n${'\n'.repeat(9)}`].map((key) => (key === '\n' ? 'Enter' : key)));
       const status = await tab.evaluate(() => document.getElementById('screen').dataset.exitStatus);
       if (status !== '0') throw new Error(`exit status ${status}`);
       const files = await tab.evaluate(() => window.pageTest.store.listFolder());
