@@ -226,6 +226,23 @@ class FolderStore {
     this.folder = folder;
     this.files = new Map(); // identity → { name, handle, access, size }
     this.nextId = 1;
+    /// An empty file renamed here but not yet in the folder: `id` has its
+    /// new name, while the folder holds it still under `entry`, or no longer
+    /// at all (null) once a file moved over `entry` took its place.
+    /** @type {{ id: number, entry: string | null } | null} */
+    this.aside = null;
+  }
+
+  /// The empty file renamed aside, renamed in the folder too: every request
+  /// but a rename and a remove finds the folder as the page's requests made it.
+  async settleAside() {
+    const aside = this.aside;
+    if (!aside) return;
+    this.aside = null;
+    const file = this.files.get(aside.id);
+    if (!file) return;
+    if (aside.entry === null) file.handle = await this.folder.getFileHandle(file.name, { create: true });
+    else await file.handle.move(file.name);
   }
 
   /**
@@ -250,6 +267,7 @@ class FolderStore {
 
   /** @param {number} id */
   async access(id) {
+    await this.settleAside();
     const file = this.file(id);
     if (!file.handle) file.handle = await this.folder.getFileHandle(file.name, { create: true });
     if (!file.access) file.access = await file.handle.createSyncAccessHandle();
@@ -273,6 +291,7 @@ class FolderStore {
    * @param {string} name
    */
   async create(id, name) {
+    await this.settleAside();
     // Every file of the folder is known here (listed at the open, or made
     // since): only one of a name already known may hold bytes to cut.
     const known = [...this.files.values()].some((file) => file.name === name);
@@ -317,6 +336,7 @@ class FolderStore {
 
   /** @param {number} id */
   async flush(id) {
+    await this.settleAside();
     const file = this.file(id);
     if (file.access) {
       file.access.flush();
@@ -327,6 +347,7 @@ class FolderStore {
 
   /** @param {number} id */
   async close(id) {
+    await this.settleAside();
     const file = this.files.get(id);
     if (!file) return;
     if (file.access) file.size = file.access.getSize();
@@ -341,6 +362,31 @@ class FolderStore {
     const file = this.file(id);
     if (file.access) file.size = file.access.getSize();
     this.release(file);
+    // A results file takes its name over the probe's empty file in three
+    // requests: the empty file renamed aside, the results renamed to the
+    // name, the empty file removed. In the folder that is one move, which
+    // takes the empty file's place at once (a move over a file replaces
+    // it): an empty file's rename waits here until the next request shows
+    // what becomes of it, and is made then if it is still needed.
+    const aside = this.aside;
+    if (aside && aside.id === id && to === aside.entry) {
+      this.aside = null;
+      file.name = to;
+      return;
+    }
+    if (aside && aside.id !== id && to === aside.entry) {
+      await file.handle.move(to);
+      file.name = to;
+      aside.entry = null;
+      return;
+    }
+    await this.settleAside();
+    const empty = file.size === 0 && !file.unflushed;
+    if (empty && to !== file.name && ![...this.files.values()].some((held) => held.name === to)) {
+      this.aside = { id, entry: file.name };
+      file.name = to;
+      return;
+    }
     // A name no known file has needs no removal first.
     let taken = false;
     for (const [other, held] of this.files) {
@@ -350,25 +396,34 @@ class FolderStore {
         taken = true;
       }
     }
-    if (taken) {
-      try {
-        await this.folder.removeEntry(to);
-      } catch (error) {
-        if (/** @type {Error} */ (error).name !== 'NotFoundError') throw error;
-      }
-    }
+    if (taken) await this.removeEntry(to);
     await file.handle.move(to);
     file.name = to;
   }
 
   /** @param {number} id */
   async remove(id) {
+    const aside = this.aside;
+    if (aside && aside.id === id) {
+      this.aside = null;
+      this.files.delete(id);
+      // (Gone already when a file took its place.)
+      if (aside.entry !== null) await this.removeEntry(aside.entry);
+      return;
+    }
+    await this.settleAside();
     const file = this.files.get(id);
     if (!file) return;
     this.release(file);
     this.files.delete(id);
+    await this.removeEntry(file.name);
+  }
+
+  /// The folder's entry `name` removed; one not there is no failure.
+  /** @param {string} name */
+  async removeEntry(name) {
     try {
-      await this.folder.removeEntry(file.name);
+      await this.folder.removeEntry(name);
     } catch (error) {
       if (/** @type {Error} */ (error).name !== 'NotFoundError') throw error;
     }
@@ -376,11 +431,13 @@ class FolderStore {
 
   async syncFolder() {
     // The folder's changes are made for good by the calls that make them.
+    await this.settleAside();
   }
 
   /// The folder as the browser's storage holds it now, against this store's
   /// files (see scanned).
   async scan() {
+    await this.settleAside();
     /** @type {Map<string, FileSystemFileHandle>} */
     const found = new Map();
     try {
@@ -415,6 +472,7 @@ class FolderStore {
 
   /** @param {string} name */
   async read(name) {
+    await this.settleAside();
     for (const file of this.files.values()) {
       if (file.name === name) {
         this.release(file);
