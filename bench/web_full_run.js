@@ -67,6 +67,8 @@ function serve(file) {
 /// page's are: written under a temporary name, made durable, then given its
 /// name. The Origin Private File System: one sync access handle a file,
 /// writes from one buffer, a flush, the handle closed, the file moved.
+/// Where the browser lets two sync access handles share a file, a second
+/// worker flushes it every 8 MiB as it is written, as the page's store does.
 /// IndexedDB: 8 MiB chunks, each put in a transaction of its own as it
 /// fills, a file's record put once its chunks are complete, in a strict
 /// transaction. The bytes are made before the clock starts.
@@ -100,19 +102,57 @@ async function floor(sizes, kind) {
       // writes through a sync access handle take up to four times as long),
       // 4 MiB in Firefox.
       const write = block.subarray(0, (navigator.userAgent.includes('Firefox') ? 4 : 1) << 20);
+      // Where two sync access handles may hold one file ('readwrite-unsafe'),
+      // a worker of its own flushes every 8 MiB while this one writes on, so
+      // the disk takes the bytes as they come and the last flush has little
+      // to wait for.
+      const probe = await (await folder.getFileHandle('FLOOR_PROBE', { create: true })).createSyncAccessHandle({ mode: 'readwrite-unsafe' });
+      const shared = probe.mode === 'readwrite-unsafe';
+      probe.close();
+      await folder.removeEntry('FLOOR_PROBE');
+      let flusher = null;
+      let pending = 0;
+      let wake = null;
+      if (shared) {
+        const source = `let open = null, done = Promise.resolve();
+          onmessage = (event) => { done = done.then(async () => {
+            if (event.data === '') { open?.close(); open = null; }
+            else {
+              if (!open) open = await (await (await (await navigator.storage.getDirectory()).getDirectoryHandle('floor')).getFileHandle(event.data)).createSyncAccessHandle({ mode: 'readwrite-unsafe' });
+              open.flush();
+            }
+            postMessage(0);
+          }); };`;
+        flusher = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+        flusher.onmessage = () => { pending -= 1; if (pending === 0 && wake) wake(); };
+      }
+      const ask = (what) => { pending += 1; flusher.postMessage(what); };
+      const settled = () => new Promise((resolve) => { if (pending === 0) resolve(); else wake = resolve; });
       started = performance.now();
       for (const [index, size] of sizes.entries()) {
-        const handle = await folder.getFileHandle(`FLOOR_${index}.PART`, { create: true });
-        const access = await handle.createSyncAccessHandle();
+        const name = `FLOOR_${index}.PART`;
+        const handle = await folder.getFileHandle(name, { create: true });
+        const access = await (shared ? handle.createSyncAccessHandle({ mode: 'readwrite-unsafe' }) : handle.createSyncAccessHandle());
+        let unsent = 0;
         for (let at = 0; at < size; at += write.length) {
           const part = write.subarray(0, Math.min(write.length, size - at));
           if (access.write(part, { at }) !== part.length) throw new Error('a short write');
+          unsent += part.length;
+          if (flusher && unsent >= 8 << 20 && pending < 2) {
+            unsent = 0;
+            ask(name);
+          }
+        }
+        if (flusher) {
+          ask('');
+          await settled();
         }
         access.flush();
         access.close();
         await handle.move(`FLOOR_${index}.TXT`);
         total += size;
       }
+      if (flusher) flusher.terminate();
     } else {
       const db = await new Promise((resolve, reject) => {
         const request = indexedDB.open('floor', 1);
