@@ -159,12 +159,11 @@ const pageSummary = (() => {
     }
 
     /// The program has come to a wait or its end: the rows asked for are
-    /// shown once the page is idle.
+    /// shown, in a task of their own (a tab in the background runs it too).
     atQuiet() {
       if (!this.showAsked || this.showPlanned) return;
       this.showPlanned = true;
-      const later = window.requestIdleCallback || ((call) => setTimeout(call, 0));
-      later(async () => {
+      setTimeout(async () => {
         try {
           this.askRows(await this.program());
         } catch (error) {
@@ -175,7 +174,7 @@ const pageSummary = (() => {
         if (this.pending.length) return this.quiet() ? this.atQuiet() : undefined;
         this.showAsked = false;
         if (this.rows.length) this.show();
-      });
+      }, 0);
     }
 
     reset() {
