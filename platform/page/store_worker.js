@@ -235,8 +235,10 @@ async function carryOut(name) {
       }
       open.get(name).flush();
     } catch (error) {
+      // (The folder made again since, say: found afresh next time.)
       open.get(name)?.close();
       open.delete(name);
+      folder = null;
     }
   }
   postMessage(0);
