@@ -34,8 +34,10 @@ void appendNumber(std::string& json, int value) {
   json.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-/// The JSON of `row` at the end of `json`. It makes no text of its own, so
-/// that the rows of thousands of marks are only appended.
+/// The JSON of `row` at the end of `json`, appended piece by piece: a row
+/// can have thousands of marks. Nothing to undo here, and out of line, so
+/// that each append is a plain call (listFractions in
+/// dialogue/run_driver.cpp).
 [[gnu::noinline]] void appendRow(std::string& json, const RadixSummary& row) {
   for (const SummaryColumn& column : summaryColumns) {
     json += json.empty() ? '{' : ',';

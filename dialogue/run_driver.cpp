@@ -61,9 +61,11 @@ struct Listing {
 
 /// Every fraction n/B of the plan's radix: its lines in the results file and
 /// on the screen. Whatever lives from one fraction to the next is the
-/// caller's, in `listing`, so that a break or a run-time error leaves
-/// nothing here to undo on its way to `main`: in the page's build no call
-/// of the loop then needs the slow path of a call that may throw.
+/// caller's, in `listing`, so that a break or a run-time error passing
+/// through here on its way to `main` finds nothing to undo. The page's
+/// build makes a call that may throw from a frame with something to undo
+/// through JavaScript, the cost of several calls; here each step is a plain
+/// call. Kept out of line: inlined, the loop would be in runRadix's frame.
 [[gnu::noinline]] void listFractions(const RadixPlan& plan, Listing& listing) {
   const Denominator denominator = plan.denominator;
   const Integer last = checkedSub(denominator, 1);

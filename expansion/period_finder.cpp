@@ -102,8 +102,8 @@ FractionExpansion findPeriod(Integer n, const RadixPlan& p) {
   std::size_t before = 0;
   for (; p.cycleLength[at(entry)] == 0; ++before) entry = Integer(p.next[at(entry)]);
   std::size_t length = std::size_t(p.cycleLength[at(entry)]);
-  // The expansion is made in one step, its lead first, so that nothing made
-  // before a step that may throw is left to be undone.
+  // The lead first, then the expansion in one step: no call that may throw
+  // finds a part of it made (listFractions in dialogue/run_driver.cpp).
   Text lead(before, '\0');
   std::size_t i = 0;
   for (Integer r = n; r != entry; r = Integer(p.next[at(r)])) lead[i++] = p.digit[at(r)];

@@ -171,7 +171,9 @@ struct SummaryWalk {
 
 /// The fractions' part of `row`: every fraction n/B of the plan's radix,
 /// 1/B first. What lives from one fraction to the next is the caller's, in
-/// `walk`, so that nothing here is left to undo when a step throws.
+/// `walk`, so that a step that throws finds nothing here to undo, and each
+/// is a plain call in the page's build (as listFractions in
+/// dialogue/run_driver.cpp); kept out of line for the same reason.
 [[gnu::noinline]] void summarizeFractions(const RadixPlan& plan, RadixSummary& row,
                                           SummaryWalk& walk) {
   for (Integer n = 1; n < plan.denominator; ++n) {
