@@ -267,8 +267,10 @@ void showItem(std::string_view item) {
 void placeItems(std::initializer_list<ScreenItem> items) {
   bool placed = false;
   for (const ScreenItem& item : items) {
-    if (placed && platform::breakRequested()) platform::screenChanged();
-    checkBreakRequest();
+    if (platform::breakRequested()) {
+      if (placed) platform::screenChanged();
+      checkBreakRequest();
+    }
     switch (item.kind) {
       case ScreenItem::Kind::text:
         placeItem(item.text);

@@ -70,7 +70,8 @@ void fileWriteField4(Integer number, Working value,
 void fileEndLine(Integer number, std::source_location where = std::source_location::current());
 
 /// One item of fileWriteItems, made where the program writes it: a text,
-/// two texts joined, a number in fieldForm4 or a line end, and that place.
+/// two texts joined, a number in fieldForm4 or in printForm, or a line end,
+/// and that place.
 /// Each is made by its own call, on a line of its own, so that each item
 /// has its own place.
 class FileItem {
@@ -87,6 +88,14 @@ class FileItem {
                          std::source_location where = std::source_location::current()) {
     FileItem item({}, {}, where);
     item.form = wholeField4(value);
+    item.isNumber = true;
+    return item;
+  }
+  /// A whole number in printForm, as fileWriteNumber appends it.
+  static FileItem number(Integer value,
+                         std::source_location where = std::source_location::current()) {
+    FileItem item({}, {}, where);
+    item.form = wholePrintForm(value);
     item.isNumber = true;
     return item;
   }
@@ -110,8 +119,8 @@ class FileItem {
 };
 
 /// Appends the items one after the other, each as fileWriteText,
-/// fileWriteJoined, fileWriteField4 or fileEndLine appends it, with the
-/// file looked up once.
+/// fileWriteJoined, fileWriteField4, fileWriteNumber or fileEndLine appends
+/// it, with the file looked up once.
 void fileWriteItems(Integer number, std::initializer_list<FileItem> items);
 
 /// Brings the file's bytes written so far to the disk.

@@ -966,11 +966,14 @@ TEST_F(TextFiles, ItemsOfEveryKindReachTheFileInOrder) {
   fileWriteJoined(2, {"0", large, "9"});
   fileEndLine(2);
   // Several items in one call: every kind, an empty one, a field too wide
-  // for its four columns, and a joined one too large to gather.
+  // for its four columns, whole numbers in printForm, and a joined one too
+  // large to gather.
   fileWriteItems(2, {
                         FileItem::text("k="),
                         FileItem::field4(9999),
                         FileItem::field4(-32768),
+                        FileItem::number(12345),
+                        FileItem::number(-32768),
                         FileItem::text(""),
                         FileItem::joined("", ""),
                         FileItem::lineEnd(),
@@ -978,7 +981,7 @@ TEST_F(TextFiles, ItemsOfEveryKindReachTheFileInOrder) {
                     });
   closeAll();
   EXPECT_EQ(fileBytes("ITEMS.TXT.PART"), std::string(5000, 'x') + " 7   12\r\n\r\nabc0" + large +
-                                             "9\r\nk=9999%-32768 \r\n" + large + "!");
+                                             "9\r\nk=9999%-32768  12345 -32768 \r\n" + large + "!");
 }
 
 }  // namespace

@@ -7,18 +7,72 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace {
 
-/// A text in JSON's quotes; the texts here (keys, headings, digits, CSV
-/// lines) hold no quote, backslash or control character but the CSV's line
-/// end.
-std::string quoted(std::string_view text) {
-  std::string json = "\"";
-  for (char c : text) json += c == '\n' ? std::string("\\n") : std::string(1, c);
-  return json + "\"";
+/// `text` in JSON's quotes at the end of `json`; the texts here (keys,
+/// headings, digits, CSV lines) hold no quote, backslash or control
+/// character but the CSV's line end.
+void appendQuoted(std::string& json, std::string_view text) {
+  json += '"';
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    json.append(text, at, end - at);
+    if (end < text.size()) json += "\\n";
+    at = end + 1;
+  }
+  json += '"';
+}
+
+void appendNumber(std::string& json, int value) {
+  char digits[16];
+  json.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+/// The JSON of `row` at the end of `json`, appended piece by piece: a row
+/// can have thousands of marks. Nothing to undo here, and out of line, so
+/// that each append is a plain call (listFractions in
+/// dialogue/run_driver.cpp).
+[[gnu::noinline]] void appendRow(std::string& json, const RadixSummary& row) {
+  for (const SummaryColumn& column : summaryColumns) {
+    json += json.empty() ? '{' : ',';
+    appendQuoted(json, column.key);
+    json += ':';
+    appendNumber(json, column.value(row));
+  }
+  json += ",\"digits\":";
+  appendQuoted(json, row.periodDigits);
+  json += ",\"marks\":[";
+  for (std::size_t i = 0; i < row.rotations.size(); ++i) {
+    json += i ? ",[" : "[";
+    appendNumber(json, row.rotations[i].numerator);
+    json += ',';
+    appendNumber(json, row.rotations[i].position);
+    json += ']';
+  }
+  json += ']';
+}
+
+/// The columns' headings, after the row's CSV texts.
+void appendColumns(std::string& json) {
+  json += ",\"columns\":[";
+  for (const SummaryColumn& column : summaryColumns) {
+    json += &column == summaryColumns ? "{" : ",{";
+    json += "\"key\":";
+    appendQuoted(json, column.key);
+    json += ",\"greek\":";
+    appendQuoted(json, column.greek);
+    json += ",\"english\":";
+    appendQuoted(json, column.english);
+    json += ",\"yesOrNo\":";
+    json += column.yesOrNo ? "1}" : "0}";
+  }
+  json += "]}";
 }
 
 }  // namespace
@@ -37,22 +91,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* klasmataSummaryRow(int denominator, 
   json.clear();
   if (!validDenominator(denominator) || !validRadix(radix)) return json.c_str();
   const RadixSummary row = summarizeRadix(denominator, radix);
-  for (const SummaryColumn& column : summaryColumns)
-    json +=
-        (json.empty() ? "{" : ",") + quoted(column.key) + ":" + std::to_string(column.value(row));
-  json += ",\"digits\":" + quoted(row.periodDigits) + ",\"marks\":[";
-  for (std::size_t i = 0; i < row.rotations.size(); ++i) {
-    json += (i ? ",[" : "[") + std::to_string(row.rotations[i].numerator) + "," +
-            std::to_string(row.rotations[i].position) + "]";
-  }
-  json += "],\"csvHeader\":" + quoted(summaryCsvHeader()) +
-          ",\"csv\":" + quoted(summaryCsvRow(row)) + ",\"columns\":[";
-  for (const SummaryColumn& column : summaryColumns) {
-    json += (&column == summaryColumns ? "{" : ",{") + std::string("\"key\":") +
-            quoted(column.key) + ",\"greek\":" + quoted(column.greek) +
-            ",\"english\":" + quoted(column.english) +
-            ",\"yesOrNo\":" + (column.yesOrNo ? "1" : "0") + "}";
-  }
-  json += "]}";
+  appendRow(json, row);
+  json += ",\"csvHeader\":";
+  appendQuoted(json, summaryCsvHeader());
+  json += ",\"csv\":";
+  appendQuoted(json, summaryCsvRow(row));
+  appendColumns(json);
   return json.c_str();
 }

@@ -52,6 +52,37 @@ void showPeriodLength(const FractionExpansion& expansion) {
   }
 }
 
+/// What the listing of a radix carries from one fraction to the next.
+struct Listing {
+  FirstPeriod firstPeriod;
+  FractionExpansion expansion;
+  std::vector<Integer> positions;
+};
+
+/// Every fraction n/B of the plan's radix: its lines in the results file and
+/// on the screen. Whatever lives from one fraction to the next is the
+/// caller's, in `listing`, so that a break or a run-time error passing
+/// through here on its way to `main` finds nothing to undo. The page's
+/// build makes a call that may throw from a frame with something to undo
+/// through JavaScript, the cost of several calls; here each step is a plain
+/// call. Kept out of line: inlined, the loop would be in runRadix's frame.
+[[gnu::noinline]] void listFractions(const RadixPlan& plan, Listing& listing) {
+  const Denominator denominator = plan.denominator;
+  const Integer last = checkedSub(denominator, 1);
+  for (Integer n = 1; n <= last; n = checkedAdd(n, 1)) {
+    writeFractionHeading(n, denominator);
+    showFractionStart(n, denominator);
+    listing.expansion = findPeriod(n, plan);
+    if (n == 1) listing.firstPeriod = keepFirstPeriod(listing.expansion);
+    showPeriodLength(listing.expansion);
+    platform::noteProgress(plan.radix, n, last);
+    listing.positions.clear();
+    if (n != 1)
+      listing.positions = findRotationStarts(plan, listing.expansion, listing.firstPeriod);
+    writeFractionBody(listing.expansion, listing.positions);
+  }
+}
+
 }  // namespace
 
 Denominator askDenominator() {
@@ -84,19 +115,8 @@ RadixOutcome runRadix(Denominator denominator, Radix radix) {
 
   beginResultsFile(name, radix);
   const RadixPlan plan = makeRadixPlan(denominator, radix);
-  FirstPeriod firstPeriod;
-  Integer last = checkedSub(denominator, 1);
-  for (Integer n = 1; n <= last; n = checkedAdd(n, 1)) {
-    writeFractionHeading(n, denominator);
-    showFractionStart(n, denominator);
-    FractionExpansion expansion = findPeriod(n, plan);
-    if (n == 1) firstPeriod = keepFirstPeriod(expansion);
-    showPeriodLength(expansion);
-    platform::noteProgress(radix, n, last);
-    std::vector<Integer> positions;
-    if (n != 1) positions = findRotationStarts(plan, expansion, firstPeriod);
-    writeFractionBody(expansion, positions);
-  }
+  Listing listing;
+  listFractions(plan, listing);
   endResultsFile();
 
   endLines(2);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -101,15 +102,17 @@ FractionExpansion findPeriod(Integer n, const RadixPlan& p) {
   std::size_t before = 0;
   for (; p.cycleLength[at(entry)] == 0; ++before) entry = Integer(p.next[at(entry)]);
   std::size_t length = std::size_t(p.cycleLength[at(entry)]);
-  FractionExpansion expansion;
-  expansion.digits.lead.reserve(before);
-  for (Integer r = n; r != entry; r = Integer(p.next[at(r)]))
-    expansion.digits.lead += p.digit[at(r)];
-  expansion.digits.cycle = {&p.cycleDigits[std::size_t(p.digitAt[at(entry)])], length};
-  expansion.terminating = entry == 0;
-  expansion.periodLength = expansion.terminating ? Integer{0} : Integer(length);
-  expansion.periodStart = entry;
-  return expansion;
+  // The lead first, then the expansion in one step: no call that may throw
+  // finds a part of it made (listFractions in dialogue/run_driver.cpp).
+  Text lead(before, '\0');
+  std::size_t i = 0;
+  for (Integer r = n; r != entry; r = Integer(p.next[at(r)])) lead[i++] = p.digit[at(r)];
+  const bool terminating = entry == 0;
+  return FractionExpansion{
+      .digits = {std::move(lead), {&p.cycleDigits[std::size_t(p.digitAt[at(entry)])], length}},
+      .terminating = terminating,
+      .periodLength = terminating ? Integer{0} : Integer(length),
+      .periodStart = entry};
 }
 
 DivisionSteps divisionSteps(Integer n, const RadixPlan& p) {
@@ -151,10 +154,9 @@ std::vector<Integer> compareEveryStart(std::string_view digits, const FirstPerio
 
 std::vector<Integer> findRotationStarts(const RadixPlan& plan, const FractionExpansion& expansion,
                                         const FirstPeriod& firstPeriod) {
-  std::vector<Integer> starts;
   const std::size_t count = digitCount(expansion.digits);
   bool wholePeriod = std::size_t(expansion.periodLength) == count;
-  if (!wholePeriod || count != std::size_t(firstPeriod.length)) return starts;
+  if (!wholePeriod || count != std::size_t(firstPeriod.length)) return {};
   Integer from = firstPeriod.periodStart;
   Integer to = expansion.periodStart;
   if (!periodStartInPlan(plan, from) || !periodStartInPlan(plan, to))
@@ -166,9 +168,8 @@ std::vector<Integer> findRotationStarts(const RadixPlan& plan, const FractionExp
   // period's start.
   std::size_t f = std::size_t(from);
   std::size_t t = std::size_t(to);
-  if (plan.cycleLength[t] == 0 || plan.cycleAt[t] != plan.cycleAt[f]) return starts;
+  if (plan.cycleLength[t] == 0 || plan.cycleAt[t] != plan.cycleAt[f]) return {};
   int distance = plan.digitAt[t] - plan.digitAt[f];
   if (distance < 0) distance += plan.cycleLength[f];
-  starts.push_back(Integer(distance + 1));
-  return starts;
+  return {Integer(distance + 1)};
 }

@@ -77,11 +77,13 @@ void writeFractionBody(const FractionExpansion& expansion, const std::vector<Int
                                 });
   }
   for (Integer position : positions) {
-    fileWriteText(resultsFile, rotationText);
-    fileWriteNumber(resultsFile, position);
-    fileEndLine(resultsFile);
-    fileWriteText(resultsFile, firstFractionText);
-    fileEndLine(resultsFile);
+    fileWriteItems(resultsFile, {
+                                    FileItem::text(rotationText),
+                                    FileItem::number(position),
+                                    FileItem::lineEnd(),
+                                    FileItem::text(firstFractionText),
+                                    FileItem::lineEnd(),
+                                });
   }
 }
 

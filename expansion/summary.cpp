@@ -161,6 +161,47 @@ std::string longestPeriodLines(int denominator, const std::vector<RadixSummary>&
   return wrapped(inGreek) + "\n" + wrapped(inEnglish) + "\n";
 }
 
+/// What the summary of a radix carries from one fraction to the next.
+struct SummaryWalk {
+  FirstPeriod firstPeriod;
+  FractionExpansion expansion;
+  std::vector<Integer> positions;
+  std::vector<bool> cycleCounted;
+};
+
+/// The fractions' part of `row`: every fraction n/B of the plan's radix,
+/// 1/B first. What lives from one fraction to the next is the caller's, in
+/// `walk`, so that a step that throws finds nothing here to undo, and each
+/// is a plain call in the page's build (as listFractions in
+/// dialogue/run_driver.cpp); kept out of line for the same reason.
+[[gnu::noinline]] void summarizeFractions(const RadixPlan& plan, RadixSummary& row,
+                                          SummaryWalk& walk) {
+  for (Integer n = 1; n < plan.denominator; ++n) {
+    walk.expansion = findPeriod(n, plan);
+    const FractionExpansion& expansion = walk.expansion;
+    if (n == 1) {
+      walk.firstPeriod = keepFirstPeriod(expansion);
+      row.period = expansion.periodLength;
+      row.terminates = expansion.terminating;
+      row.preperiod = digitsBeforePeriod(expansion);
+      row.periodDigits =
+          walk.firstPeriod.doubledPeriod.substr(0, std::size_t(walk.firstPeriod.length));
+    } else {
+      // A period found by division never repeats a shorter block, so a
+      // fraction has at most one position.
+      walk.positions = findRotationStarts(plan, expansion, walk.firstPeriod);
+      if (!walk.positions.empty()) row.rotations.push_back({n, walk.positions.front()});
+    }
+    if (purelyPeriodic(expansion)) {
+      std::size_t cycle = std::size_t(plan.cycleAt[std::size_t(expansion.periodStart)]);
+      if (!walk.cycleCounted[cycle]) {
+        walk.cycleCounted[cycle] = true;
+        ++row.cycles;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::string wrappedSentence(std::string_view sentence, std::size_t width) {
@@ -198,31 +239,10 @@ RadixSummary summarizeRadix(int denominator, int radix) {
   RadixSummary row;
   row.denominator = denominator;
   row.radix = radix;
-  FirstPeriod firstPeriod;
+  SummaryWalk walk;
   // Each cycle of the plan is known by where its digits begin.
-  std::vector<bool> cycleCounted(plan.cycleDigits.size(), false);
-  for (Integer n = 1; n < denominator; ++n) {
-    FractionExpansion expansion = findPeriod(n, plan);
-    if (n == 1) {
-      firstPeriod = keepFirstPeriod(expansion);
-      row.period = expansion.periodLength;
-      row.terminates = expansion.terminating;
-      row.preperiod = digitsBeforePeriod(expansion);
-      row.periodDigits = firstPeriod.doubledPeriod.substr(0, std::size_t(firstPeriod.length));
-    } else {
-      // A period found by division never repeats a shorter block, so a
-      // fraction has at most one position.
-      std::vector<Integer> positions = findRotationStarts(plan, expansion, firstPeriod);
-      if (!positions.empty()) row.rotations.push_back({n, positions.front()});
-    }
-    if (purelyPeriodic(expansion)) {
-      std::size_t cycle = std::size_t(plan.cycleAt[std::size_t(expansion.periodStart)]);
-      if (!cycleCounted[cycle]) {
-        cycleCounted[cycle] = true;
-        ++row.cycles;
-      }
-    }
-  }
+  walk.cycleCounted.assign(plan.cycleDigits.size(), false);
+  summarizeFractions(plan, row, walk);
   return row;
 }
 
