@@ -427,13 +427,141 @@ class FolderStore {
 
 // ---- IndexedDB in chunks -------------------------------------------------------
 
+/// How many full chunks may be on their way to the database at once: one
+/// for each thread that puts them (Putters).
+const chunksOnTheirWay = 4;
+
+/// The database of the chunks, made with its two stores when it is not there.
+function chunkDatabase() {
+  return openDatabase('klasmata-files', 1, (/** @type {IDBDatabase} */ made) => {
+    made.createObjectStore('files', { keyPath: 'name' });
+    made.createObjectStore('chunks');
+  });
+}
+
+/// A thread that puts chunks (its text run in a worker of its own, with
+/// `requested`, `finished`, `openDatabase` and `chunkDatabase` before it):
+/// each chunk that comes, `{ seq, key, buffer }`, put in a transaction of
+/// its own on this thread's connection; its bytes sent back at once (put()
+/// has copied them), then `{ seq, error, message }` once the transaction is
+/// complete (`error` '' then) or has failed (the error's name). A
+/// connection the browser closed (the site's data cleared) is opened again.
+function putChunks() {
+  /** @type {Promise<IDBDatabase> | null} */
+  let opened = null;
+  const transaction = async () => {
+    try {
+      return (await (opened ??= chunkDatabase())).transaction('chunks', 'readwrite');
+    } catch (error) {
+      opened = null;
+      if (!(error instanceof DOMException) || error.name !== 'InvalidStateError') throw error;
+      opened = chunkDatabase();
+      return (await opened).transaction('chunks', 'readwrite');
+    }
+  };
+  onmessage = async (event) => {
+    const { seq, key, buffer } = event.data;
+    /** @type {Promise<unknown>} */
+    let complete;
+    try {
+      const putting = await transaction();
+      putting.objectStore('chunks').put(buffer, key);
+      complete = finished(putting);
+    } catch (error) {
+      complete = Promise.reject(error);
+    }
+    postMessage({ seq, buffer }, [buffer]);
+    try {
+      await complete;
+      postMessage({ seq, error: '', message: '' });
+    } catch (error) {
+      const failure = /** @type {Error} */ (error);
+      postMessage({ seq, error: (failure && failure.name) || 'Error', message: String(failure && failure.message) });
+    }
+  };
+}
+
+/// The threads that put the full chunks. IndexedDB copies a value, and
+/// Chromium compresses it, on the thread that puts it, before it goes on:
+/// about a millisecond a MiB, more than the database then takes to keep
+/// it. So each chunk goes, moved and not copied, to one of a few threads of
+/// their own, which put it side by side; its bytes come back at once, to be
+/// filled again. Where a worker cannot make workers, this one puts them.
+class Putters {
+  constructor() {
+    /** @type {Worker[]} */
+    this.threads = [];
+    if (typeof Worker === 'function') {
+      const source = [requested, finished, openDatabase, chunkDatabase, putChunks].join('\n');
+      const url = URL.createObjectURL(new Blob([`'use strict';\n${source}\nputChunks();\n`], { type: 'text/javascript' }));
+      for (let count = 0; count < chunksOnTheirWay; ++count) {
+        const thread = new Worker(url);
+        thread.onmessage = (event) => this.answer(event.data);
+        thread.onerror = (event) => this.failAll(new StoreFailure(pageLayout.storeFailed, `a chunk's thread: ${event.message}`));
+        this.threads.push(thread);
+      }
+    }
+    this.next = 0;
+    this.seq = 0;
+    /** @type {Map<number, { resolve: (value: undefined) => void, reject: (error: Error) => void }>} */
+    this.waiting = new Map();
+    /** @type {ArrayBuffer[]} the chunks' bytes back, to be filled again */
+    this.free = [];
+  }
+
+  /// A chunk's bytes to be filled: one come back, or a new one.
+  /** @returns {Uint8Array<ArrayBuffer>} */
+  buffer() {
+    return new Uint8Array(this.free.pop() || new ArrayBuffer(chunkBytes));
+  }
+
+  /// Puts the full chunk `bytes` (moved) at `key`: complete once its
+  /// transaction is. `db`: this thread's connection, where there are no
+  /// threads of their own.
+  /**
+   * @param {IDBDatabase} db
+   * @param {[number, number]} key
+   * @param {ArrayBuffer} bytes
+   * @returns {Promise<unknown>}
+   */
+  put(db, key, bytes) {
+    if (!this.threads.length) {
+      const transaction = db.transaction('chunks', 'readwrite');
+      transaction.objectStore('chunks').put(bytes, key);
+      this.free.push(bytes);
+      return finished(transaction);
+    }
+    const seq = ++this.seq;
+    const thread = this.threads[this.next];
+    this.next = (this.next + 1) % this.threads.length;
+    thread.postMessage({ seq, key, buffer: bytes }, [bytes]);
+    return new Promise((resolve, reject) => this.waiting.set(seq, { resolve, reject }));
+  }
+
+  /** @param {Message} message */
+  answer(message) {
+    if (message.buffer) {
+      if (this.free.length < chunksOnTheirWay) this.free.push(message.buffer);
+      return;
+    }
+    const waiter = this.waiting.get(message.seq);
+    if (!waiter) return;
+    this.waiting.delete(message.seq);
+    if (message.error) waiter.reject(new DOMException(message.message, message.error));
+    else waiter.resolve(undefined);
+  }
+
+  /** @param {Error} error */
+  failAll(error) {
+    for (const waiter of this.waiting.values()) waiter.reject(error);
+    this.waiting.clear();
+  }
+}
+
 class ChunkStore {
   /// The database "klasmata-files", made when it is not there.
   static database() {
-    return openDatabase('klasmata-files', 1, (/** @type {IDBDatabase} */ made) => {
-      made.createObjectStore('files', { keyPath: 'name' });
-      made.createObjectStore('chunks');
-    });
+    return chunkDatabase();
   }
 
   static async open() {
@@ -461,6 +589,7 @@ class ChunkStore {
     this.nextId = 1;
     /** @type {Promise<void>[]} the chunk transactions not yet complete */
     this.puts = [];
+    this.putters = new Putters();
   }
 
   list() {
@@ -507,7 +636,7 @@ class ChunkStore {
    */
   async tailOf(file, id) {
     if (file.tail) return;
-    file.tail = new Uint8Array(chunkBytes);
+    file.tail = this.putters.buffer();
     file.tailIndex = Math.floor(file.size / chunkBytes);
     file.tailUsed = file.size - file.tailIndex * chunkBytes;
     if (file.tailUsed > 0) {
@@ -523,10 +652,7 @@ class ChunkStore {
    * @param {ArrayBuffer} bytes
    */
   putChunk(id, index, bytes) {
-    const transaction = this.db.transaction('chunks', 'readwrite');
-    // put() copies the bytes at once: the tail can be filled again.
-    transaction.objectStore('chunks').put(bytes, [id, index]);
-    const complete = finished(transaction);
+    const complete = this.putters.put(this.db, [id, index], bytes);
     if (testFails('chunk')) {
       this.puts.push(
         complete.then(() => {
@@ -559,24 +685,27 @@ class ChunkStore {
       from += count;
       if (file.tailUsed === chunkBytes) {
         this.putChunk(id, file.tailIndex, file.tail.buffer);
+        file.tail = this.putters.buffer();
         file.tailIndex += 1;
         file.tailUsed = 0;
       }
     }
-    // At most two chunks on their way: the worker holds no more.
-    while (this.puts.length > 2) await this.puts.shift();
+    // No more chunks on their way than there are threads to put them.
+    while (this.puts.length > chunksOnTheirWay) await this.puts.shift();
   }
 
   /** @param {number} id */
   async flush(id) {
     const file = this.file(id);
+    // The record only once the chunks it counts are complete: they are put
+    // on connections of their own, which keep no order with this one.
+    await this.settle();
     const transaction = this.db.transaction(['files', 'chunks'], 'readwrite', { durability: 'strict' });
     if (file.tail && file.tailUsed > 0) {
       transaction.objectStore('chunks').put(file.tail.slice(0, file.tailUsed).buffer, [id, file.tailIndex]);
     }
     file.time = Date.now();
     transaction.objectStore('files').put({ name: file.name, id, size: file.size, time: file.time });
-    await this.settle();
     await finished(transaction);
     file.stored = file.size;
   }
