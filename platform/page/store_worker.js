@@ -429,7 +429,7 @@ class FolderStore {
 
 /// How many full chunks may be on their way to the database at once: one
 /// for each thread that puts them (Putters).
-const chunksOnTheirWay = 4;
+const chunksOnTheirWay = 2;
 
 /// The database of the chunks, made with its two stores when it is not there.
 function chunkDatabase() {
@@ -541,7 +541,7 @@ class Putters {
   /** @param {Message} message */
   answer(message) {
     if (message.buffer) {
-      if (this.free.length < chunksOnTheirWay) this.free.push(message.buffer);
+      if (this.free.length < 2) this.free.push(message.buffer);
       return;
     }
     const waiter = this.waiting.get(message.seq);
