@@ -12,7 +12,9 @@
 //   floor    the storage floor: files of the nine sizes of B's files (from
 //            `sizes`, as the page run left them) written by a worker of
 //            their own the fastest way the page's store allows (`floor`
-//            below), timed in that worker; no program runs.
+//            below), timed in that worker; no program runs then. For
+//            IndexedDB they are B's files themselves, made first by the
+//            program with its store switched off (`capture`).
 // The memory is the resident size of the browser's processes, summed,
 // sampled every 20 ms during the run, less the same before the first key.
 // Usage: node web_full_run.js SETTING MODE DENOMINATOR   with PAGE, MODULES
@@ -86,6 +88,7 @@ async function floor(sizes, kind, putters) {
       request.onsuccess = () => resolve(request.result);
       request.onerror = () => reject(request.error);
     });
+    opened.then(() => postMessage({ seq: 0 }));
     onmessage = async (event) => {
       const { seq, key, buffer } = event.data;
       const transaction = (await opened).transaction('chunks', 'readwrite');
@@ -144,16 +147,21 @@ async function floor(sizes, kind, putters) {
       });
       const url = URL.createObjectURL(new Blob([`(${putterSource})()`], { type: 'text/javascript' }));
       const waiting = new Map();
+      const ready = [];
       const threads = Array.from({ length: putters }, () => {
         const thread = new Worker(url);
+        ready.push(new Promise((resolve) => { thread.onmessage = resolve; }));
+        return thread;
+      });
+      await Promise.all(ready);
+      for (const thread of threads) {
         thread.onmessage = (event) => {
           const { resolve, reject } = waiting.get(event.data.seq);
           waiting.delete(event.data.seq);
           if (event.data.error) reject(new Error(event.data.error));
           else resolve();
         };
-        return thread;
-      });
+      }
       let seq = 0;
       const put = (key, buffer) => {
         seq += 1;
@@ -190,7 +198,7 @@ async function floor(sizes, kind, putters) {
 
 /// How many threads put the IndexedDB floor's chunks: as many as the
 /// page's store has (store_worker.js).
-const putters = Number(process.env.PUTTERS || 4);
+const putters = 2;
 
 /// The page's own files of B, for the IndexedDB floor: the program run with
 /// every key typed ahead and its store switched off, each file's bytes kept

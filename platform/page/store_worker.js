@@ -481,12 +481,14 @@ function putChunks() {
   };
 }
 
-/// The threads that put the full chunks. IndexedDB copies a value, and
-/// Chromium compresses it, on the thread that puts it, before it goes on:
-/// about a millisecond a MiB, more than the database then takes to keep
-/// it. So each chunk goes, moved and not copied, to one of a few threads of
-/// their own, which put it side by side; its bytes come back at once, to be
-/// filled again. Where a worker cannot make workers, this one puts them.
+/// The threads that put the chunks. IndexedDB copies a value, and Chromium
+/// compresses it, on the thread that puts it, before it goes on: about a
+/// millisecond a MiB, most of what keeping it takes. So each chunk goes,
+/// moved and not copied, to one of two threads of their own, which put
+/// them side by side; its bytes come back at once, to be filled again.
+/// (More threads store faster still, but each chunk on its way holds about
+/// 20 MB of the browser's memory until the database has it.) Where a
+/// worker cannot make workers, this one puts them.
 class Putters {
   constructor() {
     /** @type {Worker[]} */
@@ -515,20 +517,21 @@ class Putters {
     return new Uint8Array(this.free.pop() || new ArrayBuffer(chunkBytes));
   }
 
-  /// Puts the full chunk `bytes` (moved) at `key`: complete once its
-  /// transaction is. `db`: this thread's connection, where there are no
-  /// threads of their own.
+  /// Puts the chunk `bytes` (moved) at `key`: complete once its
+  /// transaction is. `db`: this thread's connection, where it is put when
+  /// there are no threads of their own, or `here`.
   /**
    * @param {IDBDatabase} db
    * @param {[number, number]} key
    * @param {ArrayBuffer} bytes
+   * @param {boolean} here
    * @returns {Promise<unknown>}
    */
-  put(db, key, bytes) {
-    if (!this.threads.length) {
+  put(db, key, bytes, here) {
+    if (here || !this.threads.length) {
       const transaction = db.transaction('chunks', 'readwrite');
       transaction.objectStore('chunks').put(bytes, key);
-      this.free.push(bytes);
+      this.keep(bytes);
       return finished(transaction);
     }
     const seq = ++this.seq;
@@ -538,10 +541,17 @@ class Putters {
     return new Promise((resolve, reject) => this.waiting.set(seq, { resolve, reject }));
   }
 
+  /// A chunk's bytes back: kept for the next chunk if it is a whole one,
+  /// and no more than two (one filled while the other is put).
+  /** @param {ArrayBuffer} buffer */
+  keep(buffer) {
+    if (buffer.byteLength === chunkBytes && this.free.length < 2) this.free.push(buffer);
+  }
+
   /** @param {Message} message */
   answer(message) {
     if (message.buffer) {
-      if (this.free.length < 2) this.free.push(message.buffer);
+      this.keep(message.buffer);
       return;
     }
     const waiter = this.waiting.get(message.seq);
@@ -650,9 +660,10 @@ class ChunkStore {
    * @param {number} id
    * @param {number} index
    * @param {ArrayBuffer} bytes
+   * @param {boolean} [here] put on this thread
    */
-  putChunk(id, index, bytes) {
-    const complete = this.putters.put(this.db, [id, index], bytes);
+  putChunk(id, index, bytes, here = false) {
+    const complete = this.putters.put(this.db, [id, index], bytes, here);
     if (testFails('chunk')) {
       this.puts.push(
         complete.then(() => {
@@ -697,13 +708,15 @@ class ChunkStore {
   /** @param {number} id */
   async flush(id) {
     const file = this.file(id);
-    // The record only once the chunks it counts are complete: they are put
-    // on connections of their own, which keep no order with this one.
-    await this.settle();
-    const transaction = this.db.transaction(['files', 'chunks'], 'readwrite', { durability: 'strict' });
-    if (file.tail && file.tailUsed > 0) {
-      transaction.objectStore('chunks').put(file.tail.slice(0, file.tailUsed).buffer, [id, file.tailIndex]);
+    // The last chunk as far as it is filled, put here while the full ones
+    // go on; the record only once the chunks it counts are complete (the
+    // full ones are put on connections of their own, which keep no order
+    // with this one), in a strict transaction of its own.
+    if (file.tail && file.tailUsed > 0 && file.stored !== file.size) {
+      this.putChunk(id, file.tailIndex, file.tail.slice(0, file.tailUsed).buffer, true);
     }
+    await this.settle();
+    const transaction = this.db.transaction('files', 'readwrite', { durability: 'strict' });
     file.time = Date.now();
     transaction.objectStore('files').put({ name: file.name, id, size: file.size, time: file.time });
     await finished(transaction);
@@ -717,6 +730,7 @@ class ChunkStore {
     // (A flush leaves the record and the chunks as the file is: once
     // nothing is written after it, there is nothing more to put.)
     if (file.stored !== file.size) await this.flush(id);
+    if (file.tail) this.putters.keep(file.tail.buffer);
     file.tail = null;
   }
 
