@@ -495,11 +495,14 @@ class Putters {
     this.threads = [];
     if (typeof Worker === 'function') {
       const source = [requested, finished, openDatabase, chunkDatabase, putChunks].join('\n');
-      const url = URL.createObjectURL(new Blob([`'use strict';\n${source}\nputChunks();\n`], { type: 'text/javascript' }));
+      const url = URL.createObjectURL(
+        new Blob([`'use strict';\n${source}\nputChunks();\n`], { type: 'text/javascript' }),
+      );
       for (let count = 0; count < chunksOnTheirWay; ++count) {
         const thread = new Worker(url);
         thread.onmessage = (event) => this.answer(event.data);
-        thread.onerror = (event) => this.failAll(new StoreFailure(pageLayout.storeFailed, `a chunk's thread: ${event.message}`));
+        thread.onerror = (event) =>
+          this.failAll(new StoreFailure(pageLayout.storeFailed, `a chunk's thread: ${event.message}`));
         this.threads.push(thread);
       }
     }
