@@ -72,14 +72,14 @@ function serve(file) {
 /// IndexedDB: the page's own files (`files`, each its bytes in 8 MiB
 /// chunks): IndexedDB compresses what it stores, and the time it takes
 /// depends on the bytes, so no others would do. Each chunk put in a
-/// transaction of its own, by one of `putters` threads of their own (each
-/// with its connection: a value is copied and compressed on the thread that
-/// puts it), as many on their way as there are threads; a file's record put
-/// once its chunks are complete, in a strict transaction. For the Origin
+/// transaction of its own, every other one by a thread of its own beside
+/// the worker (with its own connection: a value is copied and compressed on
+/// the thread that puts it), two on their way; a file's record put once its
+/// chunks are complete, in a strict transaction. For the Origin
 /// Private File System the bytes are made before the clock starts.
 /// The page's own worker holds its folder meanwhile: the floor writes into a
 /// folder and a database of its own.
-async function floor(sizes, kind, putters) {
+async function floor(sizes, kind) {
   const files = kind === 'opfs' ? [] : window.floorFiles;
   const putChunks = () => {
     /** @type {Promise<IDBDatabase>} */
@@ -112,7 +112,7 @@ async function floor(sizes, kind, putters) {
         transaction.oncomplete = () => resolve();
         transaction.onerror = transaction.onabort = () => reject(transaction.error);
       });
-    const { kind, sizes, files, putters, putterSource } = await new Promise((resolve) => { onmessage = (event) => resolve(event.data); });
+    const { kind, sizes, files, putterSource } = await new Promise((resolve) => { onmessage = (event) => resolve(event.data); });
     let total = 0;
     let started;
     if (kind === 'opfs') {
@@ -145,27 +145,25 @@ async function floor(sizes, kind, putters) {
         request.onsuccess = () => resolve(request.result);
         request.onerror = () => reject(request.error);
       });
-      const url = URL.createObjectURL(new Blob([`(${putterSource})()`], { type: 'text/javascript' }));
+      // One thread of its own beside this one, as the page's store has.
+      const thread = new Worker(URL.createObjectURL(new Blob([`(${putterSource})()`], { type: 'text/javascript' })));
+      await new Promise((resolve) => { thread.onmessage = resolve; });
       const waiting = new Map();
-      const ready = [];
-      const threads = Array.from({ length: putters }, () => {
-        const thread = new Worker(url);
-        ready.push(new Promise((resolve) => { thread.onmessage = resolve; }));
-        return thread;
-      });
-      await Promise.all(ready);
-      for (const thread of threads) {
-        thread.onmessage = (event) => {
-          const { resolve, reject } = waiting.get(event.data.seq);
-          waiting.delete(event.data.seq);
-          if (event.data.error) reject(new Error(event.data.error));
-          else resolve();
-        };
-      }
+      thread.onmessage = (event) => {
+        const { resolve, reject } = waiting.get(event.data.seq);
+        waiting.delete(event.data.seq);
+        if (event.data.error) reject(new Error(event.data.error));
+        else resolve();
+      };
       let seq = 0;
       const put = (key, buffer) => {
         seq += 1;
-        threads[seq % threads.length].postMessage({ seq, key, buffer }, [buffer]);
+        if (seq % 2 === 0) {
+          const transaction = db.transaction('chunks', 'readwrite');
+          transaction.objectStore('chunks').put(buffer, key);
+          return complete(transaction);
+        }
+        thread.postMessage({ seq, key, buffer }, [buffer]);
         return new Promise((resolve, reject) => waiting.set(seq, { resolve, reject }));
       };
       started = performance.now();
@@ -173,7 +171,7 @@ async function floor(sizes, kind, putters) {
         const puts = [];
         for (const [chunk, buffer] of chunks.entries()) {
           puts.push(put([index, chunk], buffer));
-          if (puts.length > putters) await puts.shift();
+          if (puts.length > 2) await puts.shift();
         }
         await Promise.all(puts);
         const transaction = db.transaction('files', 'readwrite', { durability: 'strict' });
@@ -190,15 +188,11 @@ async function floor(sizes, kind, putters) {
     worker.onerror = (event) => reject(new Error(event.message));
   });
   const transfer = files.flatMap((file) => file.chunks);
-  worker.postMessage({ kind, sizes, files, putters, putterSource: String(putChunks) }, transfer);
+  worker.postMessage({ kind, sizes, files, putterSource: String(putChunks) }, transfer);
   const result = await answer;
   worker.terminate();
   return result;
 }
-
-/// How many threads put the IndexedDB floor's chunks: as many as the
-/// page's store has (store_worker.js).
-const putters = 2;
 
 /// The page's own files of B, for the IndexedDB floor: the program run with
 /// every key typed ahead and its store switched off, each file's bytes kept
@@ -273,7 +267,7 @@ async function main() {
     let bytes;
     if (mode === 'floor') {
       const sizes = fs.readFileSync(path.join(process.env.WORK, `sizes-${denominator}`), 'utf8').trim().split(/\s+/).map(Number);
-      [seconds, bytes] = await tab.evaluate(floor, sizes, store, putters);
+      [seconds, bytes] = await tab.evaluate(floor, sizes, store);
         } else {
       if (mode === 'nostore') await tab.evaluate(() => { window.pageTest.dropWrites(); });
       const started = Date.now();

@@ -428,7 +428,7 @@ class FolderStore {
 // ---- IndexedDB in chunks -------------------------------------------------------
 
 /// How many full chunks may be on their way to the database at once: one
-/// for each thread that puts them (Putters).
+/// for each thread that puts them (ChunkPutters).
 const chunksOnTheirWay = 2;
 
 /// The database of the chunks, made with its two stores when it is not there.
@@ -481,32 +481,32 @@ function putChunks() {
   };
 }
 
-/// The threads that put the chunks. IndexedDB copies a value, and Chromium
-/// compresses it, on the thread that puts it, before it goes on: about a
-/// millisecond a MiB, most of what keeping it takes. So each chunk goes,
-/// moved and not copied, to one of two threads of their own, which put
-/// them side by side; its bytes come back at once, to be filled again.
-/// (More threads store faster still, but each chunk on its way holds about
-/// 20 MB of the browser's memory until the database has it.) Where a
-/// worker cannot make workers, this one puts them.
-class Putters {
+/// The full chunks put from two threads side by side: IndexedDB copies a
+/// value, and Chromium compresses it, on the thread that puts it, before it
+/// goes on; about a millisecond a MiB, most of what keeping it takes. So
+/// every other full chunk goes, moved and not copied, to a thread of its
+/// own, which puts it on a connection of its own and sends its bytes back at
+/// once, to be filled again; this worker puts the others, and each last
+/// chunk, itself. (More threads store faster still, but each chunk on its
+/// way holds about 20 MB of the browser's memory until the database has
+/// it, and two threads of their own beside this one, measured, about 30 MB
+/// more than one.) Where a worker cannot make workers, this one puts them all.
+class ChunkPutters {
   constructor() {
-    /** @type {Worker[]} */
-    this.threads = [];
+    /** @type {Worker | null} */
+    this.thread = null;
     if (typeof Worker === 'function') {
       const source = [requested, finished, openDatabase, chunkDatabase, putChunks].join('\n');
       const url = URL.createObjectURL(
         new Blob([`'use strict';\n${source}\nputChunks();\n`], { type: 'text/javascript' }),
       );
-      for (let count = 0; count < chunksOnTheirWay; ++count) {
-        const thread = new Worker(url);
-        thread.onmessage = (event) => this.answer(event.data);
-        thread.onerror = (event) =>
-          this.failAll(new StoreFailure(pageLayout.storeFailed, `a chunk's thread: ${event.message}`));
-        this.threads.push(thread);
-      }
+      this.thread = new Worker(url);
+      this.thread.onmessage = (event) => this.answer(event.data);
+      this.thread.onerror = (event) =>
+        this.failAll(new StoreFailure(pageLayout.storeFailed, `the chunks' thread: ${event.message}`));
     }
-    this.next = 0;
+    /** whether the last full chunk went to the thread */
+    this.theirs = false;
     this.seq = 0;
     /** @type {Map<number, { resolve: (value: undefined) => void, reject: (error: Error) => void }>} */
     this.waiting = new Map();
@@ -520,9 +520,9 @@ class Putters {
     return new Uint8Array(this.free.pop() || new ArrayBuffer(chunkBytes));
   }
 
-  /// Puts the chunk `bytes` (moved) at `key`: complete once its
-  /// transaction is. `db`: this thread's connection, where it is put when
-  /// there are no threads of their own, or `here`.
+  /// Puts the chunk `bytes` (moved) at `key`: complete once its transaction
+  /// is. `db`: this worker's connection, where it puts the chunk itself:
+  /// every other full one, or one `here`.
   /**
    * @param {IDBDatabase} db
    * @param {[number, number]} key
@@ -531,16 +531,16 @@ class Putters {
    * @returns {Promise<unknown>}
    */
   put(db, key, bytes, here) {
-    if (here || !this.threads.length) {
+    if (here || !this.thread || this.theirs) {
+      if (!here) this.theirs = false;
       const transaction = db.transaction('chunks', 'readwrite');
       transaction.objectStore('chunks').put(bytes, key);
       this.keep(bytes);
       return finished(transaction);
     }
+    this.theirs = true;
     const seq = ++this.seq;
-    const thread = this.threads[this.next];
-    this.next = (this.next + 1) % this.threads.length;
-    thread.postMessage({ seq, key, buffer: bytes }, [bytes]);
+    this.thread.postMessage({ seq, key, buffer: bytes }, [bytes]);
     return new Promise((resolve, reject) => this.waiting.set(seq, { resolve, reject }));
   }
 
@@ -602,7 +602,7 @@ class ChunkStore {
     this.nextId = 1;
     /** @type {Promise<void>[]} the chunk transactions not yet complete */
     this.puts = [];
-    this.putters = new Putters();
+    this.putters = new ChunkPutters();
   }
 
   list() {
