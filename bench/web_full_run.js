@@ -74,7 +74,7 @@ function serve(file) {
 /// depends on the bytes, so no others would do. Each chunk put in a
 /// transaction of its own, every other one by a thread of its own beside
 /// the worker (with its own connection: a value is copied and compressed on
-/// the thread that puts it), two on their way; a file's record put once its
+/// the thread that puts it), three on their way; a file's record put once its
 /// chunks are complete, in a strict transaction. For the Origin
 /// Private File System the bytes are made before the clock starts.
 /// The page's own worker holds its folder meanwhile: the floor writes into a
@@ -171,7 +171,7 @@ async function floor(sizes, kind) {
         const puts = [];
         for (const [chunk, buffer] of chunks.entries()) {
           puts.push(put([index, chunk], buffer));
-          if (puts.length > 2) await puts.shift();
+          if (puts.length > 3) await puts.shift();
         }
         await Promise.all(puts);
         const transaction = db.transaction('files', 'readwrite', { durability: 'strict' });

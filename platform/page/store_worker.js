@@ -427,9 +427,11 @@ class FolderStore {
 
 // ---- IndexedDB in chunks -------------------------------------------------------
 
-/// How many full chunks may be on their way to the database at once: one
-/// for each thread that puts them (ChunkPutters).
-const chunksOnTheirWay = 2;
+/// How many full chunks may be on their way to the database at once: while
+/// the two threads put two (ChunkPutters), it takes in the third. (Measured
+/// against two: B = 9907 a few per cent sooner, the storage floor about 15%;
+/// four no sooner.)
+const chunksOnTheirWay = 3;
 
 /// The database of the chunks, made with its two stores when it is not there.
 function chunkDatabase() {
@@ -487,10 +489,11 @@ function putChunks() {
 /// every other full chunk goes, moved and not copied, to a thread of its
 /// own, which puts it on a connection of its own and sends its bytes back at
 /// once, to be filled again; this worker puts the others, and each last
-/// chunk, itself. (More threads store faster still, but each chunk on its
-/// way holds about 20 MB of the browser's memory until the database has
-/// it, and two threads of their own beside this one, measured, about 30 MB
-/// more than one.) Where a worker cannot make workers, this one puts them all.
+/// chunk, itself. (More threads store faster still, but a chunk being put
+/// holds about 20 MB of the browser's memory while it is copied and
+/// compressed: two threads of their own beside this one, measured, about
+/// 30 MB more than one.) Where a worker cannot make workers, this one puts
+/// them all.
 class ChunkPutters {
   constructor() {
     /** @type {Worker | null} */

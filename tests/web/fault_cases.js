@@ -222,7 +222,7 @@ test(
   true,
 );
 
-test("IndexedDB: while a chunk's transaction is held, the worker takes no more writes than two chunks ahead and the program waits", async ({
+test("IndexedDB: while a chunk's transaction is held, the worker takes no more writes than three chunks ahead and the program waits", async ({
   page,
 }) => {
   await waitForPrompt(page, titlePrompt);
