@@ -4,9 +4,9 @@
 // chromium-http (from a web server here: the Origin Private File System) or
 // firefox-file (from the disk: the Origin Private File System).
 // MODE:
-//   page     the whole run of B, every key typed ahead once the title screen
-//            shows, from the first key until the exit status shows (every
-//            file stored);
+//   page     the whole run of B, every key handed to the page at once when the
+//            title screen shows, timed in the page from then until the exit
+//            status shows (every file stored);
 //   nostore  the same with the store switched off (the bytes written are
 //            dropped in the page, the names still made);
 //   floor    the storage floor: files of the nine sizes of B's files (from
@@ -69,6 +69,8 @@ function serve(file) {
 /// page's are: written under a temporary name, made durable, then given its
 /// name. The Origin Private File System: one sync access handle a file,
 /// writes from one buffer, a flush, the handle closed, the file moved.
+/// Where the browser lets two sync access handles share a file, a second
+/// worker flushes it every 8 MiB as it is written, as the page's store does.
 /// IndexedDB: the page's own files (`files`, each its bytes in 8 MiB
 /// chunks): IndexedDB compresses what it stores, and the time it takes
 /// depends on the bytes, so no others would do. Each chunk put in a
@@ -122,19 +124,57 @@ async function floor(sizes, kind) {
       // writes through a sync access handle take up to four times as long),
       // 4 MiB in Firefox.
       const write = block.subarray(0, (navigator.userAgent.includes('Firefox') ? 4 : 1) << 20);
+      // Where two sync access handles may hold one file ('readwrite-unsafe'),
+      // a worker of its own flushes every 8 MiB while this one writes on, so
+      // the disk takes the bytes as they come and the last flush has little
+      // to wait for.
+      const probe = await (await folder.getFileHandle('FLOOR_PROBE', { create: true })).createSyncAccessHandle({ mode: 'readwrite-unsafe' });
+      const shared = probe.mode === 'readwrite-unsafe';
+      probe.close();
+      await folder.removeEntry('FLOOR_PROBE');
+      let flusher = null;
+      let pending = 0;
+      let wake = null;
+      if (shared) {
+        const source = `let open = null, done = Promise.resolve();
+          onmessage = (event) => { done = done.then(async () => {
+            if (event.data === '') { open?.close(); open = null; }
+            else {
+              if (!open) open = await (await (await (await navigator.storage.getDirectory()).getDirectoryHandle('floor')).getFileHandle(event.data)).createSyncAccessHandle({ mode: 'readwrite-unsafe' });
+              open.flush();
+            }
+            postMessage(0);
+          }); };`;
+        flusher = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+        flusher.onmessage = () => { pending -= 1; if (pending === 0 && wake) wake(); };
+      }
+      const ask = (what) => { pending += 1; flusher.postMessage(what); };
+      const settled = () => new Promise((resolve) => { if (pending === 0) resolve(); else wake = resolve; });
       started = performance.now();
       for (const [index, size] of sizes.entries()) {
-        const handle = await folder.getFileHandle(`FLOOR_${index}.PART`, { create: true });
-        const access = await handle.createSyncAccessHandle();
+        const name = `FLOOR_${index}.PART`;
+        const handle = await folder.getFileHandle(name, { create: true });
+        const access = await (shared ? handle.createSyncAccessHandle({ mode: 'readwrite-unsafe' }) : handle.createSyncAccessHandle());
+        let unsent = 0;
         for (let at = 0; at < size; at += write.length) {
           const part = write.subarray(0, Math.min(write.length, size - at));
           if (access.write(part, { at }) !== part.length) throw new Error('a short write');
+          unsent += part.length;
+          if (flusher && unsent >= 8 << 20 && pending < 2) {
+            unsent = 0;
+            ask(name);
+          }
+        }
+        if (flusher) {
+          ask('');
+          await settled();
         }
         access.flush();
         access.close();
         await handle.move(`FLOOR_${index}.TXT`);
         total += size;
       }
+      if (flusher) flusher.terminate();
     } else {
       const db = await new Promise((resolve, reject) => {
         const request = indexedDB.open('floor', 1);
@@ -194,6 +234,29 @@ async function floor(sizes, kind) {
   return result;
 }
 
+/// A whole run, timed in the page as the floor is timed in its worker: every
+/// key of `keys` handed to the page at once, and the clock stopped when the
+/// exit status shows (every file stored). Its seconds.
+async function timedRun(keys) {
+  const screen = document.getElementById('screen');
+  const ended = new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      if (screen.dataset.exitStatus === undefined) return;
+      observer.disconnect();
+      resolve(performance.now());
+    });
+    observer.observe(screen, { attributes: true, attributeFilter: ['data-exit-status'] });
+  });
+  const started = performance.now();
+  for (const key of keys) window.pageTest.host.pressKey({ key });
+  return ((await ended) - started) / 1000;
+}
+
+/// The keys of a whole run of B, typed ahead: the title's Enter and the
+/// next, B, Enter, and one Enter a radix.
+/** @param {string} denominator */
+const keysOf = (denominator) => [...`\n\n${denominator}\n${'\n'.repeat(9)}`].map((key) => (key === '\n' ? 'Enter' : key));
+
 /// The page's own files of B, for the IndexedDB floor: the program run with
 /// every key typed ahead and its store switched off, each file's bytes kept
 /// in the page as they are written, in 8 MiB chunks, and left in
@@ -220,9 +283,7 @@ async function capture(tab, denominator) {
       return bytes.length;
     };
   }, 8 << 20);
-  await tab.keyboard.type(`\n\n${denominator}\n${'\n'.repeat(9)}`);
-  await tab.waitForFunction(() => document.getElementById('screen').dataset.exitStatus !== undefined,
-    { timeout: 900000, polling: 50 });
+  await tab.evaluate(timedRun, keysOf(denominator));
   await tab.evaluate((piece) => {
     const files = [...window.floorWritten].filter(([, file]) => file.size > 0).sort(([a], [b]) => (a.name < b.name ? -1 : 1));
     window.floorFiles = files.map(([, { size, chunks }]) => ({
@@ -270,11 +331,7 @@ async function main() {
       [seconds, bytes] = await tab.evaluate(floor, sizes, store);
         } else {
       if (mode === 'nostore') await tab.evaluate(() => { window.pageTest.dropWrites(); });
-      const started = Date.now();
-      await tab.keyboard.type(`\n\n${denominator}\n${'\n'.repeat(9)}`);
-      await tab.waitForFunction(() => document.getElementById('screen').dataset.exitStatus !== undefined,
-        { timeout: 900000, polling: 50 });
-      seconds = (Date.now() - started) / 1000;
+      seconds = await tab.evaluate(timedRun, keysOf(denominator));
       const status = await tab.evaluate(() => document.getElementById('screen').dataset.exitStatus);
       if (status !== '0') throw new Error(`exit status ${status}`);
       const files = await tab.evaluate(() => window.pageTest.store.listFolder());

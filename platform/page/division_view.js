@@ -8,9 +8,10 @@
 //
 // The steps come from the program alone (klasmataDivision,
 // dialogue/page_division.cpp), from an instance of the program of the view's
-// own, made at the first division and never started: it has no dialogue, so
-// it is never in the middle of a call, and a division can be asked whether
-// the run waits, works or has ended. Only the steps near the current one are
+// own (which gives the summary its rows too), made while the page is idle as
+// it opens and never started: it has no dialogue, so it is never in the
+// middle of a call, and a division can be asked whether the run waits, works
+// or has ended. Only the steps near the current one are
 // drawn, and a long circle's ticks are one path, so a division of 9 998
 // steps moves as fast as one of 6. pageDivisionView.
 'use strict';
@@ -119,7 +120,8 @@ const pageDivisionView = (() => {
   }
 
   /**
-   * The instance of the program that divides, made once.
+   * The instance of the program that divides and gives the summary's rows,
+   * made once; it never runs, so it may be asked at any time.
    * @param {PageContext} context
    * @returns {Promise<ProgramModule>}
    */
@@ -626,5 +628,5 @@ const pageDivisionView = (() => {
     window.addEventListener('keydown', (event) => keyDown(context, event), true);
   }
 
-  return Object.freeze({ fresh, wire, open });
+  return Object.freeze({ fresh, wire, open, program });
 })();

@@ -8,16 +8,15 @@ const pageRun = (() => {
    * The summary of the files stored before this run (after a reload), when
    * they are one denominator's: a row for each radix finished, in order.
    * @param {PageContext} context
-   * @param {any} module
    */
-  function showStoredSummary(context, module) {
+  function showStoredSummary(context) {
     const finished = pageFileList
       .entries(context)
       .filter((entry) => entry.complete)
       .map((entry) => pageNames.parse(entry.name))
       .filter((parsed) => parsed !== null);
     if (!finished.length || new Set(finished.map((parsed) => parsed.denominator)).size !== 1) return;
-    for (const { denominator, radix } of finished) context.summary.radixFinished(module, Number(denominator), radix);
+    for (const { denominator, radix } of finished) context.summary.radixFinished(Number(denominator), radix);
     context.summary.showSoon();
   }
 
@@ -54,8 +53,8 @@ const pageRun = (() => {
       });
       host.reset(module);
       store.beginRun(module);
-      context.summary.watch(module, store);
-      showStoredSummary(context, module);
+      context.summary.watch(store);
+      showStoredSummary(context);
       pageFileList.show(context);
       context.focusScreen();
       status = await module.ccall('main', 'number', ['number', 'number'], [0, 0], { async: true });

@@ -34,7 +34,10 @@
     onLost: () => pageStateLine.say(context, pageStateLine.texts.lost),
   });
   context.host = new pageHost.Host(context.screen, context.store, {
-    onState: () => pageStateLine.show(context),
+    onState: () => {
+      pageStateLine.show(context);
+      if (context.host.state !== 'running') context.summary.atQuiet();
+    },
     onDraw: () => pageProgress.show(context),
     onTurn: () => {
       pageRoom.atTurn(context);
@@ -48,7 +51,13 @@
     announce: (/** @type {string} */ text) => pageAnnouncer.say(context, text),
   });
   pageLanguages.watch([elements.bar, elements.panel, elements.announce, elements.viewer]);
-  context.summary = new pageSummary.Summary(elements.summary, elements.summaryDownload, () => context.focusScreen());
+  context.summary = new pageSummary.Summary(
+    elements.summary,
+    elements.summaryDownload,
+    () => context.focusScreen(),
+    () => pageDivisionView.program(context),
+    () => context.host.state !== 'running',
+  );
   pageDivisionView.wire(context);
   pageTestHooks.install(context);
   // Until a run begins (or while another tab holds the folder), no key or
@@ -68,5 +77,8 @@
   });
   window.addEventListener('pagehide', () => context.store.release());
   pageFit.watch(elements);
+  // The instance of the program that gives the summary's rows and the long
+  // division's steps, made while the page has nothing else to do.
+  (window.requestIdleCallback || setTimeout)(() => pageDivisionView.program(context));
   pageTabLock.hold(context, (lease) => pageRun.openAndRun(context, lease));
 })();

@@ -23,7 +23,7 @@
 /**
  * @typedef {Record<string, any>} Message a request of the page's, or an answer (pageProtocol)
  * @typedef {{ name: string, id: number, size: number }} StoredFile
- * @typedef {{ name: string, handle: FileSystemFileHandle, access: FileSystemSyncAccessHandle | null, size: number, unflushed: boolean }} OpfsFile
+ * @typedef {{ name: string, handle: FileSystemFileHandle, access: FileSystemSyncAccessHandle | null, size: number, unflushed: boolean, unsent: number }} OpfsFile
  * @typedef {{ name: string, size: number, stored: number, tail: Uint8Array<ArrayBuffer> | null, tailIndex: number, tailUsed: number, time: number }} ChunkFile
  */
 
@@ -198,6 +198,101 @@ function takeTest(request) {
 
 // ---- The Origin Private File System ------------------------------------------
 
+/// A worker of its own that flushes a file of the folder while this one
+/// writes on: a flush waits for the disk to take every byte written so far,
+/// and one thread cannot write while it waits. So every few MiB a file's
+/// bytes are sent on to the disk from there, and the flush that makes the
+/// file durable, still made here once its last byte is written, finds
+/// little left to wait for. Only where the browser lets two sync access
+/// handles hold one file ('readwrite-unsafe'); the folder itself is still
+/// this page's alone (the lock or the lease). A flush there that fails is
+/// no failure: the one made here says.
+class EarlyFlusher {
+  /// The bytes a file takes between two flushes from the other worker.
+  static get every() {
+    return 8 << 20;
+  }
+
+  static source() {
+    return `'use strict';
+let folder = null;
+const open = new Map();
+let done = Promise.resolve();
+// One request after another, in the order sent.
+onmessage = (event) => {
+  done = done.then(() => carryOut(event.data));
+};
+async function carryOut(name) {
+  if (name === '') {
+    for (const access of open.values()) access.close();
+    open.clear();
+  } else {
+    try {
+      if (!folder) folder = await (await navigator.storage.getDirectory()).getDirectoryHandle('klasmata');
+      if (!open.has(name)) {
+        const handle = await folder.getFileHandle(name);
+        open.set(name, await handle.createSyncAccessHandle({ mode: 'readwrite-unsafe' }));
+      }
+      open.get(name).flush();
+    } catch (error) {
+      // (The folder made again since, say: found afresh next time.)
+      open.get(name)?.close();
+      open.delete(name);
+      folder = null;
+    }
+  }
+  postMessage(0);
+}`;
+  }
+
+  /// A sync access handle of `handle` that others of its mode may share.
+  /**
+   * @param {FileSystemFileHandle} handle
+   * @returns {Promise<FileSystemSyncAccessHandle>}
+   */
+  static access(handle) {
+    return /** @type {any} */ (handle).createSyncAccessHandle({ mode: 'readwrite-unsafe' });
+  }
+
+  constructor() {
+    this.worker = new Worker(URL.createObjectURL(new Blob([EarlyFlusher.source()], { type: 'text/javascript' })));
+    /// Requests sent and not yet answered; whether the other worker may hold a file.
+    this.pending = 0;
+    this.holding = false;
+    /** @type {(() => void)[]} */
+    this.waiters = [];
+    this.worker.onmessage = () => {
+      this.pending -= 1;
+      if (this.pending === 0) for (const wake of this.waiters.splice(0)) wake();
+    };
+    this.worker.onerror = () => {
+      this.pending = 0;
+      for (const wake of this.waiters.splice(0)) wake();
+    };
+  }
+
+  /// The file `name` flushed from the other worker, unless two flushes are
+  /// on their way there already.
+  /** @param {string} name */
+  flush(name) {
+    if (this.pending > 1) return;
+    this.pending += 1;
+    this.holding = true;
+    this.worker.postMessage(name);
+  }
+
+  /// Waits until the other worker holds no file: before a file is flushed
+  /// here, closed, moved, removed or read.
+  async idle() {
+    if (this.holding) {
+      this.holding = false;
+      this.pending += 1;
+      this.worker.postMessage('');
+    }
+    while (this.pending > 0) await new Promise((wake) => this.waiters.push(() => wake(undefined)));
+  }
+}
+
 class FolderStore {
   /// The folder "klasmata" of the private file system, made when it is not there.
   static async folderOf() {
@@ -209,10 +304,13 @@ class FolderStore {
     const folder = await FolderStore.folderOf();
     // A sync access handle is what this store writes with: try one.
     const probe = await folder.getFileHandle('.klasmata-probe', { create: true });
-    const access = await probe.createSyncAccessHandle();
+    // Where the browser knows the mode 'readwrite-unsafe', a second handle
+    // may flush a file while this one writes it (EarlyFlusher).
+    const access = await EarlyFlusher.access(probe);
+    const shared = /** @type {any} */ (access).mode === 'readwrite-unsafe';
     access.close();
     await folder.removeEntry('.klasmata-probe');
-    const store = new FolderStore(folder);
+    const store = new FolderStore(folder, shared ? new EarlyFlusher() : null);
     for await (const [name, handle] of folder.entries()) {
       if (handle.kind !== 'file' || name === '.klasmata-probe') continue;
       store.add(name, handle, (await handle.getFile()).size);
@@ -220,12 +318,33 @@ class FolderStore {
     return store;
   }
 
-  /** @param {FileSystemDirectoryHandle} folder */
-  constructor(folder) {
+  /**
+   * @param {FileSystemDirectoryHandle} folder
+   * @param {EarlyFlusher | null} early
+   */
+  constructor(folder, early) {
     this.kind = 'opfs';
     this.folder = folder;
+    this.early = early;
     this.files = new Map(); // identity → { name, handle, access, size }
     this.nextId = 1;
+    /// An empty file renamed here but not yet in the folder: `id` has its
+    /// new name, while the folder holds it still under `entry`, or no longer
+    /// at all (null) once a file moved over `entry` took its place.
+    /** @type {{ id: number, entry: string | null } | null} */
+    this.aside = null;
+  }
+
+  /// The empty file renamed aside, renamed in the folder too: every request
+  /// but a rename and a remove finds the folder as the page's requests made it.
+  async settleAside() {
+    const aside = this.aside;
+    if (!aside) return;
+    this.aside = null;
+    const file = this.files.get(aside.id);
+    if (!file) return;
+    if (aside.entry === null) file.handle = await this.folder.getFileHandle(file.name, { create: true });
+    else await file.handle.move(file.name);
   }
 
   /**
@@ -235,7 +354,7 @@ class FolderStore {
    */
   add(name, handle, size) {
     const id = this.nextId++;
-    this.files.set(id, { name, handle, access: null, size, unflushed: false });
+    this.files.set(id, { name, handle, access: null, size, unflushed: false, unsent: 0 });
     return id;
   }
 
@@ -250,9 +369,12 @@ class FolderStore {
 
   /** @param {number} id */
   async access(id) {
+    await this.settleAside();
     const file = this.file(id);
     if (!file.handle) file.handle = await this.folder.getFileHandle(file.name, { create: true });
-    if (!file.access) file.access = await file.handle.createSyncAccessHandle();
+    if (!file.access) {
+      file.access = await (this.early ? EarlyFlusher.access(file.handle) : file.handle.createSyncAccessHandle());
+    }
     return file.access;
   }
 
@@ -273,11 +395,13 @@ class FolderStore {
    * @param {string} name
    */
   async create(id, name) {
+    await this.settleAside();
     // Every file of the folder is known here (listed at the open, or made
     // since): only one of a name already known may hold bytes to cut.
     const known = [...this.files.values()].some((file) => file.name === name);
+    if (known) await this.early?.idle();
     const handle = await this.folder.getFileHandle(name, { create: true });
-    this.files.set(id, { name, handle, access: null, size: 0, unflushed: false });
+    this.files.set(id, { name, handle, access: null, size: 0, unflushed: false, unsent: 0 });
     this.nextId = Math.max(this.nextId, id + 1);
     const file = this.files.get(id);
     if (known && (await handle.getFile()).size !== 0) {
@@ -297,9 +421,15 @@ class FolderStore {
     // Firefox takes nothing, and says so only in the count, when the quota
     // is used up.
     const count = access.write(bytes, { at: offset });
-    this.file(id).unflushed = true;
+    const file = this.file(id);
+    file.unflushed = true;
     if (count !== bytes.length) {
       throw new StoreFailure(pageLayout.storeFull, `${count} of ${bytes.length} bytes taken`);
+    }
+    file.unsent += count;
+    if (this.early && file.unsent >= EarlyFlusher.every) {
+      file.unsent = 0;
+      this.early.flush(file.name);
     }
   }
 
@@ -308,6 +438,7 @@ class FolderStore {
    * @param {number} length
    */
   async truncate(id, length) {
+    await this.early?.idle();
     const access = await this.access(id);
     access.truncate(length);
     const file = this.file(id);
@@ -317,7 +448,9 @@ class FolderStore {
 
   /** @param {number} id */
   async flush(id) {
+    await this.settleAside();
     const file = this.file(id);
+    await this.early?.idle();
     if (file.access) {
       file.access.flush();
       file.unflushed = false;
@@ -327,8 +460,10 @@ class FolderStore {
 
   /** @param {number} id */
   async close(id) {
+    await this.settleAside();
     const file = this.files.get(id);
     if (!file) return;
+    await this.early?.idle();
     if (file.access) file.size = file.access.getSize();
     this.release(file);
   }
@@ -339,8 +474,34 @@ class FolderStore {
    */
   async rename(id, to) {
     const file = this.file(id);
+    await this.early?.idle();
     if (file.access) file.size = file.access.getSize();
     this.release(file);
+    // A results file takes its name over the probe's empty file in three
+    // requests: the empty file renamed aside, the results renamed to the
+    // name, the empty file removed. In the folder that is one move, which
+    // takes the empty file's place at once (a move over a file replaces
+    // it): an empty file's rename waits here until the next request shows
+    // what becomes of it, and is made then if it is still needed.
+    const aside = this.aside;
+    if (aside && aside.id === id && to === aside.entry) {
+      this.aside = null;
+      file.name = to;
+      return;
+    }
+    if (aside && aside.id !== id && to === aside.entry) {
+      await file.handle.move(to);
+      file.name = to;
+      aside.entry = null;
+      return;
+    }
+    await this.settleAside();
+    const empty = file.size === 0 && !file.unflushed;
+    if (empty && to !== file.name && ![...this.files.values()].some((held) => held.name === to)) {
+      this.aside = { id, entry: file.name };
+      file.name = to;
+      return;
+    }
     // A name no known file has needs no removal first.
     let taken = false;
     for (const [other, held] of this.files) {
@@ -350,25 +511,35 @@ class FolderStore {
         taken = true;
       }
     }
-    if (taken) {
-      try {
-        await this.folder.removeEntry(to);
-      } catch (error) {
-        if (/** @type {Error} */ (error).name !== 'NotFoundError') throw error;
-      }
-    }
+    if (taken) await this.removeEntry(to);
     await file.handle.move(to);
     file.name = to;
   }
 
   /** @param {number} id */
   async remove(id) {
+    const aside = this.aside;
+    if (aside && aside.id === id) {
+      this.aside = null;
+      this.files.delete(id);
+      // (Gone already when a file took its place.)
+      if (aside.entry !== null) await this.removeEntry(aside.entry);
+      return;
+    }
+    await this.settleAside();
     const file = this.files.get(id);
     if (!file) return;
+    await this.early?.idle();
     this.release(file);
     this.files.delete(id);
+    await this.removeEntry(file.name);
+  }
+
+  /// The folder's entry `name` removed; one not there is no failure.
+  /** @param {string} name */
+  async removeEntry(name) {
     try {
-      await this.folder.removeEntry(file.name);
+      await this.folder.removeEntry(name);
     } catch (error) {
       if (/** @type {Error} */ (error).name !== 'NotFoundError') throw error;
     }
@@ -376,11 +547,14 @@ class FolderStore {
 
   async syncFolder() {
     // The folder's changes are made for good by the calls that make them.
+    await this.settleAside();
   }
 
   /// The folder as the browser's storage holds it now, against this store's
   /// files (see scanned).
   async scan() {
+    await this.early?.idle();
+    await this.settleAside();
     /** @type {Map<string, FileSystemFileHandle>} */
     const found = new Map();
     try {
@@ -415,6 +589,8 @@ class FolderStore {
 
   /** @param {string} name */
   async read(name) {
+    await this.early?.idle();
+    await this.settleAside();
     for (const file of this.files.values()) {
       if (file.name === name) {
         this.release(file);

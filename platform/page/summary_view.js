@@ -6,8 +6,10 @@
 // digits of its period in order round a circle, and each later n/B whose
 // digits are a rotation of it marked with its n where it starts. The rows
 // come from the program itself (klasmataSummaryRow, dialogue/page_summary.cpp),
-// asked when a results file gets its final name, which is when its radix is
-// done. The table downloads as CSV, the same as `klasmata --summary B --csv`.
+// asked of an instance of the program that never runs (the long division's)
+// once the page has nothing else to do after a results file gets its final
+// name, which is when its radix is done: never in the running program's own
+// time. The table downloads as CSV, the same as `klasmata --summary B --csv`.
 // pageSummary.Summary.
 'use strict';
 
@@ -67,19 +69,31 @@ const pageSummary = (() => {
   class Summary {
     /// `section`: the element the table and the picture fill (hidden while
     /// there is nothing to show); `downloads`: where its CSV button goes;
-    /// `done()`: called after each click of the summary's own buttons.
+    /// `done()`: called after each click of the summary's own buttons;
+    /// `program()`: the instance of the program that gives the rows, one that
+    /// never runs; `quiet()`: true while the running program waits for a key,
+    /// has ended, or has not begun (its state not 'running'), when atQuiet()
+    /// is to be called as well.
     /**
      * @param {HTMLElement} section
      * @param {HTMLElement} downloads
      * @param {() => void} done
+     * @param {() => Promise<ProgramModule>} program
+     * @param {() => boolean} quiet
      */
-    constructor(section, downloads, done) {
+    constructor(section, downloads, done, program, quiet) {
       this.section = section;
       this.downloads = downloads;
       this.done = done;
+      this.program = program;
+      this.quiet = quiet;
+      this.showPlanned = false;
       this.denominator = 0;
       /** @type {SummaryRow[]} */
       this.rows = [];
+      /// The radixes of this.denominator finished whose rows are still to be asked.
+      /** @type {number[]} */
+      this.pending = [];
       this.chosen = 0;
       this.showAsked = false;
       /// Opens the long division of 1/B in a radix (set by division_view.js).
@@ -95,64 +109,78 @@ const pageSummary = (() => {
       return 60;
     }
 
-    /// Serves a new instance of the program, whose files `store` keeps: a
-    /// rename that gives a results file BBBB_RR.TXT its final name adds the
-    /// row of radix RR of B.
-    /**
-     * @param {ProgramModule} module
-     * @param {any} store
-     */
-    watch(module, store) {
+    /// Follows the files `store` keeps: a rename that gives a results file
+    /// BBBB_RR.TXT its final name adds the row of radix RR of B.
+    /** @param {any} store */
+    watch(store) {
       store.onRenamed = (/** @type {string} */ to) => {
         const name = pageNames.parse(to);
         if (name) {
-          // The row is asked here, in the program's own call: the program's
-          // stack is in use while it waits, so it is asked for nothing then.
-          this.radixFinished(module, Number(name.denominator), name.radix);
+          this.radixFinished(Number(name.denominator), name.radix);
           this.showSoon();
         }
       };
     }
 
+    /// Radix `radix` of `denominator` is finished: its row is to be asked.
     /**
-     * @param {ProgramModule} module
      * @param {number} denominator
      * @param {number} radix
      */
-    radixFinished(module, denominator, radix) {
-      let row;
-      try {
-        const json = module.ccall('klasmataSummaryRow', 'string', ['number', 'number'], [denominator, radix]);
-        if (!json) return;
-        row = JSON.parse(json);
-      } catch (error) {
-        console.warn(`the summary of ${denominator} in radix ${radix}: ${error}`);
-        return;
-      }
+    radixFinished(denominator, radix) {
       // A new denominator, or the same one run again, starts a new table.
-      const last = this.rows[this.rows.length - 1];
-      if (denominator !== this.denominator || (last && radix <= last.radix)) this.reset();
+      const last = this.pending.length ? this.pending[this.pending.length - 1] : this.rows[this.rows.length - 1]?.radix;
+      if (denominator !== this.denominator || (last !== undefined && radix <= last)) this.reset();
       this.denominator = denominator;
-      this.rows.push(row);
+      this.pending.push(radix);
     }
 
-    /// Shows the rows once the page has nothing else to do, which is at the
-    /// program's next wait or after its end: the picture of a long period has
-    /// many elements, and a run typed ahead would otherwise draw it after
-    /// every radix, in the program's time, each time to be replaced at once.
+    /// The rows still to be asked, asked of `module`.
+    /** @param {ProgramModule} module */
+    askRows(module) {
+      for (const radix of this.pending.splice(0)) {
+        try {
+          const json = module.ccall('klasmataSummaryRow', 'string', ['number', 'number'], [this.denominator, radix]);
+          if (json) this.rows.push(JSON.parse(json));
+        } catch (error) {
+          console.warn(`the summary of ${this.denominator} in radix ${radix}: ${error}`);
+        }
+      }
+    }
+
+    /// Asks the rows and shows them once the page has nothing else to do:
+    /// while the program waits for a key, after its end, or before it runs
+    /// (`quiet()`). The picture of a long period has many elements, and a
+    /// run typed ahead would otherwise draw it after every radix, in the
+    /// program's time, each time to be replaced at once.
     showSoon() {
-      if (this.showAsked) return;
       this.showAsked = true;
-      const later = window.requestIdleCallback || ((call) => setTimeout(call, 0));
-      later(() => {
+      if (this.quiet()) this.atQuiet();
+    }
+
+    /// The program has come to a wait or its end: the rows asked for are
+    /// shown, in a task of their own (a tab in the background runs it too).
+    atQuiet() {
+      if (!this.showAsked || this.showPlanned) return;
+      this.showPlanned = true;
+      setTimeout(async () => {
+        try {
+          this.askRows(await this.program());
+        } catch (error) {
+          console.warn(`the summary's program: ${error}`);
+        }
+        this.showPlanned = false;
+        // Rows finished meanwhile are asked at the next quiet moment.
+        if (this.pending.length) return this.quiet() ? this.atQuiet() : undefined;
         this.showAsked = false;
         if (this.rows.length) this.show();
-      });
+      }, 0);
     }
 
     reset() {
       this.denominator = 0;
       this.rows = [];
+      this.pending = [];
       this.chosen = 0;
       this.section.textContent = '';
       this.section.hidden = true;
@@ -356,11 +384,18 @@ const pageSummary = (() => {
         make('text', { class: 'start-label', x: middle, y: middle - radius - 22 }, '1'),
       );
       const markSize = Math.min(16, Math.max(7, (0.8 * 2 * Math.PI * (radius + 24)) / length / 2.4));
+      // The ticks in tenths of the picture's unit, whole numbers: thousands of
+      // them are written out, and a whole number is quick to write.
+      const tenths = (/** @type {number} */ value) => Math.round(value * 10);
       const ticks = [];
       for (const [n, position] of row.marks) {
-        const [x1, y1] = at(position - 1, radius);
-        const [x2, y2] = at(position - 1, radius + 8);
-        ticks.push(`M ${fixed(x1)} ${fixed(y1)} L ${fixed(x2)} ${fixed(y2)}`);
+        const angle = (2 * Math.PI * (position - 1)) / length - Math.PI / 2;
+        const cos = Math.cos(angle);
+        const sin = Math.sin(angle);
+        ticks.push(
+          `M${tenths(middle + radius * cos)} ${tenths(middle + radius * sin)}` +
+            `L${tenths(middle + (radius + 8) * cos)} ${tenths(middle + (radius + 8) * sin)}`,
+        );
         if (drawn) {
           const [x, y] = at(position - 1, radius + 24);
           svg.append(
@@ -371,7 +406,7 @@ const pageSummary = (() => {
       // The ticks in one path: a long period has thousands, each narrower
       // than a pixel, and an element each would cost the page a second's
       // layout in a run of B = 9907.
-      if (ticks.length) svg.append(make('path', { class: 'tick', d: ticks.join(' ') }));
+      if (ticks.length) svg.append(make('path', { class: 'tick', d: ticks.join(''), transform: 'scale(0.1)' }));
       return svg;
     }
 
@@ -402,7 +437,7 @@ const pageSummary = (() => {
       #summary-cycle .centre { fill: #ddd; font-size: 28px; }
       #summary-cycle .centre-note { fill: #999; font-size: 13px; }
       #summary-cycle .ring { fill: none; stroke: #667; stroke-width: 1.5; }
-      #summary-cycle .tick { fill: none; stroke: #fc6; stroke-width: 1.5; }
+      #summary-cycle .tick { fill: none; stroke: #fc6; stroke-width: 15; }
       #summary-cycle .start { fill: #8cf; }
       #summary-cycle .start-label { fill: #8cf; font-size: 14px; }
       .summary-caption { color: #bbb; overflow-wrap: anywhere; }

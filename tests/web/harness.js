@@ -255,6 +255,9 @@ async function waitForEnd(page) {
     timeout: 120000,
     polling: 50,
   });
+  // A run typed ahead shows its summary once it has ended, above the files
+  // (it moves them down): the page is still once it is shown.
+  await page.waitForFunction(() => !window.pageTest.summary.showAsked, { timeout: 10000 });
   return exitStatus(page);
 }
 
