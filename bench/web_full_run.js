@@ -12,7 +12,9 @@
 //   floor    the storage floor: files of the nine sizes of B's files (from
 //            `sizes`, as the page run left them) written by a worker of
 //            their own the fastest way the page's store allows (`floor`
-//            below), timed in that worker; no program runs.
+//            below), timed in that worker; no program runs then. For
+//            IndexedDB they are B's files themselves, made first by the
+//            program with its store switched off (`capture`).
 // The memory is the resident size of the browser's processes, summed,
 // sampled every 20 ms during the run, less the same before the first key.
 // Usage: node web_full_run.js SETTING MODE DENOMINATOR   with PAGE, MODULES
@@ -69,19 +71,39 @@ function serve(file) {
 /// writes from one buffer, a flush, the handle closed, the file moved.
 /// Where the browser lets two sync access handles share a file, a second
 /// worker flushes it every 8 MiB as it is written, as the page's store does.
-/// IndexedDB: 8 MiB chunks, each put in a transaction of its own as it
-/// fills, a file's record put once its chunks are complete, in a strict
-/// transaction. The bytes are made before the clock starts.
+/// IndexedDB: the page's own files (`files`, each its bytes in 8 MiB
+/// chunks): IndexedDB compresses what it stores, and the time it takes
+/// depends on the bytes, so no others would do. Each chunk put in a
+/// transaction of its own, every other one by a thread of its own beside
+/// the worker (with its own connection: a value is copied and compressed on
+/// the thread that puts it), three on their way; a file's record put once its
+/// chunks are complete, in a strict transaction. For the Origin
+/// Private File System the bytes are made before the clock starts.
 /// The page's own worker holds its folder meanwhile: the floor writes into a
 /// folder and a database of its own.
 async function floor(sizes, kind) {
+  const files = kind === 'opfs' ? [] : window.floorFiles;
+  const putChunks = () => {
+    /** @type {Promise<IDBDatabase>} */
+    const opened = new Promise((resolve, reject) => {
+      const request = indexedDB.open('floor', 1);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    opened.then(() => postMessage({ seq: 0 }));
+    onmessage = async (event) => {
+      const { seq, key, buffer } = event.data;
+      const transaction = (await opened).transaction('chunks', 'readwrite');
+      transaction.objectStore('chunks').put(buffer, key);
+      transaction.oncomplete = () => postMessage({ seq, error: '' });
+      transaction.onerror = transaction.onabort = () => postMessage({ seq, error: String(transaction.error) });
+    };
+  };
   const work = async () => {
     const piece = 8 << 20;
     const block = new Uint8Array(piece);
     // Lines of 78 digits, CR LF, running round one period of 9906 random
-    // digits: a results file's digits are periods of B, and IndexedDB
-    // compresses what it stores, so neither one line repeated nor digits
-    // that never repeat.
+    // digits: a results file's digits are periods of B.
     const period = Array.from({ length: 9906 }, () => 48 + Math.floor(Math.random() * 10));
     for (let at = 0, digit = 0; at < block.length; ++at) {
       const column = at % 80;
@@ -92,7 +114,7 @@ async function floor(sizes, kind) {
         transaction.oncomplete = () => resolve();
         transaction.onerror = transaction.onabort = () => reject(transaction.error);
       });
-    const { kind, sizes } = await new Promise((resolve) => { onmessage = (event) => resolve(event.data); });
+    const { kind, sizes, files, putterSource } = await new Promise((resolve) => { onmessage = (event) => resolve(event.data); });
     let total = 0;
     let started;
     if (kind === 'opfs') {
@@ -163,16 +185,33 @@ async function floor(sizes, kind) {
         request.onsuccess = () => resolve(request.result);
         request.onerror = () => reject(request.error);
       });
-      started = performance.now();
-      for (const [index, size] of sizes.entries()) {
-        const puts = [];
-        for (let at = 0, chunk = 0; at < size; at += piece, ++chunk) {
+      // One thread of its own beside this one, as the page's store has.
+      const thread = new Worker(URL.createObjectURL(new Blob([`(${putterSource})()`], { type: 'text/javascript' })));
+      await new Promise((resolve) => { thread.onmessage = resolve; });
+      const waiting = new Map();
+      thread.onmessage = (event) => {
+        const { resolve, reject } = waiting.get(event.data.seq);
+        waiting.delete(event.data.seq);
+        if (event.data.error) reject(new Error(event.data.error));
+        else resolve();
+      };
+      let seq = 0;
+      const put = (key, buffer) => {
+        seq += 1;
+        if (seq % 2 === 0) {
           const transaction = db.transaction('chunks', 'readwrite');
-          const length = Math.min(piece, size - at);
-          transaction.objectStore('chunks').put(length === piece ? block.buffer : block.slice(0, length).buffer, [index, chunk]);
-          puts.push(complete(transaction));
-          // Two chunks on their way at most, as the page's store holds.
-          if (puts.length > 2) await puts.shift();
+          transaction.objectStore('chunks').put(buffer, key);
+          return complete(transaction);
+        }
+        thread.postMessage({ seq, key, buffer }, [buffer]);
+        return new Promise((resolve, reject) => waiting.set(seq, { resolve, reject }));
+      };
+      started = performance.now();
+      for (const [index, { chunks, size }] of files.entries()) {
+        const puts = [];
+        for (const [chunk, buffer] of chunks.entries()) {
+          puts.push(put([index, chunk], buffer));
+          if (puts.length > 3) await puts.shift();
         }
         await Promise.all(puts);
         const transaction = db.transaction('files', 'readwrite', { durability: 'strict' });
@@ -188,7 +227,8 @@ async function floor(sizes, kind) {
     worker.onmessage = (event) => resolve(event.data);
     worker.onerror = (event) => reject(new Error(event.message));
   });
-  worker.postMessage({ kind, sizes });
+  const transfer = files.flatMap((file) => file.chunks);
+  worker.postMessage({ kind, sizes, files, putterSource: String(putChunks) }, transfer);
   const result = await answer;
   worker.terminate();
   return result;
@@ -210,6 +250,48 @@ async function timedRun(keys) {
   const started = performance.now();
   for (const key of keys) window.pageTest.host.pressKey({ key });
   return ((await ended) - started) / 1000;
+}
+
+/// The keys of a whole run of B, typed ahead: the title's Enter and the
+/// next, B, Enter, and one Enter a radix.
+/** @param {string} denominator */
+const keysOf = (denominator) => [...`\n\n${denominator}\n${'\n'.repeat(9)}`].map((key) => (key === '\n' ? 'Enter' : key));
+
+/// The page's own files of B, for the IndexedDB floor: the program run with
+/// every key typed ahead and its store switched off, each file's bytes kept
+/// in the page as they are written, in 8 MiB chunks, and left in
+/// window.floorFiles by name ({ size, chunks }).
+async function capture(tab, denominator) {
+  await tab.evaluate((piece) => {
+    const { store } = window.pageTest;
+    const written = new Map();
+    window.floorWritten = written;
+    store.write = (descriptor, bytes) => {
+      const open = store.descriptors.get(descriptor);
+      if (!open) return -pageLayout.badDescriptor;
+      if (!written.has(open.node)) written.set(open.node, { size: 0, chunks: [] });
+      const file = written.get(open.node);
+      for (let from = 0; from < bytes.length; ) {
+        const at = file.size % piece;
+        if (at === 0) file.chunks.push(new Uint8Array(piece));
+        const count = Math.min(piece - at, bytes.length - from);
+        file.chunks[file.chunks.length - 1].set(bytes.subarray(from, from + count), at);
+        file.size += count;
+        from += count;
+      }
+      open.node.size += bytes.length;
+      return bytes.length;
+    };
+  }, 8 << 20);
+  await tab.evaluate(timedRun, keysOf(denominator));
+  await tab.evaluate((piece) => {
+    const files = [...window.floorWritten].filter(([, file]) => file.size > 0).sort(([a], [b]) => (a.name < b.name ? -1 : 1));
+    window.floorFiles = files.map(([, { size, chunks }]) => ({
+      size,
+      chunks: chunks.map((chunk, index) => (size - index * piece >= piece ? chunk : chunk.slice(0, size - index * piece)).buffer),
+    }));
+    window.floorWritten = null;
+  }, 8 << 20);
 }
 
 async function main() {
@@ -234,6 +316,7 @@ async function main() {
     await tab.goto(url);
     await tab.waitForFunction(() => document.getElementById('screen').dataset.cursor, { timeout: 60000 });
     const store = await tab.evaluate(() => document.body.dataset.store);
+    if (mode === 'floor' && store === 'idb') await capture(tab, denominator);
     const pid = browser.process().pid;
     await new Promise((wake) => setTimeout(wake, 500));
     const idle = treeBytes(pid);
@@ -248,7 +331,7 @@ async function main() {
       [seconds, bytes] = await tab.evaluate(floor, sizes, store);
         } else {
       if (mode === 'nostore') await tab.evaluate(() => { window.pageTest.dropWrites(); });
-      seconds = await tab.evaluate(timedRun, [...`\n\n${denominator}\n${'\n'.repeat(9)}`].map((key) => (key === '\n' ? 'Enter' : key)));
+      seconds = await tab.evaluate(timedRun, keysOf(denominator));
       const status = await tab.evaluate(() => document.getElementById('screen').dataset.exitStatus);
       if (status !== '0') throw new Error(`exit status ${status}`);
       const files = await tab.evaluate(() => window.pageTest.store.listFolder());

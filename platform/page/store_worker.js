@@ -603,13 +603,157 @@ class FolderStore {
 
 // ---- IndexedDB in chunks -------------------------------------------------------
 
+/// How many full chunks may be on their way to the database at once: while
+/// the two threads put two (ChunkPutters), it takes in the third. (Measured
+/// against two: B = 9907 a few per cent sooner, the storage floor about 15%;
+/// four no sooner.)
+const chunksOnTheirWay = 3;
+
+/// The database of the chunks, made with its two stores when it is not there.
+function chunkDatabase() {
+  return openDatabase('klasmata-files', 1, (/** @type {IDBDatabase} */ made) => {
+    made.createObjectStore('files', { keyPath: 'name' });
+    made.createObjectStore('chunks');
+  });
+}
+
+/// A thread that puts chunks (its text run in a worker of its own, with
+/// `requested`, `finished`, `openDatabase` and `chunkDatabase` before it):
+/// each chunk that comes, `{ seq, key, buffer }`, put in a transaction of
+/// its own on this thread's connection; its bytes sent back at once (put()
+/// has copied them), then `{ seq, error, message }` once the transaction is
+/// complete (`error` '' then) or has failed (the error's name). A
+/// connection the browser closed (the site's data cleared) is opened again.
+function putChunks() {
+  /** @type {Promise<IDBDatabase> | null} */
+  let opened = null;
+  const transaction = async () => {
+    try {
+      return (await (opened ??= chunkDatabase())).transaction('chunks', 'readwrite');
+    } catch (error) {
+      opened = null;
+      if (!(error instanceof DOMException) || error.name !== 'InvalidStateError') throw error;
+      opened = chunkDatabase();
+      return (await opened).transaction('chunks', 'readwrite');
+    }
+  };
+  onmessage = async (event) => {
+    const { seq, key, buffer } = event.data;
+    /** @type {Promise<unknown>} */
+    let complete;
+    try {
+      const putting = await transaction();
+      putting.objectStore('chunks').put(buffer, key);
+      complete = finished(putting);
+    } catch (error) {
+      complete = Promise.reject(error);
+    }
+    postMessage({ seq, buffer }, [buffer]);
+    try {
+      await complete;
+      postMessage({ seq, error: '', message: '' });
+    } catch (error) {
+      const failure = /** @type {Error} */ (error);
+      postMessage({ seq, error: (failure && failure.name) || 'Error', message: String(failure && failure.message) });
+    }
+  };
+}
+
+/// The full chunks put from two threads side by side: IndexedDB copies a
+/// value, and Chromium compresses it, on the thread that puts it, before it
+/// goes on; about a millisecond a MiB, most of what keeping it takes. So
+/// every other full chunk goes, moved and not copied, to a thread of its
+/// own, which puts it on a connection of its own and sends its bytes back at
+/// once, to be filled again; this worker puts the others, and each last
+/// chunk, itself. (More threads store faster still, but a chunk being put
+/// holds about 20 MB of the browser's memory while it is copied and
+/// compressed: two threads of their own beside this one, measured, about
+/// 30 MB more than one.) Where a worker cannot make workers, this one puts
+/// them all.
+class ChunkPutters {
+  constructor() {
+    /** @type {Worker | null} */
+    this.thread = null;
+    if (typeof Worker === 'function') {
+      const source = [requested, finished, openDatabase, chunkDatabase, putChunks].join('\n');
+      const url = URL.createObjectURL(
+        new Blob([`'use strict';\n${source}\nputChunks();\n`], { type: 'text/javascript' }),
+      );
+      this.thread = new Worker(url);
+      this.thread.onmessage = (event) => this.answer(event.data);
+      this.thread.onerror = (event) =>
+        this.failAll(new StoreFailure(pageLayout.storeFailed, `the chunks' thread: ${event.message}`));
+    }
+    /** whether the last full chunk went to the thread */
+    this.theirs = false;
+    this.seq = 0;
+    /** @type {Map<number, { resolve: (value: undefined) => void, reject: (error: Error) => void }>} */
+    this.waiting = new Map();
+    /** @type {ArrayBuffer[]} the chunks' bytes back, to be filled again */
+    this.free = [];
+  }
+
+  /// A chunk's bytes to be filled: one come back, or a new one.
+  /** @returns {Uint8Array<ArrayBuffer>} */
+  buffer() {
+    return new Uint8Array(this.free.pop() || new ArrayBuffer(chunkBytes));
+  }
+
+  /// Puts the chunk `bytes` (moved) at `key`: complete once its transaction
+  /// is. `db`: this worker's connection, where it puts the chunk itself:
+  /// every other full one, or one `here`.
+  /**
+   * @param {IDBDatabase} db
+   * @param {[number, number]} key
+   * @param {ArrayBuffer} bytes
+   * @param {boolean} here
+   * @returns {Promise<unknown>}
+   */
+  put(db, key, bytes, here) {
+    if (here || !this.thread || this.theirs) {
+      if (!here) this.theirs = false;
+      const transaction = db.transaction('chunks', 'readwrite');
+      transaction.objectStore('chunks').put(bytes, key);
+      this.keep(bytes);
+      return finished(transaction);
+    }
+    this.theirs = true;
+    const seq = ++this.seq;
+    this.thread.postMessage({ seq, key, buffer: bytes }, [bytes]);
+    return new Promise((resolve, reject) => this.waiting.set(seq, { resolve, reject }));
+  }
+
+  /// A chunk's bytes back: kept for the next chunk if it is a whole one,
+  /// and no more than two (one filled while the other is put).
+  /** @param {ArrayBuffer} buffer */
+  keep(buffer) {
+    if (buffer.byteLength === chunkBytes && this.free.length < 2) this.free.push(buffer);
+  }
+
+  /** @param {Message} message */
+  answer(message) {
+    if (message.buffer) {
+      this.keep(message.buffer);
+      return;
+    }
+    const waiter = this.waiting.get(message.seq);
+    if (!waiter) return;
+    this.waiting.delete(message.seq);
+    if (message.error) waiter.reject(new DOMException(message.message, message.error));
+    else waiter.resolve(undefined);
+  }
+
+  /** @param {Error} error */
+  failAll(error) {
+    for (const waiter of this.waiting.values()) waiter.reject(error);
+    this.waiting.clear();
+  }
+}
+
 class ChunkStore {
   /// The database "klasmata-files", made when it is not there.
   static database() {
-    return openDatabase('klasmata-files', 1, (/** @type {IDBDatabase} */ made) => {
-      made.createObjectStore('files', { keyPath: 'name' });
-      made.createObjectStore('chunks');
-    });
+    return chunkDatabase();
   }
 
   static async open() {
@@ -637,6 +781,7 @@ class ChunkStore {
     this.nextId = 1;
     /** @type {Promise<void>[]} the chunk transactions not yet complete */
     this.puts = [];
+    this.putters = new ChunkPutters();
   }
 
   list() {
@@ -683,7 +828,7 @@ class ChunkStore {
    */
   async tailOf(file, id) {
     if (file.tail) return;
-    file.tail = new Uint8Array(chunkBytes);
+    file.tail = this.putters.buffer();
     file.tailIndex = Math.floor(file.size / chunkBytes);
     file.tailUsed = file.size - file.tailIndex * chunkBytes;
     if (file.tailUsed > 0) {
@@ -697,12 +842,10 @@ class ChunkStore {
    * @param {number} id
    * @param {number} index
    * @param {ArrayBuffer} bytes
+   * @param {boolean} [here] put on this thread
    */
-  putChunk(id, index, bytes) {
-    const transaction = this.db.transaction('chunks', 'readwrite');
-    // put() copies the bytes at once: the tail can be filled again.
-    transaction.objectStore('chunks').put(bytes, [id, index]);
-    const complete = finished(transaction);
+  putChunk(id, index, bytes, here = false) {
+    const complete = this.putters.put(this.db, [id, index], bytes, here);
     if (testFails('chunk')) {
       this.puts.push(
         complete.then(() => {
@@ -735,24 +878,29 @@ class ChunkStore {
       from += count;
       if (file.tailUsed === chunkBytes) {
         this.putChunk(id, file.tailIndex, file.tail.buffer);
+        file.tail = this.putters.buffer();
         file.tailIndex += 1;
         file.tailUsed = 0;
       }
     }
-    // At most two chunks on their way: the worker holds no more.
-    while (this.puts.length > 2) await this.puts.shift();
+    // No more chunks on their way than there are threads to put them.
+    while (this.puts.length > chunksOnTheirWay) await this.puts.shift();
   }
 
   /** @param {number} id */
   async flush(id) {
     const file = this.file(id);
-    const transaction = this.db.transaction(['files', 'chunks'], 'readwrite', { durability: 'strict' });
-    if (file.tail && file.tailUsed > 0) {
-      transaction.objectStore('chunks').put(file.tail.slice(0, file.tailUsed).buffer, [id, file.tailIndex]);
+    // The last chunk as far as it is filled, put here while the full ones
+    // go on; the record only once the chunks it counts are complete (the
+    // full ones are put on connections of their own, which keep no order
+    // with this one), in a strict transaction of its own.
+    if (file.tail && file.tailUsed > 0 && file.stored !== file.size) {
+      this.putChunk(id, file.tailIndex, file.tail.slice(0, file.tailUsed).buffer, true);
     }
+    await this.settle();
+    const transaction = this.db.transaction('files', 'readwrite', { durability: 'strict' });
     file.time = Date.now();
     transaction.objectStore('files').put({ name: file.name, id, size: file.size, time: file.time });
-    await this.settle();
     await finished(transaction);
     file.stored = file.size;
   }
@@ -764,6 +912,7 @@ class ChunkStore {
     // (A flush leaves the record and the chunks as the file is: once
     // nothing is written after it, there is nothing more to put.)
     if (file.stored !== file.size) await this.flush(id);
+    if (file.tail) this.putters.keep(file.tail.buffer);
     file.tail = null;
   }
 

@@ -222,7 +222,7 @@ test(
   true,
 );
 
-test("IndexedDB: while a chunk's transaction is held, the worker takes no more writes than two chunks ahead and the program waits", async ({
+test("IndexedDB: while a chunk's transaction is held, the worker takes no more writes than three chunks ahead and the program waits", async ({
   page,
 }) => {
   await waitForPrompt(page, titlePrompt);
@@ -273,6 +273,45 @@ test("IndexedDB: a file's sync waits for its chunks' writes: a failed chunk fail
     return { synced: await store.sync(file), full: -pageLayout.storeFull };
   });
   expect(result.synced === result.full, `the sync after a failed chunk gave ${result.synced}`);
+});
+
+test("IndexedDB: a full store met by a chunk's thread of its own fails that file's sync as a full store", async ({
+  page,
+}) => {
+  await waitForPrompt(page, titlePrompt);
+  expect((await page.evaluate(() => window.pageTest.store.kind)) === 'idb', 'the page of the disk keeps no IndexedDB');
+  // In every worker of the page (the storage worker and the threads that put
+  // its chunks), a whole chunk's put ends its transaction as a full store does.
+  const workers = page.workers();
+  for (const thread of workers) {
+    await thread.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (value, key) {
+        const request = put.call(this, value, key);
+        if ((value.byteLength ?? 0) >= 8 << 20) {
+          const { transaction } = this;
+          request.addEventListener('success', () => {
+            Object.defineProperty(transaction, 'error', {
+              value: new DOMException('The quota has been exceeded.', 'QuotaExceededError'),
+            });
+            transaction.abort();
+          });
+        }
+        return request;
+      };
+    });
+  }
+  const result = await page.evaluate(async () => {
+    const { store } = window.pageTest;
+    const file = store.open('0005_02.TXT', pageLayout.openWriteOrCreate);
+    // Two whole chunks, one for each thread, and part of a third.
+    store.write(file, new Uint8Array(17 << 20));
+    return { synced: await store.sync(file), full: -pageLayout.storeFull, stored: store.listFolder() };
+  });
+  expect(workers.length > 1, `the page has ${workers.length} worker(s), none to put chunks`);
+  expect(result.synced === result.full, `the sync after a full store gave ${result.synced}`);
+  const [written] = result.stored;
+  expect(written && written.stored === 0, `the file is stored as ${JSON.stringify(written)}`);
 });
 
 /// Two tabs of the page over plain http, where there is no navigator.locks
