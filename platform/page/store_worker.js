@@ -668,13 +668,16 @@ function putChunks() {
 /// chunk, itself. (More threads store faster still, but a chunk being put
 /// holds about 20 MB of the browser's memory while it is copied and
 /// compressed: two threads of their own beside this one, measured, about
-/// 30 MB more than one.) Where a worker cannot make workers, this one puts
-/// them all.
+/// 30 MB more than one.) Where a worker cannot make workers, and in
+/// Firefox, this one puts them all.
 class ChunkPutters {
   constructor() {
     /** @type {Worker | null} */
     this.thread = null;
-    if (typeof Worker === 'function') {
+    // Not in Firefox: there a store worker with a thread of its own now and
+    // then outlived its closed tab, still renewing its lease, and a second
+    // tab waited for the folder for good (2 runs of 16; none without it).
+    if (typeof Worker === 'function' && !navigator.userAgent.includes('Firefox/')) {
       const source = [requested, finished, openDatabase, chunkDatabase, putChunks].join('\n');
       const url = URL.createObjectURL(
         new Blob([`'use strict';\n${source}\nputChunks();\n`], { type: 'text/javascript' }),
