@@ -389,13 +389,9 @@ const pageSummary = (() => {
       const tenths = (/** @type {number} */ value) => Math.round(value * 10);
       const ticks = [];
       for (const [n, position] of row.marks) {
-        const angle = (2 * Math.PI * (position - 1)) / length - Math.PI / 2;
-        const cos = Math.cos(angle);
-        const sin = Math.sin(angle);
-        ticks.push(
-          `M${tenths(middle + radius * cos)} ${tenths(middle + radius * sin)}` +
-            `L${tenths(middle + (radius + 8) * cos)} ${tenths(middle + (radius + 8) * sin)}`,
-        );
+        const [x1, y1] = at(position - 1, radius);
+        const [x2, y2] = at(position - 1, radius + 8);
+        ticks.push(`M${tenths(x1)} ${tenths(y1)}L${tenths(x2)} ${tenths(y2)}`);
         if (drawn) {
           const [x, y] = at(position - 1, radius + 24);
           svg.append(
