@@ -191,7 +191,9 @@ const pageHost = (() => {
         // only between such tasks, not between messages.
         this.lastYield = now;
         await new Promise((wake) => setTimeout(wake, 0));
-      } else if (!this.store.tooManyOut()) {
+      } else if (!this.store.tooManyOut() && this.store.waitedAt <= this.lastTurn) {
+        // (Unless a sync since the last turn gave the page its turn already:
+        // at a radix's end that yield held its next bytes from the worker.)
         await new Promise((wake) => {
           this.turnWaiters.push(() => wake(undefined));
           this.channel.port2.postMessage(0);

@@ -2,13 +2,16 @@
 // and for the files panel: pageStore.Store. The folder as the program sees it is a model
 // here, which answers each call at once; every change goes on, in order, to
 // the storage worker (store_worker.js), which keeps the folder in the
-// browser's storage. A file's bytes leave the program's memory in buffers of
-// bufferBytes, each sent on, moved and not copied, as soon as it is full,
-// and handed back; once more than buffersOut of its store's kind are out
-// the program waits at its next turn (tooManyOut) until half of them are
-// back, so it and the worker each work on while the other does. (IndexedDB
-// takes the bytes more slowly than the program makes them, so more buffers
-// out would only hold more memory.)
+// browser's storage. A file's bytes leave the program's memory in buffers
+// (buffersOf: their size and how many may be out, by the store's kind),
+// each sent on, moved and not copied, as soon as it is full, and handed
+// back; once more than that many are out the program waits at its next
+// turn (tooManyOut) until half of them are back, so it and the worker each
+// work on while the other does. (IndexedDB takes the bytes more slowly than
+// the program makes them, so more buffers out would only hold more memory.)
+// In the private file system a buffer is 4 MiB: each costs a message and
+// its answer on both threads, about 0.05 ms in the worker, which a run of
+// 636 MB in 1 MiB buffers paid some 600 times.
 //
 // Stored: what the worker has said is kept for good, name and size, after
 // each sync of a file or of the folder. The panel shows a file as finished
@@ -24,9 +27,8 @@
 'use strict';
 
 const pageStore = (() => {
-  const bufferBytes = 1 << 20;
-  /** @type {Readonly<Record<string, number>>} */
-  const buffersOutOf = Object.freeze({ opfs: 32, idb: 8 });
+  /** @type {Readonly<Record<string, { bytes: number, out: number }>>} */
+  const buffersOf = Object.freeze({ opfs: { bytes: 4 << 20, out: 8 }, idb: { bytes: 1 << 20, out: 8 } });
 
   /**
    * A file of the folder's model.
@@ -59,7 +61,9 @@ const pageStore = (() => {
       this.module = null;
       this.kind = '';
       /** How many buffers may be out before the program waits: for its store's kind, once the folder is open. */
-      this.buffersOut = buffersOutOf.idb;
+      this.buffersOut = buffersOf.idb.out;
+      /** The bytes of a buffer: for its store's kind, once the folder is open. */
+      this.bufferBytes = buffersOf.idb.bytes;
       /** @type {Map<string, Node>} */
       this.names = new Map();
       /** @type {Map<number, { node: Node }>} */
@@ -77,6 +81,8 @@ const pageStore = (() => {
       this.outWaiters = [];
       /** @type {(() => void)[]} */
       this.settleWaiters = [];
+      /** When the program last came back from a sync: a wait in which the page had its turn. */
+      this.waitedAt = 0;
       /** @type {Map<string, number>} name → size */
       this.stored = new Map();
       this.failure = 0;
@@ -143,7 +149,9 @@ const pageStore = (() => {
     /** @param {Message} message */
     takeFolder(message) {
       this.kind = message.store;
-      this.buffersOut = buffersOutOf[message.store] || buffersOutOf.idb;
+      const buffers = buffersOf[message.store] || buffersOf.idb;
+      this.buffersOut = buffers.out;
+      this.bufferBytes = buffers.bytes;
       for (const file of message.files) {
         const node = { id: file.id, name: file.name, size: file.size, lockedBy: 0, buffer: null };
         this.names.set(file.name, node);
@@ -160,7 +168,9 @@ const pageStore = (() => {
       if (message.buffer) {
         this.out -= 1;
         // Buffers kept for the next ones: as many as may be out, and a few.
-        if (this.pool.length < this.buffersOut + 4) this.pool.push(message.buffer);
+        if (this.pool.length < this.buffersOut + 4 && message.buffer.byteLength === this.bufferBytes) {
+          this.pool.push(message.buffer);
+        }
         if (this.out <= this.buffersOut / 2) this.wakeAll('outWaiters');
       }
       const own = this.ownFailures.delete(message.seq);
@@ -378,6 +388,7 @@ const pageStore = (() => {
       if (!open) return -pageLayout.badDescriptor;
       if (this.failure) return -this.failure;
       const node = open.node;
+      const bufferBytes = this.bufferBytes;
       let from = 0;
       while (from < bytes.length) {
         let buffer = node.buffer;
@@ -444,6 +455,7 @@ const pageStore = (() => {
       if (this.failure) return -this.failure;
       this.sendBuffer(open.node);
       await this.send({ op: 'flush', id: open.node.id }, [], true);
+      this.waitedAt = performance.now();
       return this.failure ? -this.failure : 0;
     }
 
@@ -469,6 +481,7 @@ const pageStore = (() => {
 
     async syncFolder() {
       await this.send({ op: 'syncFolder' }, [], true);
+      this.waitedAt = performance.now();
       return this.failure ? -this.failure : 0;
     }
 

@@ -293,6 +293,11 @@ async function carryOut(name) {
   }
 }
 
+/// The most bytes of one write through a sync access handle: in Chromium
+/// 1 MiB (its larger writes take up to four times as long), in Firefox a
+/// buffer's whole (4 MiB, its fastest).
+const folderWriteBytes = navigator.userAgent.includes('Firefox/') ? Infinity : 1 << 20;
+
 class FolderStore {
   /// The folder "klasmata" of the private file system, made when it is not there.
   static async folderOf() {
@@ -418,18 +423,21 @@ class FolderStore {
    */
   async write(id, offset, bytes) {
     const access = await this.access(id);
-    // Firefox takes nothing, and says so only in the count, when the quota
-    // is used up.
-    const count = access.write(bytes, { at: offset });
     const file = this.file(id);
-    file.unflushed = true;
-    if (count !== bytes.length) {
-      throw new StoreFailure(pageLayout.storeFull, `${count} of ${bytes.length} bytes taken`);
-    }
-    file.unsent += count;
-    if (this.early && file.unsent >= EarlyFlusher.every) {
-      file.unsent = 0;
-      this.early.flush(file.name);
+    for (let at = 0; at < bytes.length; at += folderWriteBytes) {
+      const part = bytes.subarray(at, at + folderWriteBytes);
+      // Firefox takes nothing, and says so only in the count, when the quota
+      // is used up.
+      const count = access.write(part, { at: offset + at });
+      file.unflushed = true;
+      if (count !== part.length) {
+        throw new StoreFailure(pageLayout.storeFull, `${at + count} of ${bytes.length} bytes taken`);
+      }
+      file.unsent += count;
+      if (this.early && file.unsent >= EarlyFlusher.every) {
+        file.unsent = 0;
+        this.early.flush(file.name);
+      }
     }
   }
 

@@ -121,7 +121,7 @@ test('after the store has failed (full), a new file does not open and a write fa
     const { store, worker: storeWorker } = window.pageTest;
     storeWorker.fail('write');
     window.fullFile = store.open('0005_02.TXT', pageLayout.openWriteOrCreate);
-    store.write(window.fullFile, new Uint8Array(1 << 20));
+    store.write(window.fullFile, new Uint8Array(store.bufferBytes));
   });
   await page.waitForFunction(
     () => document.getElementById('store-note').textContent.includes("The browser's storage is full"),
