@@ -493,6 +493,57 @@ TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKe
   }
 }
 
+TEST_F(TextFiles, ItemsHandedOverWhileMoreAreGatheredFailAtTheirItemAndTakeNoLaterOne) {
+  // Four megabytes of 100-byte items, far more than the gathered items hold:
+  // they go to the file in parts, each written while the next is gathered.
+  // A failure in the second part is raised for the item it struck, at the
+  // latest by the hand-over before anything is shown, and no item gathered
+  // after that one reaches the file.
+  constexpr std::size_t itemSize = 100;
+  constexpr std::size_t itemCount = 40000;
+  constexpr std::size_t struck = 15000;
+  constexpr std::size_t offset = struck * itemSize + 37;
+  struct Case {
+    const char* what;
+    int error;
+    bool partial;
+    int number;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"every part written", 0, false, 0, itemCount * itemSize},
+      {"a full disk in the second part", ENOSPC, true, 61, offset},
+      {"a device failure in the second part", EIO, false, 72, struck * itemSize},
+  };
+  for (const Case& c : cases) {
+    fake_files::reset();
+    openForWriting(2, "long.txt");
+    if (c.error != 0) fake_files::failWritesAt(offset, c.error, c.partial);
+    std::string written;
+    std::optional<RunTimeError> raised;
+    try {
+      for (std::size_t i = 0; i < itemCount; ++i) {
+        std::string item = std::to_string(i);
+        item.resize(itemSize, static_cast<char>('a' + i % 26));
+        written += item;
+        fileWriteText(2, item, itemPlaces[i < struck ? 0 : i == struck ? 1 : 2]);
+      }
+      handOverFileItems();
+    } catch (const RunTimeError& error) {
+      raised = error;
+    }
+    // The hand-over before the report, and the close.
+    if (raised) {
+      EXPECT_EQ(runTimeErrorOf(handOverFileItems).value_or(raised->number), c.number) << c.what;
+    }
+    fake_files::reset();
+    closeAll();
+    EXPECT_EQ(raised ? raised->number : 0, c.number) << c.what;
+    EXPECT_EQ(raised ? itemOf(*raised) : 0, c.error != 0 ? 2 : 0) << c.what;
+    EXPECT_EQ(fileBytes("LONG.TXT.PART"), written.substr(0, c.kept)) << c.what;
+  }
+}
+
 TEST_F(TextFiles, OneRunAtATimeWritesAFile) {
   openForWriting(2, "shared.txt");
   fileWriteText(2, "first run");
