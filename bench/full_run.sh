@@ -14,8 +14,9 @@
 # program's wall-clock time from the keys typed at its title screen (where
 # it waits for the user) to its exit, both floors', the ratios,
 # and the program's user and system CPU time and peak resident memory
-# (/usr/bin/time -v); a separate run under `strace -f -c -e trace=write`,
-# where strace exists, counts the program's write() calls (the timed runs
+# (/usr/bin/time -v); a separate run under `strace -f -c -e trace=write,writev`,
+# where strace exists, counts the program's write requests, write() and
+# writev() calls together (the timed runs
 # are not slowed by it). Last, a table of the medians for every denominator,
 # with the ratios of the fastest runs beside them.
 #
@@ -104,13 +105,15 @@ run_program() {
   rm -rf "$folder"
 }
 
-# The program's write() calls for B, in a run of its own under strace.
+# The program's write requests for B (write() and writev() calls), in a run
+# of its own under strace.
 count_writes() {
   local b=$1
   [ -n "$strace" ] || { write_calls="-"; return; }
-  run_program "$b" "$strace" -f -c -e trace=write -o "$meta/strace.txt"
+  run_program "$b" "$strace" -f -c -e trace=write,writev -o "$meta/strace.txt"
   # Less the one write of the pane's shell, which notes the process id.
-  write_calls=$(awk '$NF == "write" { print $4 - 1 }' "$meta/strace.txt")
+  write_calls=$(awk '$NF == "write" || $NF == "writev" { calls += $4 } END { print calls - 1 }' \
+    "$meta/strace.txt")
   [ -n "$write_calls" ] || write_calls=0
 }
 
@@ -170,7 +173,7 @@ for b in "${denominators[@]}"; do
     peaks+=("$peak_kb") users+=("$user_s") systems+=("$system_s")
   done
   count_writes "$b"
-  printf 'B=%s median of %s: program %ss (user %ss, system %ss), stream floor %ss, ratio %s, dd floor %ss, ratio %s, %s bytes, %s write() calls, peak RSS %s kB\n' \
+  printf 'B=%s median of %s: program %ss (user %ss, system %ss), stream floor %ss, ratio %s, dd floor %ss, ratio %s, %s bytes, %s write requests, peak RSS %s kB\n' \
     "$b" "$runs" "$(seconds "$(median "${programs[@]}")")" "$(median "${users[@]}")" \
     "$(median "${systems[@]}")" "$(seconds "$(median "${streams[@]}")")" \
     "$(median "${stream_ratios[@]}")" "$(seconds "$(median "${dds[@]}")")" \
@@ -187,6 +190,6 @@ for b in "${denominators[@]}"; do
 done
 echo
 echo "Medians of $runs runs (in brackets: the fastest program run against the fastest floor run):"
-echo "| B | bytes | program | / stream floor | / dd floor | write() calls | user / system CPU | peak RSS |"
+echo "| B | bytes | program | / stream floor | / dd floor | write requests | user / system CPU | peak RSS |"
 echo "|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${table[@]}"

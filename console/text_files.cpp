@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -103,32 +104,76 @@ void handToDisk(OpenFile& file) {
   file.handedToDisk = wholePages;
 }
 
-/// One item gathered for a file: where its bytes end in the gathered bytes,
-/// and the place in the program that wrote it.
+/// One item gathered for a file: where its bytes end in the gathered run of
+/// bytes, and the place in the program that wrote it.
 struct GatheredItem {
   std::size_t end;
   std::source_location where;
 };
 
+/// How long the gathered run grows before it is handed over: the items of
+/// a long listing go over in writes of about 1 MiB.
+constexpr std::size_t handOverLength = std::size_t{1} << 20;
+
+/// How long a text kept in place (FileItem::joinedKept) must be to be taken
+/// from where it lies; a shorter one is copied, which costs less than a
+/// piece of its own.
+constexpr std::size_t keptAtLeast = 512;
+
 /// The items written to a file and not yet handed to the file system, in
 /// call order, all for one file. The rule: the file is never behind what can
 /// be seen. They are handed over (handOverFileItems) by the console before
 /// anything the host shows, waits for or sounds, before any other operation
-/// on files, and when this buffer is full. A results file's items average
-/// about 16 bytes, so the room for items matches the room for bytes: the
-/// items of a long listing go over in writes of about 1 MiB.
+/// on files, and when their run of bytes reaches handOverLength. Their bytes
+/// are one run in `pieces`: pieces of `bytes`, where most items are copied,
+/// and the long texts kept where they lie, whose keepers are held here until
+/// the hand-over, so that the file system takes those bytes straight from
+/// the program's own. A results file's items average about 16 bytes, so the
+/// room for items matches the room for bytes.
 struct GatheredItems {
   Integer number = 0;
+  /// The length of the run, and of its part in `bytes`.
+  std::size_t length = 0;
   std::size_t size = 0;
+  /// Where in `bytes` the piece being copied into began.
+  std::size_t copiedFrom = 0;
   std::size_t count = 0;
-  std::array<char, std::size_t{1} << 20> bytes;
+  std::size_t pieceCount = 0;
+  std::array<char, handOverLength> bytes;
   std::array<GatheredItem, std::size_t{1} << 16> items;
+  /// The pieces before the one being copied into: one write request holds
+  /// them all, with that last one.
+  std::array<files::Piece, files::piecesPerWrite> pieces;
+  std::vector<std::shared_ptr<const void>> keepers;
 };
 
 GatheredItems gathered;
 
-/// Appends `bytes`, the items that end at `items` (offsets into `bytes`), at
-/// the file's position: one write request, retried when a signal cuts it off
+/// The pieces of a write request: one request is made and answered before
+/// the next is put together.
+std::array<files::Piece, files::piecesPerWrite> request;
+
+/// Puts into `request` the bytes of the run that `pieces` make from `from`
+/// to `to` (offsets in the run); the count of pieces.
+std::size_t requestOf(std::span<const files::Piece> pieces, std::size_t from, std::size_t to) {
+  std::size_t count = 0;
+  std::size_t start = 0;
+  for (const files::Piece& piece : pieces) {
+    const std::size_t end = start + piece.size;
+    if (end > from) {
+      const std::size_t first = std::max(start, from);
+      const std::size_t last = std::min(end, to);
+      request[count++] = files::Piece{piece.bytes + (first - start), last - first};
+    }
+    if (end >= to) break;
+    start = end;
+  }
+  return count;
+}
+
+/// Appends the bytes of the run that `pieces` make, from `from` to the end
+/// of `items` (the items that end there, as offsets in the run), at the
+/// file's position: one write request, retried when a signal cuts it off
 /// before any byte and continued while the file system takes part of it.
 /// When the file takes no more, the run-time error is raised for the item
 /// that did not fit, as its own write request would have raised it: error
@@ -138,11 +183,13 @@ GatheredItems gathered;
 /// item at a time, so the items before the failing one reach the file as
 /// their own requests would have; when they all fit, the failure is the
 /// last item's, which is not made again. Bytes that reached the file stay.
-void writeItems(OpenFile& file, std::string_view bytes, std::span<const GatheredItem> items) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const files::Outcome outcome =
-        files::writeFile(file.descriptor, bytes.data() + written, bytes.size() - written);
+void writeItems(OpenFile& file, std::span<const files::Piece> pieces, std::size_t from,
+                std::span<const GatheredItem> items) {
+  const std::size_t to = items.back().end;
+  std::size_t written = from;
+  while (written < to) {
+    const std::size_t count = requestOf(pieces, written, to);
+    const files::Outcome outcome = files::writeFile(file.descriptor, request.data(), count);
     if (outcome.error == EINTR) continue;
     if (!outcome.failed() && outcome.value > 0) {
       written += static_cast<std::size_t>(outcome.value);
@@ -151,12 +198,11 @@ void writeItems(OpenFile& file, std::string_view bytes, std::span<const Gathered
     }
     // The file took no byte of this request: the item it stopped in.
     std::size_t first = 0;
-    std::size_t start = 0;
+    std::size_t start = from;
     while (items[first].end <= written) start = items[first++].end;
     if (written > start || !outcome.failed()) raiseRunTimeError(mediumFull, items[first].where);
     for (const GatheredItem& item : items.subspan(first, items.size() - first - 1)) {
-      const GatheredItem alone{item.end - start, item.where};
-      writeItems(file, bytes.substr(start, item.end - start), std::span(&alone, 1));
+      writeItems(file, pieces, start, std::span(&item, 1));
       start = item.end;
     }
     raiseFileError(outcome.error, items.back().where);
@@ -164,20 +210,44 @@ void writeItems(OpenFile& file, std::string_view bytes, std::span<const Gathered
   handToDisk(file);
 }
 
+/// Appends `bytes` as one item, at once.
+void writeAtOnce(OpenFile& file, std::string_view bytes, std::source_location where) {
+  const files::Piece whole{bytes.data(), bytes.size()};
+  const GatheredItem item{bytes.size(), where};
+  writeItems(file, std::span(&whole, 1), 0, std::span(&item, 1));
+}
+
+/// Ends the piece being copied into, when it holds any bytes.
+void endCopiedPiece() {
+  if (gathered.size == gathered.copiedFrom) return;
+  gathered.pieces[gathered.pieceCount++] = files::Piece{gathered.bytes.data() + gathered.copiedFrom,
+                                                        gathered.size - gathered.copiedFrom};
+  gathered.copiedFrom = gathered.size;
+}
+
+/// Lets the gathered items go, with their keepers, when it goes.
+struct GatheredLetGo {
+  ~GatheredLetGo() {
+    gathered.length = gathered.size = gathered.copiedFrom = 0;
+    gathered.count = gathered.pieceCount = 0;
+    gathered.keepers.clear();
+  }
+};
+
 /// The failure of the last hand-over made by the file operations on their
 /// own (the gathered items filling, a sync, a rename, an open, a close), not
 /// by the console before it shows anything.
 std::optional<RunTimeError> unshownFailure;
 
-/// Hands the gathered items to the file system; they are gone from the
-/// buffer after, whether they fitted or not.
+/// Hands the gathered items to the file system; they are gone after,
+/// whether they fitted or not.
 void handOver() {
-  if (gathered.size == 0) return;
-  std::string_view bytes(gathered.bytes.data(), gathered.size);
-  std::span<const GatheredItem> items(gathered.items.data(), gathered.count);
-  gathered.size = 0;
-  gathered.count = 0;
-  writeItems(fileOf(gathered.number, Use::writing, items.back().where), bytes, items);
+  if (gathered.length == 0) return;
+  endCopiedPiece();
+  const GatheredLetGo letGo;
+  const std::span<const GatheredItem> items(gathered.items.data(), gathered.count);
+  writeItems(fileOf(gathered.number, Use::writing, items.back().where),
+             std::span(gathered.pieces.data(), gathered.pieceCount), 0, items);
 }
 
 /// A hand-over the file operations make on their own. Its failure is raised
@@ -194,24 +264,50 @@ void handOverOnItsOwn() {
   }
 }
 
-/// Room at the end of the gathered bytes for an item of `size` bytes of
-/// `file`; the items gathered before it are handed over first when they are
-/// another file's or leave too little room. Null when the item is larger
-/// than the gathered bytes can ever hold.
-char* gatheredRoom(const OpenFile& file, std::size_t size) {
+/// Room at the end of the gathered bytes for an item of `copied` bytes of
+/// `file`, followed by `kept` bytes kept in place; the items gathered before
+/// it are handed over first when they are another file's or leave too
+/// little room. Null when the copied bytes are more than the gathered bytes
+/// can ever hold.
+char* gatheredRoom(const OpenFile& file, std::size_t copied, std::size_t kept = 0) {
   if (gathered.number != file.number || gathered.count == gathered.items.size() ||
-      size > gathered.bytes.size() - gathered.size) {
+      gathered.length + copied + kept > handOverLength ||
+      (kept > 0 && gathered.pieceCount + 2 >= gathered.pieces.size())) {
     handOverOnItsOwn();
-    if (size > gathered.bytes.size()) return nullptr;
+    if (copied > gathered.bytes.size()) return nullptr;
     gathered.number = file.number;
   }
   return gathered.bytes.data() + gathered.size;
 }
 
-/// Notes the item of `size` bytes just placed in the gathered bytes' room.
-void noteGathered(std::size_t size, std::source_location where) {
+/// Notes `size` bytes just copied into the gathered bytes' room.
+void noteCopied(std::size_t size) {
   gathered.size += size;
-  gathered.items[gathered.count++] = GatheredItem{gathered.size, where};
+  gathered.length += size;
+}
+
+/// Notes the end of an item, at the end of the run so far.
+void noteItem(std::source_location where) {
+  gathered.items[gathered.count++] = GatheredItem{gathered.length, where};
+}
+
+/// Holds `keeper` with the gathered items, unless they hold it already.
+[[gnu::noinline]] void holdKeeper(const std::shared_ptr<const void>& keeper,
+                                  std::source_location where) {
+  try {
+    gathered.keepers.push_back(keeper);
+  } catch (const std::bad_alloc&) {
+    raiseRunTimeError(noRoom, where);
+  }
+}
+
+/// Adds `bytes`, kept by `keeper`, to the run as a piece of their own.
+void gatherKept(std::string_view bytes, const std::shared_ptr<const void>& keeper,
+                std::source_location where) {
+  if (gathered.keepers.empty() || gathered.keepers.back() != keeper) holdKeeper(keeper, where);
+  endCopiedPiece();
+  gathered.pieces[gathered.pieceCount++] = files::Piece{bytes.data(), bytes.size()};
+  gathered.length += bytes.size();
 }
 
 /// Appends `bytes` to the file as one item, gathered with the items before
@@ -219,13 +315,10 @@ void noteGathered(std::size_t size, std::source_location where) {
 void writeItem(OpenFile& file, std::string_view bytes, std::source_location where) {
   if (bytes.empty()) return;
   char* room = gatheredRoom(file, bytes.size());
-  if (room == nullptr) {
-    const GatheredItem whole{bytes.size(), where};
-    writeItems(file, bytes, std::span(&whole, 1));
-    return;
-  }
+  if (room == nullptr) return writeAtOnce(file, bytes, where);
   std::memcpy(room, bytes.data(), bytes.size());
-  noteGathered(bytes.size(), where);
+  noteCopied(bytes.size());
+  noteItem(where);
 }
 
 /// The same for the bytes of `pieces`, one after the other: copied once,
@@ -240,29 +333,38 @@ void writeJoinedItem(OpenFile& file, std::initializer_list<std::string_view> pie
     Text bytes;
     bytes.reserve(size);
     for (std::string_view piece : pieces) bytes.append(piece);
-    writeItem(file, bytes, where);
-    return;
+    return writeAtOnce(file, bytes, where);
   }
   for (std::string_view piece : pieces) {
     if (piece.empty()) continue;
     std::memcpy(room, piece.data(), piece.size());
     room += piece.size();
   }
-  noteGathered(size, where);
+  noteCopied(size);
+  noteItem(where);
 }
 
 /// One item of fileWriteItems, as writeJoinedItem writes it but with its
-/// two pieces.
+/// two pieces; a long second piece with a keeper is taken from where it
+/// lies.
 void writeFileItem(OpenFile& file, const FileItem& item) {
   const std::string_view first = item.first();
   const std::string_view second = item.second();
   const std::size_t size = first.size() + second.size();
   if (size == 0) return;
-  char* room = gatheredRoom(file, size);
+  const bool keepSecond = item.keeper() != nullptr && second.size() >= keptAtLeast;
+  const std::size_t copied = keepSecond ? first.size() : size;
+  char* room = gatheredRoom(file, copied, size - copied);
   if (room == nullptr) return writeJoinedItem(file, {first, second}, item.where());
   std::memcpy(room, first.data(), first.size());
-  if (!second.empty()) std::memcpy(room + first.size(), second.data(), second.size());
-  noteGathered(size, item.where());
+  if (keepSecond) {
+    noteCopied(first.size());
+    gatherKept(second, *item.keeper(), item.where());
+  } else {
+    if (!second.empty()) std::memcpy(room + first.size(), second.data(), second.size());
+    noteCopied(size);
+  }
+  noteItem(item.where());
 }
 
 }  // namespace
@@ -362,7 +464,8 @@ void fileEndLine(Integer number, std::source_location where) {
   char* room = gatheredRoom(fileOf(number, Use::writing, where), 2);
   room[0] = '\r';
   room[1] = '\n';
-  noteGathered(2, where);
+  noteCopied(2);
+  noteItem(where);
 }
 
 void fileSync(Integer number, std::source_location where) {

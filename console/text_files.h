@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 /// The name handed to the file system: cut to 255 bytes, a-z raised to A-Z.
@@ -84,6 +85,17 @@ class FileItem {
                          std::source_location where = std::source_location::current()) {
     return FileItem(first, second, where);
   }
+  /// Two texts joined, the second's bytes kept unchanged by `keeper` for
+  /// as long as it lives: the file may take them from where they lie, the
+  /// gathered items holding `keeper` until they are handed over, instead of
+  /// copying them. Without a keeper, the same as joined.
+  static FileItem joinedKept(std::string_view first, std::string_view second,
+                             const std::shared_ptr<const void>& keeper,
+                             std::source_location where = std::source_location::current()) {
+    FileItem item(first, second, where);
+    if (keeper != nullptr) item.secondKeeper = &keeper;
+    return item;
+  }
   static FileItem field4(Integer value,
                          std::source_location where = std::source_location::current()) {
     FileItem item({}, {}, where);
@@ -106,6 +118,8 @@ class FileItem {
   /// The item's bytes: `first` then `second`, or the number's form.
   std::string_view first() const { return isNumber ? form.text() : firstBytes; }
   std::string_view second() const { return secondBytes; }
+  /// What keeps second()'s bytes (joinedKept), or null.
+  const std::shared_ptr<const void>* keeper() const { return secondKeeper; }
   std::source_location where() const { return place; }
 
  private:
@@ -115,6 +129,7 @@ class FileItem {
   std::string_view secondBytes;
   NumberForm form;
   bool isNumber = false;
+  const std::shared_ptr<const void>* secondKeeper = nullptr;
   std::source_location place;
 };
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -490,6 +491,126 @@ TEST_F(TextFiles, AFailedHandOverIsRaisedAtItsItemWithTheBytesItsOwnWriteWouldKe
       EXPECT_EQ(raised ? itemOf(*raised) : 0, c.item) << what;
       EXPECT_EQ(fileBytes("FULL.TXT.PART"), c.kept) << what;
     }
+  }
+}
+
+TEST_F(TextFiles, ItemsHandedOverWhileMoreAreGatheredFailAtTheirItemAndTakeNoLaterOne) {
+  // Four megabytes of 100-byte items, far more than the gathered items hold:
+  // they go to the file in parts, each written while the next is gathered.
+  // A failure in the second part is raised for the item it struck, at the
+  // latest by the hand-over before anything is shown, and no item gathered
+  // after that one reaches the file.
+  constexpr std::size_t itemSize = 100;
+  constexpr std::size_t itemCount = 40000;
+  constexpr std::size_t struck = 15000;
+  constexpr std::size_t offset = struck * itemSize + 37;
+  struct Case {
+    const char* what;
+    int error;
+    bool partial;
+    int number;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"every part written", 0, false, 0, itemCount * itemSize},
+      {"a full disk in the second part", ENOSPC, true, 61, offset},
+      {"a device failure in the second part", EIO, false, 72, struck * itemSize},
+  };
+  for (const Case& c : cases) {
+    fake_files::reset();
+    openForWriting(2, "long.txt");
+    if (c.error != 0) fake_files::failWritesAt(offset, c.error, c.partial);
+    std::string written;
+    std::optional<RunTimeError> raised;
+    try {
+      for (std::size_t i = 0; i < itemCount; ++i) {
+        std::string item = std::to_string(i);
+        item.resize(itemSize, static_cast<char>('a' + i % 26));
+        written += item;
+        fileWriteText(2, item, itemPlaces[i < struck ? 0 : i == struck ? 1 : 2]);
+      }
+      handOverFileItems();
+    } catch (const RunTimeError& error) {
+      raised = error;
+    }
+    // The hand-over before the report, and the close.
+    if (raised) {
+      EXPECT_EQ(runTimeErrorOf(handOverFileItems).value_or(raised->number), c.number) << c.what;
+    }
+    fake_files::reset();
+    closeAll();
+    EXPECT_EQ(raised ? raised->number : 0, c.number) << c.what;
+    EXPECT_EQ(raised ? itemOf(*raised) : 0, c.error != 0 ? 2 : 0) << c.what;
+    EXPECT_EQ(fileBytes("LONG.TXT.PART"), written.substr(0, c.kept)) << c.what;
+  }
+}
+
+TEST_F(TextFiles, ALongTextKeptInPlaceIsHeldUntilItsItemsAreHandedOver) {
+  // The caller lets go of the digits before the hand-over, as a run-time
+  // error passing through the listing does: the gathered items still hold
+  // them, and the file gets them whole.
+  auto digits = std::make_shared<const std::string>(4000, '7');
+  const std::weak_ptr<const std::string> watched = digits;
+  openForWriting(2, "kept.txt");
+  {
+    const std::shared_ptr<const void> keeper = digits;
+    fileWriteItems(2, {FileItem::joinedKept("0.", *digits, keeper), FileItem::lineEnd()});
+    // A short text with a keeper is copied like any other.
+    fileWriteItems(2, {FileItem::joinedKept("1.", "23", keeper), FileItem::lineEnd()});
+  }
+  digits.reset();
+  EXPECT_FALSE(watched.expired());
+  handOverFileItems();
+  EXPECT_TRUE(watched.expired());
+  closeAll();
+  EXPECT_EQ(fileBytes("KEPT.TXT.PART"), "0." + std::string(4000, '7') + "\r\n1.23\r\n");
+}
+
+TEST_F(TextFiles, AFailedHandOverOfATextKeptInPlaceIsRaisedAtItsItem) {
+  // Three items: bytes 0-1, then 2 copied and 600 kept in place (2-602),
+  // then the line end (603-604).
+  const std::string kept(600, 'k');
+  const std::string items = "ab" + ("x" + kept) + "\r\n";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    int number;
+    int item;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"a full disk before the kept item", [] { fake_files::failWritesAt(2, ENOSPC, true); }, 61, 2,
+       2},
+      {"a full disk in the kept text", [] { fake_files::failWritesAt(300, ENOSPC, true); }, 61, 2,
+       300},
+      {"a full disk at the last item", [] { fake_files::failWritesAt(603, ENOSPC, true); }, 61, 3,
+       603},
+      {"a device failure in the kept text", [] { fake_files::failWritesAt(300, EIO, false); }, 72,
+       2, 2},
+      {"the file takes part of the kept text: the rest follows",
+       [] { fake_files::shortWrite(1, 300); }, 0, 0, items.size()},
+  };
+  for (const Case& c : cases) {
+    fake_files::reset();
+    openForWriting(2, "full.txt");
+    c.plant();
+    const auto keeper = std::make_shared<const std::string>(kept);
+    std::optional<RunTimeError> raised;
+    try {
+      fileWriteItems(2, {
+                            FileItem::text("ab", itemPlaces[0]),
+                            FileItem::joinedKept("x", *keeper, keeper, itemPlaces[1]),
+                            FileItem::lineEnd(itemPlaces[2]),
+                        });
+      closeAll();
+    } catch (const RunTimeError& error) {
+      raised = error;
+    }
+    fake_files::reset();
+    closeAll();
+    EXPECT_EQ(raised ? raised->number : 0, c.number) << c.what;
+    EXPECT_EQ(raised ? itemOf(*raised) : 0, c.item) << c.what;
+    EXPECT_EQ(fileBytes("FULL.TXT.PART"), items.substr(0, c.kept)) << c.what;
   }
 }
 

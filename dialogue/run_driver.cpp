@@ -11,6 +11,7 @@
 #include "platform/cp737.h"
 #include "platform/platform.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -54,6 +55,10 @@ void showPeriodLength(const FractionExpansion& expansion) {
 
 /// What the listing of a radix carries from one fraction to the next.
 struct Listing {
+  /// What keeps the plan, in which each fraction's cycle of digits lies,
+  /// for as long as the results file's gathered items take those digits from
+  /// there.
+  std::shared_ptr<const void> digitsKeeper;
   FirstPeriod firstPeriod;
   FractionExpansion expansion;
   std::vector<Integer> positions;
@@ -79,7 +84,7 @@ struct Listing {
     listing.positions.clear();
     if (n != 1)
       listing.positions = findRotationStarts(plan, listing.expansion, listing.firstPeriod);
-    writeFractionBody(listing.expansion, listing.positions);
+    writeFractionBody(listing.expansion, listing.positions, listing.digitsKeeper);
   }
 }
 
@@ -114,9 +119,10 @@ RadixOutcome runRadix(Denominator denominator, Radix radix) {
   }
 
   beginResultsFile(name, radix);
-  const RadixPlan plan = makeRadixPlan(denominator, radix);
+  const auto plan = std::make_shared<const RadixPlan>(makeRadixPlan(denominator, radix));
   Listing listing;
-  listFractions(plan, listing);
+  listing.digitsKeeper = plan;
+  listFractions(*plan, listing);
   endResultsFile();
 
   endLines(2);

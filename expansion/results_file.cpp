@@ -55,14 +55,16 @@ void writeFractionHeading(Integer n, Denominator denominator) {
                               });
 }
 
-void writeFractionBody(const FractionExpansion& expansion, const std::vector<Integer>& positions) {
+void writeFractionBody(const FractionExpansion& expansion, const std::vector<Integer>& positions,
+                       const std::shared_ptr<const void>& digitsKeeper) {
   if (expansion.terminating) {
     fileWriteItems(resultsFile, {
                                     FileItem::text(terminatingPeriodText),
                                     FileItem::lineEnd(),
                                     FileItem::text(digitsText),
                                     FileItem::lineEnd(),
-                                    FileItem::joined(expansion.digits.lead, expansion.digits.cycle),
+                                    FileItem::joinedKept(expansion.digits.lead,
+                                                         expansion.digits.cycle, digitsKeeper),
                                     FileItem::lineEnd(),
                                 });
   } else {
@@ -72,7 +74,8 @@ void writeFractionBody(const FractionExpansion& expansion, const std::vector<Int
                                     FileItem::lineEnd(),
                                     FileItem::text(digitsText),
                                     FileItem::lineEnd(),
-                                    FileItem::joined(expansion.digits.lead, expansion.digits.cycle),
+                                    FileItem::joinedKept(expansion.digits.lead,
+                                                         expansion.digits.cycle, digitsKeeper),
                                     FileItem::lineEnd(),
                                 });
   }

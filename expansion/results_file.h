@@ -9,6 +9,7 @@
 #include "expansion/period_finder.h"
 #include "platform/cp737.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -26,8 +27,10 @@ void beginResultsFile(std::string_view name, Radix radix);
 void writeFractionHeading(Integer n, Denominator denominator);
 
 /// The period length, the digits, and a pair of lines for each rotation
-/// position.
-void writeFractionBody(const FractionExpansion& expansion, const std::vector<Integer>& positions);
+/// position. `digitsKeeper` keeps the digits of the expansion's cycle
+/// (the plan they lie in), which the file takes from where they lie.
+void writeFractionBody(const FractionExpansion& expansion, const std::vector<Integer>& positions,
+                       const std::shared_ptr<const void>& digitsKeeper);
 
 /// Brings the radix's file to disk, gives it the name it was begun with and
 /// closes it.

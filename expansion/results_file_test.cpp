@@ -72,7 +72,7 @@ void writeRadix(const RadixFile& file) {
     FractionExpansion expansion{
         {record.digits, {}}, record.periodLength == 0, Integer(record.periodLength)};
     std::vector<Integer> positions(record.positions.begin(), record.positions.end());
-    writeFractionBody(expansion, positions);
+    writeFractionBody(expansion, positions, {});
   }
   endResultsFile();
 }
@@ -155,7 +155,7 @@ TEST_F(ResultsFile, SixInRadixTwoGivesPositionsOnlyToPurelyPeriodicFractions) {
       first = keepFirstPeriod(expansion);
     else
       positions = findRotationStarts(plan, expansion, first);
-    writeFractionBody(expansion, positions);
+    writeFractionBody(expansion, positions, {});
   }
   endResultsFile();
   EXPECT_EQ(fileBytes("0006_02.TXT"), expectedBytes(six));
@@ -194,9 +194,9 @@ TEST_F(ResultsFile, TheFinalNameStaysEmptyUntilTheRadixEnds) {
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
   EXPECT_EQ(fileBytes("0003_02.TXT.PART"), line(std::string(header) + " 2 ") + line("") +
                                                line(std::string(fraction) + "   1/   3"));
-  writeFractionBody(FractionExpansion{{"", "01"}, false, 2}, {});
+  writeFractionBody(FractionExpansion{{"", "01"}, false, 2}, {}, {});
   writeFractionHeading(2, 3);
-  writeFractionBody(FractionExpansion{{"1", "0"}, false, 2}, {2});
+  writeFractionBody(FractionExpansion{{"1", "0"}, false, 2}, {2}, {});
   handOverFileItems();
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
   EXPECT_EQ(fileBytes("0003_02.TXT.PART"), expectedBytes(three));
@@ -216,7 +216,7 @@ TEST_F(ResultsFile, ARadixEndedHalfWayIsRedoneByTheNextRun) {
   ASSERT_FALSE(resultsExist("0003_02.txt"));
   beginResultsFile("0003_02.txt", 2);
   writeFractionHeading(1, 3);
-  writeFractionBody(FractionExpansion{{"01", {}}, false, 2}, {});
+  writeFractionBody(FractionExpansion{{"01", {}}, false, 2}, {}, {});
   closeAll();  // as the end of a run after a break or a run-time error
   EXPECT_EQ(fs::file_size("0003_02.TXT"), 0u);
   EXPECT_EQ(fileBytes("0003_02.TXT.PART"), threeFirstRecord());
@@ -245,7 +245,7 @@ TEST_F(ResultsFile, AKilledRunLeavesTheFinalNameEmptyAndThePartialBeside) {
     if (resultsExist("0003_02.txt")) _exit(1);
     beginResultsFile("0003_02.txt", 2);
     writeFractionHeading(1, 3);
-    writeFractionBody(FractionExpansion{{"01", {}}, false, 2}, {});
+    writeFractionBody(FractionExpansion{{"01", {}}, false, 2}, {}, {});
     // What was handed over (as before the next fraction's screen line) is
     // in the file; the items written after it and not yet seen may be lost.
     handOverFileItems();
@@ -305,7 +305,7 @@ TEST_F(ResultsFile, ARenameThatFailsIsAnErrorAndKeepsTheLines) {
   ASSERT_FALSE(resultsExist("0003_02.txt"));
   beginResultsFile("0003_02.txt", 2);
   writeFractionHeading(1, 3);
-  writeFractionBody(FractionExpansion{{"01", {}}, false, 2}, {});
+  writeFractionBody(FractionExpansion{{"01", {}}, false, 2}, {}, {});
   // Something else takes the final name while the radix is written.
   fs::remove("0003_02.TXT");
   fs::create_directories("0003_02.TXT/taken");

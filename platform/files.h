@@ -42,6 +42,17 @@ struct Status {
   std::int64_t size = 0;
 };
 
+/// A run of bytes, one of the pieces a write request takes one after the
+/// other.
+struct Piece {
+  const char* bytes;
+  std::size_t size;
+};
+
+/// The most pieces one write request takes; a request of more writes the
+/// bytes of the first of them only, as a short count.
+inline constexpr std::size_t piecesPerWrite = 1024;
+
 /// How a rename treats a file already at the new name.
 enum class RenameMode {
   replace,    ///< it is replaced
@@ -65,9 +76,10 @@ enum class RenameMode {
   /* Holds the open file for this descriptor alone, without waiting: EWOULDBLOCK when           \
      another holds it. Released by the close. */                                                \
   X(lock, lockFile, (int descriptor), (descriptor))                                             \
-  /* Writes `count` bytes at the descriptor's position; the count taken. */                     \
-  X(write, writeFile, (int descriptor, const char* bytes, std::size_t count),                   \
-    (descriptor, bytes, count))                                                                 \
+  /* Writes the bytes of `count` pieces, one after the other, at the descriptor's position, in  \
+     one request; the count of bytes taken. */                                                  \
+  X(write, writeFile, (int descriptor, const Piece* pieces, std::size_t count),                 \
+    (descriptor, pieces, count))                                                                \
   /* Makes the file `length` bytes long. */                                                     \
   X(truncate, truncateFile, (int descriptor, std::int64_t length), (descriptor, length))        \
   /* Brings the file's bytes to the disk and waits until they are there. */                     \

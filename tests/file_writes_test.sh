@@ -24,7 +24,7 @@ case=traced
 # times while a radix is written.
 paced_env 1000
 launch "$case" "$run" strace "${paced[@]/#/-E}" -y -s 100000 -o "$log" \
-  -e trace=openat,write,read,poll,ppoll,select,pselect6,nanosleep,clock_nanosleep,rename,renameat,renameat2
+  -e trace=openat,write,writev,read,poll,ppoll,select,pselect6,nanosleep,clock_nanosleep,rename,renameat,renameat2
 type_ahead "$case" "$denominator"
 status=$(wait_end "$case" 120)
 [ "$status" = 0 ] || fail "$case: exit status $status"
@@ -74,8 +74,8 @@ LC_ALL=C awk -v denominator="$denominator" '
     match($0, /_[0-9]+\.TXT\.PART"/); current = substr($0, RSTART + 1, 2); next
   }
   /^rename/ && /\.TXT\.PART"/ { current = ""; next }
-  /^write\([0-9]+<[^>]*\.TXT\.PART>/ {
-    match($0, /\) += [0-9]+/)
+  /^writev?\([0-9]+<[^>]*\.TXT\.PART>/ {
+    match($0, /\) += [0-9]+$/)
     written = substr($0, RSTART, RLENGTH)
     sub(/\) += /, "", written)
     size[current] += written + 0
@@ -98,15 +98,15 @@ LC_ALL=C awk -v denominator="$denominator" '
   }' "$work/offsets" "$log" || fail "the file fell behind what could be seen"
 
 # --- A results file alone: handed over, synced, renamed, the folder synced. ---
-strace -f -y -o "$log" -e trace=write,fsync,/^rename \
+strace -f -y -o "$log" -e trace=write,writev,fsync,/^rename \
   "$build/expansion_tests" --gtest_filter=ResultsFile.ThreeInRadixTwoIsThirteenLinesOf305Bytes \
   >/dev/null || fail "the results file test did not pass"
 line_of() { grep -n -E "$1" "$log" | tail -1 | cut -d: -f1; }
-writes=$(grep -c -E 'write\([0-9]+<[^>]*/0003_02\.TXT\.PART>, .*, 305\) += 305' "$log" || true)
+writes=$(grep -c -E 'writev?\([0-9]+<[^>]*/0003_02\.TXT\.PART>, .*\) += 305$' "$log" || true)
 [ "$writes" = 1 ] || fail "the 305 bytes of the results file took more than one write request"
-grep -E 'write\([0-9]+<[^>]*/0003_02\.TXT>' "$log" >/dev/null &&
+grep -E 'writev?\([0-9]+<[^>]*/0003_02\.TXT>' "$log" >/dev/null &&
   fail "bytes were written under the final name"
-last_write=$(line_of 'write\([0-9]+<[^>]*/0003_02\.TXT\.PART>')
+last_write=$(line_of 'writev?\([0-9]+<[^>]*/0003_02\.TXT\.PART>')
 synced=$(line_of 'fsync\([0-9]+<[^>]*/0003_02\.TXT\.PART>\) += 0')
 renamed=$(line_of 'rename.*"0003_02\.TXT\.PART".*"0003_02\.TXT".*\) += 0')
 directory_synced=$(line_of 'fsync\([0-9]+<[^>]*/klasmata-[^/>]*>\) += 0')

@@ -245,9 +245,18 @@ Outcome statusOfName(const char* name, files::Status& status) {
     status.inode = (++lookUps << 40) | status.inode;
   return found;
 }
-Outcome writeFile(int descriptor, const char* bytes, std::size_t count) {
-  if (auto failure = limitWrite(descriptor, count)) return *failure;
-  return posix_files::writeFile(descriptor, bytes, count);
+Outcome writeFile(int descriptor, const files::Piece* pieces, std::size_t count) {
+  // The request's bytes, cut where a planted short count or failure cuts
+  // them.
+  std::vector<files::Piece> request(pieces, pieces + std::min(count, files::piecesPerWrite));
+  std::size_t bytes = 0;
+  for (const files::Piece& piece : request) bytes += piece.size;
+  if (auto failure = limitWrite(descriptor, bytes)) return *failure;
+  for (files::Piece& piece : request) {
+    piece.size = std::min(piece.size, bytes);
+    bytes -= piece.size;
+  }
+  return posix_files::writeFile(descriptor, request.data(), request.size());
 }
 Outcome renameFile(const char* from, const char* to, files::RenameMode mode) {
   if (noReplaceFails && mode != files::RenameMode::replace) return Outcome{-1, EINVAL};

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 
@@ -74,8 +77,12 @@ Outcome lockFile(int descriptor) {
   return outcomeOf(flock(descriptor, LOCK_EX | LOCK_NB));
 }
 
-Outcome writeFile(int descriptor, const char* bytes, std::size_t count) {
-  return outcomeOf(write(descriptor, bytes, count));
+Outcome writeFile(int descriptor, const files::Piece* pieces, std::size_t count) {
+  std::array<iovec, files::piecesPerWrite> request;
+  count = std::min(count, request.size());
+  for (std::size_t i = 0; i < count; ++i)
+    request[i] = iovec{const_cast<char*>(pieces[i].bytes), pieces[i].size};
+  return outcomeOf(writev(descriptor, request.data(), static_cast<int>(count)));
 }
 
 Outcome truncateFile(int descriptor, std::int64_t length) {

@@ -8,6 +8,7 @@
 namespace posix_files {
 
 using files::OpenMode;
+using files::Piece;
 using files::Outcome;
 using files::RenameMode;
 using files::Status;

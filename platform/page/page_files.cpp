@@ -15,7 +15,10 @@
 #include <emscripten.h>
 #include <emscripten/em_js.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -103,8 +106,22 @@ Outcome statusOfName(const char* name, Status& status) {
 Outcome lockFile(int descriptor) {
   return outcomeOf(storeLock(descriptor));
 }
-Outcome writeFile(int descriptor, const char* bytes, std::size_t count) {
-  return outcomeOf(storeWrite(descriptor, bytes, static_cast<double>(count)));
+Outcome writeFile(int descriptor, const Piece* pieces, std::size_t count) {
+  if (count == 1)
+    return outcomeOf(storeWrite(descriptor, pieces[0].bytes, static_cast<double>(pieces[0].size)));
+  // The store takes one run of bytes a call, each call costing a crossing
+  // into the page: the pieces are joined here, at the cost of the one copy.
+  static std::vector<char> joined;
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < count; ++i) size += pieces[i].size;
+  try {
+    joined.resize(size);
+  } catch (const std::bad_alloc&) {
+    return Outcome{-1, ENOMEM};
+  }
+  char* end = joined.data();
+  for (std::size_t i = 0; i < count; ++i) end = std::copy_n(pieces[i].bytes, pieces[i].size, end);
+  return outcomeOf(storeWrite(descriptor, joined.data(), static_cast<double>(size)));
 }
 Outcome truncateFile(int descriptor, std::int64_t length) {
   return outcomeOf(storeTruncate(descriptor, static_cast<double>(length)));
