@@ -8,8 +8,8 @@
 namespace posix_files {
 
 using files::OpenMode;
-using files::Piece;
 using files::Outcome;
+using files::Piece;
 using files::RenameMode;
 using files::Status;
 
