@@ -14,7 +14,8 @@
 # and the ratio to the terminal program (Chromium over http: at most 2.5),
 # and the memory: the browser's processes' peak above the same page idle
 # (goal: at most 150 MB), for B and for B = 941.
-# Usage: bench/web_full_run.sh [DENOMINATOR]   (default 9907); RUNS=3
+# Usage: bench/web_full_run.sh [DENOMINATOR]   (default 9907); RUNS=3;
+#   SETTINGS="chromium-file ..." for some of the three only
 source "$(dirname "$0")/../tests/support/harness.sh" ""
 
 denominator=${1:-9907}
@@ -32,7 +33,7 @@ one() {
 seconds_of() { sed -n 's/^[^:]*: \([0-9.]*\) s,.*/\1/p'; }
 peak_of() { sed -n 's/.*, peak \([0-9-]*\) MB above idle.*/\1/p'; }
 
-settings=(chromium-file chromium-http firefox-file)
+read -r -a settings <<<"${SETTINGS:-chromium-file chromium-http firefox-file}"
 declare -A times
 native_seconds=()
 for _ in $(seq "$runs"); do

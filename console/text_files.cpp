@@ -112,8 +112,13 @@ struct GatheredItem {
 };
 
 /// How long the gathered run grows before it is handed over: the items of
-/// a long listing go over in writes of about 1 MiB.
-constexpr std::size_t handOverLength = std::size_t{1} << 20;
+/// a long listing go over in write requests of about 2 MiB, each of a few
+/// hundred pieces (half as many requests as 1 MiB takes, and faster).
+constexpr std::size_t handOverLength = std::size_t{2} << 20;
+
+/// The room for the bytes of the items that are copied: most of a long
+/// listing's run is its digits, kept in place.
+constexpr std::size_t gatheredBytes = std::size_t{1} << 20;
 
 /// How long a text kept in place (FileItem::joinedKept) must be to be taken
 /// from where it lies; a shorter one is copied, which costs less than a
@@ -124,7 +129,8 @@ constexpr std::size_t keptAtLeast = 512;
 /// call order, all for one file. The rule: the file is never behind what can
 /// be seen. They are handed over (handOverFileItems) by the console before
 /// anything the host shows, waits for or sounds, before any other operation
-/// on files, and when their run of bytes reaches handOverLength. Their bytes
+/// on files, and when their run of bytes reaches handOverLength or the room
+/// for copied bytes, items or pieces runs out. Their bytes
 /// are one run in `pieces`: pieces of `bytes`, where most items are copied,
 /// and the long texts kept where they lie, whose keepers are held here until
 /// the hand-over, so that the file system takes those bytes straight from
@@ -139,7 +145,7 @@ struct GatheredItems {
   std::size_t copiedFrom = 0;
   std::size_t count = 0;
   std::size_t pieceCount = 0;
-  std::array<char, handOverLength> bytes;
+  std::array<char, gatheredBytes> bytes;
   std::array<GatheredItem, std::size_t{1} << 16> items;
   /// The pieces before the one being copied into: one write request holds
   /// them all, with that last one.
@@ -272,6 +278,7 @@ void handOverOnItsOwn() {
 char* gatheredRoom(const OpenFile& file, std::size_t copied, std::size_t kept = 0) {
   if (gathered.number != file.number || gathered.count == gathered.items.size() ||
       gathered.length + copied + kept > handOverLength ||
+      copied > gathered.bytes.size() - gathered.size ||
       (kept > 0 && gathered.pieceCount + 2 >= gathered.pieces.size())) {
     handOverOnItsOwn();
     if (copied > gathered.bytes.size()) return nullptr;
