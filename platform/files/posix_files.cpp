@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -78,6 +79,8 @@ Outcome lockFile(int descriptor) {
 }
 
 Outcome writeFile(int descriptor, const files::Piece* pieces, std::size_t count) {
+  // The system takes at most IOV_MAX pieces a request (1 024 on Linux).
+  static_assert(files::piecesPerWrite <= IOV_MAX);
   std::array<iovec, files::piecesPerWrite> request;
   count = std::min(count, request.size());
   for (std::size_t i = 0; i < count; ++i)
