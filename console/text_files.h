@@ -98,18 +98,12 @@ class FileItem {
   }
   static FileItem field4(Integer value,
                          std::source_location where = std::source_location::current()) {
-    FileItem item({}, {}, where);
-    item.form = wholeField4(value);
-    item.isNumber = true;
-    return item;
+    return formed(wholeField4(value), where);
   }
   /// A whole number in printForm, as fileWriteNumber appends it.
   static FileItem number(Integer value,
                          std::source_location where = std::source_location::current()) {
-    FileItem item({}, {}, where);
-    item.form = wholePrintForm(value);
-    item.isNumber = true;
-    return item;
+    return formed(wholePrintForm(value), where);
   }
   static FileItem lineEnd(std::source_location where = std::source_location::current()) {
     return FileItem("\r\n", {}, where);
@@ -125,6 +119,13 @@ class FileItem {
  private:
   FileItem(std::string_view firstPart, std::string_view secondPart, std::source_location at)
       : firstBytes(firstPart), secondBytes(secondPart), place(at) {}
+  /// A number's item: its form.
+  static FileItem formed(const NumberForm& form, std::source_location where) {
+    FileItem item({}, {}, where);
+    item.form = form;
+    item.isNumber = true;
+    return item;
+  }
   std::string_view firstBytes;
   std::string_view secondBytes;
   NumberForm form;
