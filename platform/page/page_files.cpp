@@ -15,10 +15,8 @@
 #include <emscripten.h>
 #include <emscripten/em_js.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <new>
-#include <vector>
+#include <cstddef>
 
 namespace {
 
@@ -31,8 +29,21 @@ EM_JS(int, storeStatus, (int descriptor, double* status),
 EM_JS(int, storeStatusOfName, (const char* name, double* status),
       { return Module.host.store.statusOfName(UTF8ToString(name), status); });
 EM_JS(int, storeLock, (int descriptor), { return Module.host.store.lock(descriptor); });
-EM_JS(double, storeWrite, (int descriptor, const char* bytes, double count),
-      { return Module.host.store.write(descriptor, HEAPU8.subarray(bytes, bytes + count)); });
+/// Hands the store the `count` pieces of a write request (files::Piece: a
+/// byte address and a count, 32 bits each), one after the other: the count
+/// of bytes taken, or the failure's negative number when none was.
+EM_JS(double, storeWrite, (int descriptor, const void* pieces, int count), {
+  let taken = 0;
+  for (let i = 0; i < count; i++) {
+    const at = HEAPU32[(pieces >> 2) + 2 * i];
+    const size = HEAPU32[(pieces >> 2) + 2 * i + 1];
+    const written = Module.host.store.write(descriptor, HEAPU8.subarray(at, at + size));
+    if (written < 0) return taken > 0 ? taken : written;
+    taken += written;
+    if (written < size) break;
+  }
+  return taken;
+});
 EM_JS(int, storeTruncate, (int descriptor, double length),
       { return Module.host.store.truncate(descriptor, length); });
 EM_ASYNC_JS(int, storeSync, (int descriptor), { return await Module.host.store.sync(descriptor); });
@@ -107,21 +118,9 @@ Outcome lockFile(int descriptor) {
   return outcomeOf(storeLock(descriptor));
 }
 Outcome writeFile(int descriptor, const Piece* pieces, std::size_t count) {
-  if (count == 1)
-    return outcomeOf(storeWrite(descriptor, pieces[0].bytes, static_cast<double>(pieces[0].size)));
-  // The store takes one run of bytes a call, each call costing a crossing
-  // into the page: the pieces are joined here, at the cost of the one copy.
-  static std::vector<char> joined;
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < count; ++i) size += pieces[i].size;
-  try {
-    joined.resize(size);
-  } catch (const std::bad_alloc&) {
-    return Outcome{-1, ENOMEM};
-  }
-  char* end = joined.data();
-  for (std::size_t i = 0; i < count; ++i) end = std::copy_n(pieces[i].bytes, pieces[i].size, end);
-  return outcomeOf(storeWrite(descriptor, joined.data(), static_cast<double>(size)));
+  static_assert(sizeof(Piece) == 8 && offsetof(Piece, size) == 4,
+                "storeWrite reads a piece as two 32-bit words");
+  return outcomeOf(storeWrite(descriptor, pieces, static_cast<int>(count)));
 }
 Outcome truncateFile(int descriptor, std::int64_t length) {
   return outcomeOf(storeTruncate(descriptor, static_cast<double>(length)));
