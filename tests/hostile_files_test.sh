@@ -164,8 +164,9 @@ EOF
 fi
 
 # --- Two runs of one denominator side by side. ----------------------------------
-# The first run is slowed for its first few thousand write requests, so that
-# radix 2 is still being written when the second reaches it. The second
+# The first run's first 40 write requests to its files take a quarter of a
+# second each, about ten seconds of radix 2's fifty, so that radix 2 is
+# still being written when the second run reaches it. The second
 # opens the temporary file the first holds and either
 # - finds it held (side by side), or
 # - is held up between its open and its lock until the first run has
@@ -219,7 +220,7 @@ for way in side-by-side at-the-rename; do
   first=first-$way
   second=second-$way
   hold=$work/$way.hold
-  launch_slowed "$first" "$shared" 1000 4000
+  launch_slowed "$first" "$shared" 250000 40
   type_ahead "$first" "$denominator"
   wait_file "$shared/9907_02.TXT.PART" 60
   part=$(stat -c %i "$shared/9907_02.TXT.PART")

@@ -250,12 +250,12 @@ go() {
 }
 
 # launch_slowed CASE RUN_FOLDER MICROSECONDS [COUNT]: the program with every
-# write request (write() and writev()) delayed, or only the first COUNT of
-# each.
+# write request to its results files (writev; the terminal's are write())
+# delayed, or only the first COUNT of them.
 launch_slowed() {
   need strace
-  launch "$1" "$2" strace -I never -f -o /dev/null -e trace=write,writev \
-    -e "inject=write,writev:delay_exit=$3${4:+:when=1..$4}"
+  launch "$1" "$2" strace -I never -f -o /dev/null -e trace=writev \
+    -e "inject=writev:delay_exit=$3${4:+:when=1..$4}"
 }
 
 # type_ahead CASE DENOMINATOR: once the title screen shows, every key of a
